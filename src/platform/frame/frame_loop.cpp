@@ -1,0 +1,86 @@
+#include "platform/frame/frame_loop.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "platform/system/log.h"
+
+namespace hm {
+
+namespace {
+
+template <class F>
+void guarded(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed: " + e.what());
+    } catch (...) {
+        Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed");
+    }
+}
+
+bool runnable(const Component& c) { return c.alive() && c.node() && c.node()->activeInHierarchy(); }
+
+}  // namespace
+
+void FrameLoop::tick(double seconds) {
+    if (shutDown_) return;
+    scene_.clock().advance(seconds);
+    for (auto& s : services_) {
+        try {
+            s();
+        } catch (const std::exception& e) {
+            Log::error(std::string("frame service failed: ") + e.what());
+        }
+    }
+    pointerEvents_.process(scene_, scene_.input().beginFrame());
+    runHooks();
+    scene_.tasks().resumeDue();
+    scene_.repetitions().runDue();
+    scene_.tasks().resumeEndOfFrame();
+    scene_.processDestruction();
+}
+
+void FrameLoop::runHooks() {
+    snapshot_.clear();
+    scene_.collectActiveComponents(snapshot_);
+    for (auto& c : snapshot_) {
+        if (c->firstRunDone_ || !c->created_ || !runnable(*c)) continue;
+        c->firstRunDone_ = true;
+        guarded(*c, "first run", [&] { c->onFirstRun(); });
+    }
+    for (auto& c : snapshot_) {
+        if (!c->firstRunDone_ || !runnable(*c)) continue;
+        guarded(*c, "frame", [&] { c->onFrame(); });
+    }
+    snapshot_.clear();
+}
+
+std::uint64_t FrameLoop::runRealTime(double fps, std::uint64_t maxFrames) {
+    using clock = std::chrono::steady_clock;
+    const auto frameLength = std::chrono::duration<double>(fps > 0 ? 1.0 / fps : 0.0);
+    auto last = clock::now();
+    std::uint64_t frames = 0;
+    while (!quitRequested_ && (maxFrames == 0 || frames < maxFrames)) {
+        auto now = clock::now();
+        tick(std::chrono::duration<double>(now - last).count());
+        last = now;
+        ++frames;
+        std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(frameLength));
+    }
+    return frames;
+}
+
+void FrameLoop::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    std::vector<std::shared_ptr<Component>> all;
+    scene_.collectAllComponents(all);
+    for (auto& c : all)
+        if (c->alive() && c->created_) guarded(*c, "quit", [&] { c->onQuit(); });
+    scene_.destroyAll();
+}
+
+}  // namespace hm

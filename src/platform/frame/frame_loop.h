@@ -1,0 +1,56 @@
+// The frame loop: one call of tick() runs one frame of the scene. Inside a frame, in order:
+//   1. the frame clock advances (one time value for the whole frame)
+//   2. frame-start services (such as pumping the HTTP transfers)
+//   3. queued input: the back key's state is set and pointer events are delivered
+//   4. first-run hooks of components that have not run yet and whose node is active
+//   5. per-frame hooks of every component whose node is active (scene order)
+//   6. task resumptions: waits for seconds, one frame, a condition or another task that are over
+//   7. timed repetitions that are due
+//   8. end-of-frame resumptions
+//   9. deferred destruction of the nodes and components asked for during the frame
+// Components added during phases 4 and 5 first run in the next frame. A hook that throws is
+// logged and the frame goes on. Tests drive tick() with a virtual clock and fixed steps; the
+// executable drives runRealTime().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/input/event_system.h"
+#include "platform/scene/scene.h"
+
+namespace hm {
+
+class FrameLoop {
+public:
+    explicit FrameLoop(Scene& scene) : scene_(scene) {}
+
+    void tick(double seconds);
+    // Runs frames in real time, at most fps per second, until quit is asked for or maxFrames
+    // frames have run (0: no limit). Returns the number of frames run.
+    std::uint64_t runRealTime(double fps, std::uint64_t maxFrames = 0);
+
+    // Ends the application: every component gets its quit hook, then the scene is destroyed.
+    void shutdown();
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // Services run at the start of every frame, in the order they were added.
+    void addFrameStartService(std::function<void()> service) { services_.push_back(std::move(service)); }
+
+    Scene& scene() { return scene_; }
+    PointerEventSystem& pointerEvents() { return pointerEvents_; }
+
+private:
+    void runHooks();
+
+    Scene& scene_;
+    PointerEventSystem pointerEvents_;
+    std::vector<std::function<void()>> services_;
+    std::vector<std::shared_ptr<Component>> snapshot_;  // reused from frame to frame
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace hm

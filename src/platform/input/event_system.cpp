@@ -1,0 +1,135 @@
+#include "platform/input/event_system.h"
+
+#include <cmath>
+#include <exception>
+
+#include "platform/input/hit_test.h"
+#include "platform/scene/scene.h"
+#include "platform/system/log.h"
+
+namespace hm {
+
+namespace {
+
+template <class H>
+bool nodeHandles(const Node& n, PointerEventKind kind) {
+    for (auto& c : n.components())
+        if (auto* h = dynamic_cast<H*>(c.get()); h && c->alive() && h->handlesPointer(kind)) return true;
+    return false;
+}
+
+template <class H>
+Node* nearestHandler(Node* from, PointerEventKind kind) {
+    for (Node* n = from; n; n = n->parent())
+        if (nodeHandles<H>(*n, kind)) return n;
+    return nullptr;
+}
+
+Node* nearestDragHandler(Node* from) {
+    for (Node* n = from; n; n = n->parent())
+        if (nodeHandles<BeginDragHandler>(*n, PointerEventKind::BeginDrag) ||
+            nodeHandles<DragHandler>(*n, PointerEventKind::Drag) ||
+            nodeHandles<EndDragHandler>(*n, PointerEventKind::EndDrag))
+            return n;
+    return nullptr;
+}
+
+template <class H>
+void deliver(Node* target, PointerEvent& e, void (H::*fn)(PointerEvent&)) {
+    if (!target) return;
+    auto comps = target->components();  // handlers may add components
+    for (auto& c : comps) {
+        auto* h = dynamic_cast<H*>(c.get());
+        if (!h || !c->alive() || !h->handlesPointer(e.kind)) continue;
+        try {
+            (h->*fn)(e);
+        } catch (const std::exception& ex) {
+            Log::error("pointer handler of " + typeNameOf(*c) + " failed: " + ex.what());
+        } catch (...) {
+            Log::error("pointer handler of " + typeNameOf(*c) + " failed");
+        }
+    }
+}
+
+float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+void PointerEventSystem::process(Scene& scene, const std::vector<Input::Raw>& events) {
+    for (auto& e : events) {
+        switch (e.kind) {
+            case Input::RawKind::PointerPress: press(scene, e.position); break;
+            case Input::RawKind::PointerMove: move(scene, e.position); break;
+            case Input::RawKind::PointerRelease: release(scene, e.position); break;
+            default: break;
+        }
+    }
+}
+
+PointerEvent PointerEventSystem::makeEvent(Scene& scene, PointerEventKind kind, Vec2 p) {
+    PointerEvent e;
+    e.kind = kind;
+    e.position = p;
+    e.pressPosition = pressPos_;
+    e.delta = p - lastPos_;
+    e.pressed = pressTarget_;
+    e.hit = hitTest(scene, p, scene.input().camera());
+    e.pressCamera = scene.input().camera();
+    e.dragging = dragging_;
+    return e;
+}
+
+void PointerEventSystem::press(Scene& scene, Vec2 p) {
+    if (pressed_) release(scene, lastPos_);  // a press without a release: close the old one
+    pressed_ = true;
+    dragging_ = false;
+    eligibleForClick_ = true;
+    pressPos_ = lastPos_ = p;
+    Node* hit = hitTest(scene, p, scene.input().camera());
+    Node* target = nearestHandler<PointerDownHandler>(hit, PointerEventKind::PointerDown);
+    if (!target) target = nearestHandler<PointerClickHandler>(hit, PointerEventKind::PointerClick);
+    pressTarget_ = target;
+    dragTarget_ = nearestDragHandler(hit);
+    PointerEvent e = makeEvent(scene, PointerEventKind::PointerDown, p);
+    deliver<PointerDownHandler>(pressTarget_.get(), e, &PointerDownHandler::onPointerDown);
+}
+
+void PointerEventSystem::move(Scene& scene, Vec2 p) {
+    if (!pressed_) return;
+    if (!dragging_ && dragTarget_ && distance(p, pressPos_) >= scene.input().dragThreshold) {
+        dragging_ = true;
+        eligibleForClick_ = false;
+        PointerEvent begin = makeEvent(scene, PointerEventKind::BeginDrag, p);
+        deliver<BeginDragHandler>(dragTarget_.get(), begin, &BeginDragHandler::onBeginDrag);
+    }
+    if (dragging_) {
+        PointerEvent e = makeEvent(scene, PointerEventKind::Drag, p);
+        deliver<DragHandler>(dragTarget_.get(), e, &DragHandler::onDrag);
+    }
+    lastPos_ = p;
+}
+
+void PointerEventSystem::release(Scene& scene, Vec2 p) {
+    if (!pressed_) return;
+    if (p != lastPos_) move(scene, p);
+    PointerEvent up = makeEvent(scene, PointerEventKind::PointerUp, p);
+    deliver<PointerUpHandler>(pressTarget_.get(), up, &PointerUpHandler::onPointerUp);
+    if (eligibleForClick_ && pressTarget_) {
+        Node* over = nearestHandler<PointerClickHandler>(up.hit.get(), PointerEventKind::PointerClick);
+        if (over && over == pressTarget_.get()) {
+            PointerEvent click = makeEvent(scene, PointerEventKind::PointerClick, p);
+            deliver<PointerClickHandler>(pressTarget_.get(), click, &PointerClickHandler::onPointerClick);
+        }
+    }
+    if (dragging_) {
+        PointerEvent end = makeEvent(scene, PointerEventKind::EndDrag, p);
+        deliver<EndDragHandler>(dragTarget_.get(), end, &EndDragHandler::onEndDrag);
+    }
+    pressed_ = false;
+    dragging_ = false;
+    eligibleForClick_ = false;
+    pressTarget_.reset();
+    dragTarget_.reset();
+}
+
+}  // namespace hm

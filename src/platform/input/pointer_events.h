@@ -1,0 +1,67 @@
+// Pointer events as components receive them: the event data and one handler interface per
+// kind. A component receives an event kind by implementing its interface; all such components
+// of the target node receive it, in the order they were added to the node.
+#pragma once
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace hm {
+
+class Node;
+
+enum class PointerEventKind { PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag };
+
+// A camera that turns screen points into rays. UI without a camera is drawn straight onto the
+// screen: screen and world share x and y (pixels, y up) and rays run straight into the screen.
+class Camera {
+public:
+    virtual ~Camera() = default;
+    virtual Ray screenPointToRay(Vec2 screen) const = 0;
+};
+
+struct PointerEvent {
+    PointerEventKind kind = PointerEventKind::PointerDown;
+    Vec2 position;              // where the pointer is now
+    Vec2 pressPosition;         // where it went down
+    Vec2 delta;                 // movement since the previous pointer event
+    Ref<Node> pressed;          // the node that received the pointer down
+    Ref<Node> hit;              // the topmost node that catches hits under `position`
+    const Camera* pressCamera = nullptr;
+    bool dragging = false;
+};
+
+// Each handler may also decline an event kind it implements (handlesPointer); the event then
+// travels on to a node higher up.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual bool handlesPointer(PointerEventKind) const { return true; }
+};
+
+class PointerDownHandler : public virtual PointerHandler {
+public:
+    virtual void onPointerDown(PointerEvent& e) = 0;
+};
+class PointerUpHandler : public virtual PointerHandler {
+public:
+    virtual void onPointerUp(PointerEvent& e) = 0;
+};
+class PointerClickHandler : public virtual PointerHandler {
+public:
+    virtual void onPointerClick(PointerEvent& e) = 0;
+};
+class BeginDragHandler : public virtual PointerHandler {
+public:
+    virtual void onBeginDrag(PointerEvent& e) = 0;
+};
+class DragHandler : public virtual PointerHandler {
+public:
+    virtual void onDrag(PointerEvent& e) = 0;
+};
+class EndDragHandler : public virtual PointerHandler {
+public:
+    virtual void onEndDrag(PointerEvent& e) = 0;
+};
+
+}  // namespace hm

@@ -1,0 +1,69 @@
+// A component: behaviour attached to a scene node. Hooks, in the order they can run:
+//   onCreate    when the component is added to its node (for a template, once the whole
+//               instance is built and its fields are set)
+//   onFirstRun  once, before the first onFrame, in the first frame in which its node is active
+//   onFrame     every frame while its node is active
+//   onDestroy   when its destruction (or its node's) takes effect, at the end of a frame
+//   onQuit      when the application quits, before everything is destroyed
+// A component owns its stepwise tasks and timed repetitions; they end when it is destroyed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/tasks/task.h"
+
+namespace hm {
+
+class Node;
+class Scene;
+struct TaskState;
+struct Repetition;
+
+class Component : public Object {
+public:
+    Node* node() const { return node_; }
+    Scene* scene() const;
+
+    // Asks for destruction at the end of the frame.
+    void destroy();
+
+    // Stepwise tasks (see task.h).
+    TaskHandle startTask(Task task);
+    void stopTask(const TaskHandle& handle);
+    void stopAllTasks();
+
+    // Timed repetitions (see repetition_scheduler.h).
+    void repeat(std::string name, float delay, float interval, std::function<void()> step);
+    void cancelRepeat(const std::string& name);
+    void cancelAllRepeats();
+    bool isRepeating(const std::string& name) const;
+
+    // Runs onCreate if it has not run yet; used when building template instances.
+    void runCreationHook();
+
+protected:
+    virtual void onCreate() {}
+    virtual void onFirstRun() {}
+    virtual void onFrame() {}
+    virtual void onDestroy() {}
+    virtual void onQuit() {}
+
+private:
+    friend class Node;
+    friend class Scene;
+    friend class FrameLoop;
+    friend class TaskScheduler;
+    friend class RepetitionScheduler;
+
+    Node* node_ = nullptr;
+    bool created_ = false;
+    bool firstRunDone_ = false;
+    std::vector<std::shared_ptr<TaskState>> tasks_;
+    std::vector<std::shared_ptr<Repetition>> repetitions_;
+};
+
+}  // namespace hm

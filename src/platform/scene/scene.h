@@ -1,0 +1,67 @@
+// The scene: the tree of nodes with their components, the frame clock, and the schedulers of
+// stepwise tasks and timed repetitions. Destruction that nodes and components ask for is
+// collected here and carried out in the frame loop's last phase.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frame/frame_clock.h"
+#include "platform/input/input.h"
+#include "platform/scene/node.h"
+#include "platform/tasks/repetition_scheduler.h"
+#include "platform/tasks/task_scheduler.h"
+
+namespace hm {
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // A new node at the top of the scene, or under the given parent, as its last child.
+    Node* createNode(std::string name, Node* parent = nullptr);
+    // The nodes at the top of the scene, in order.
+    const std::vector<std::shared_ptr<Node>>& roots() const;
+    // The first active node of that name, depth-first in drawing order; hidden subtrees are not
+    // searched.
+    Node* find(std::string_view name) const;
+
+    const FrameClock& clock() const { return clock_; }
+    FrameClock& clock() { return clock_; }
+    TaskScheduler& tasks() { return tasks_; }
+    RepetitionScheduler& repetitions() { return repetitions_; }
+    Input& input() { return input_; }
+
+    // Every component of active nodes, depth-first in drawing order, components in their order.
+    void collectActiveComponents(std::vector<std::shared_ptr<Component>>& out) const;
+    // Every component, hidden nodes included.
+    void collectAllComponents(std::vector<std::shared_ptr<Component>>& out) const;
+
+    // Frame phase: carries out the destruction asked for so far (and any asked for meanwhile).
+    void processDestruction();
+    // Destroys every node at once (the end of the application).
+    void destroyAll();
+
+    std::size_t pendingDestructionCount() const { return destroyQueue_.size(); }
+
+private:
+    friend class Node;
+    friend class Component;
+    void requestDestroy(Object& object);
+    void finalizeComponent(Component& c);
+    void finalizeSubtree(Node& n);
+
+    FrameClock clock_;
+    TaskScheduler tasks_{clock_};
+    RepetitionScheduler repetitions_{clock_};
+    Input input_;
+    std::shared_ptr<Node> root_;
+    std::vector<std::weak_ptr<Object>> destroyQueue_;
+};
+
+}  // namespace hm

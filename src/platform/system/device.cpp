@@ -1,0 +1,41 @@
+#include "platform/system/device.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace hm {
+
+namespace {
+constexpr std::array<std::pair<PlatformKind, std::string_view>, 5> kNames{{
+    {PlatformKind::Android, "android"},
+    {PlatformKind::IPhone, "iphone"},
+    {PlatformKind::WindowsEditor, "windows-editor"},
+    {PlatformKind::WindowsPlayer, "windows-player"},
+    {PlatformKind::Other, "other"},
+}};
+}
+
+std::string_view platformKindName(PlatformKind kind) {
+    for (auto& [k, n] : kNames)
+        if (k == kind) return n;
+    return "other";
+}
+
+std::optional<PlatformKind> parsePlatformKind(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (auto& [k, n] : kNames)
+        if (n == lower) return k;
+    return std::nullopt;
+}
+
+DeviceFacts& device() {
+    static DeviceFacts facts;
+    return facts;
+}
+
+void resetDevice() { device() = DeviceFacts{}; }
+
+}  // namespace hm

@@ -1,0 +1,80 @@
+// The system log: ordinary lines and error lines, sent to every attached sink.
+// Sinks: the console, a file, and a capture that tests read back. Safe to use from any thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hm {
+
+enum class LogLevel { Info, Error };
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(LogLevel level, std::string_view line) = 0;
+};
+
+// Ordinary lines to stdout, error lines to stderr with an "error: " mark.
+class ConsoleLogSink : public LogSink {
+public:
+    void write(LogLevel level, std::string_view line) override;
+};
+
+// Appends every line to a file, flushed per line so that a kill loses nothing already logged.
+class FileLogSink : public LogSink {
+public:
+    explicit FileLogSink(const std::string& path);  // throws std::runtime_error if it cannot open
+    ~FileLogSink() override;
+    void write(LogLevel level, std::string_view line) override;
+
+private:
+    std::FILE* file_;
+};
+
+// Keeps every line in memory for tests.
+class CaptureLogSink : public LogSink {
+public:
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    void write(LogLevel level, std::string_view line) override;
+    std::vector<Line> lines() const;
+    std::vector<std::string> texts(LogLevel level) const;
+    bool contains(std::string_view fragment) const;  // any line holding the fragment
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Line> lines_;
+};
+
+class Log {
+public:
+    static void info(std::string_view line);
+    static void error(std::string_view line);
+
+    static void addSink(std::shared_ptr<LogSink> sink);
+    static void removeSink(const std::shared_ptr<LogSink>& sink);
+    static void clearSinks();
+};
+
+// Attaches a capture sink for the lifetime of the object (tests).
+class ScopedLogCapture {
+public:
+    ScopedLogCapture();
+    ~ScopedLogCapture();
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+    CaptureLogSink& operator*() { return *sink_; }
+    CaptureLogSink* operator->() { return sink_.get(); }
+
+private:
+    std::shared_ptr<CaptureLogSink> sink_;
+};
+
+}  // namespace hm

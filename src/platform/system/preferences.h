@@ -1,0 +1,39 @@
+// Stored preferences: 32-bit integers by string key, kept in one file of the writable folder.
+// Every change is written at once through a temporary file and a rename, so a kill never loses
+// or corrupts what was stored. A damaged file is reported in the log, kept aside as
+// "<file>.damaged", and read as empty. Safe to use from any thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace hm {
+
+class Preferences {
+public:
+    // Reads the file if it exists. The file name inside the writable folder is fileName().
+    explicit Preferences(std::string path);
+
+    static constexpr const char* fileName() { return "preferences.json"; }
+
+    bool HasKey(const std::string& key) const;
+    std::int32_t GetInt(const std::string& key, std::int32_t fallback = 0) const;
+    void SetInt(const std::string& key, std::int32_t value);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    const std::string& path() const { return path_; }
+
+private:
+    void load();
+    void save();  // caller holds mutex_
+
+    std::string path_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::int32_t> values_;
+};
+
+}  // namespace hm

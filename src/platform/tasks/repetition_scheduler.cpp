@@ -1,0 +1,78 @@
+#include "platform/tasks/repetition_scheduler.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "platform/frame/frame_clock.h"
+#include "platform/scene/component.h"
+#include "platform/system/log.h"
+
+namespace hm {
+
+void RepetitionScheduler::add(Component& owner, std::string name, float delay, float interval,
+                              std::function<void()> step) {
+    if (!owner.alive() || !step) return;
+    auto r = std::make_shared<Repetition>();
+    r->owner = &owner;
+    r->name = std::move(name);
+    r->step = std::move(step);
+    r->next = clock_.time() + static_cast<double>(delay);
+    r->interval = static_cast<double>(interval);
+    r->order = nextOrder_++;
+    owner.repetitions_.push_back(r);
+    queue_.push(std::move(r));
+}
+
+void RepetitionScheduler::cancel(Component& owner, const std::string& name) {
+    for (auto& r : owner.repetitions_)
+        if (r->name == name) r->cancelled = true;
+    std::erase_if(owner.repetitions_, [](auto& r) { return r->cancelled; });
+}
+
+void RepetitionScheduler::cancelAllOf(Component& owner) {
+    for (auto& r : owner.repetitions_) r->cancelled = true;
+    owner.repetitions_.clear();
+}
+
+bool RepetitionScheduler::has(const Component& owner, const std::string& name) const {
+    for (auto& r : owner.repetitions_)
+        if (r->name == name && !r->cancelled) return true;
+    return false;
+}
+
+void RepetitionScheduler::runDue() {
+    const double now = clock_.time();
+    const std::uint64_t frame = clock_.frame();
+    while (!queue_.empty()) {
+        auto r = queue_.top();
+        if (r->cancelled) {
+            queue_.pop();
+            continue;
+        }
+        if (r->next > now) break;
+        queue_.pop();
+        if (r->frame != frame) {
+            r->frame = frame;
+            r->runsInFrame = 0;
+        }
+        ++r->runsInFrame;
+        try {
+            r->step();
+        } catch (const std::exception& e) {
+            Log::error("timed repetition \"" + r->name + "\" failed: " + e.what());
+        } catch (...) {
+            Log::error("timed repetition \"" + r->name + "\" failed");
+        }
+        if (r->cancelled) continue;
+        if (r->interval > 0)
+            r->next += r->interval;
+        else
+            r->next = std::nextafter(now, std::numeric_limits<double>::infinity());
+        if (r->runsInFrame >= kMaxRunsPerFrame && r->next <= now)
+            r->next = std::nextafter(now, std::numeric_limits<double>::infinity());
+        queue_.push(std::move(r));
+    }
+}
+
+}  // namespace hm
