@@ -73,6 +73,7 @@ function(hm_test name)
     endforeach()
     target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${t} PRIVATE HM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     _hm_apply_variant(${t} "${variant}")
     gtest_discover_tests(${t} TEST_PREFIX "${label}:" PROPERTIES LABELS ${label}
                          DISCOVERY_TIMEOUT 60)

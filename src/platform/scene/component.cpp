@@ -16,24 +16,38 @@ void Component::destroy() {
     scene()->requestDestroy(*this);
 }
 
-TaskHandle Component::startTask(Task task) { return scene()->tasks().start(*this, std::move(task)); }
+TaskHandle Component::startTask(Task task) {
+    if (!scene()) {
+        Log::error("cannot start a task on a destroyed " + typeNameOf(*this));
+        return {};
+    }
+    return scene()->tasks().start(*this, std::move(task));
+}
 
 void Component::stopTask(const TaskHandle& handle) {
     auto s = handle.state();
-    if (s && s->owner == this) scene()->tasks().stop(handle);
+    if (s && s->owner == this && scene()) scene()->tasks().stop(handle);
 }
 
-void Component::stopAllTasks() { scene()->tasks().stopAllOf(*this); }
+void Component::stopAllTasks() {
+    if (scene()) scene()->tasks().stopAllOf(*this);
+}
 
 void Component::repeat(std::string name, float delay, float interval, std::function<void()> step) {
-    scene()->repetitions().add(*this, std::move(name), delay, interval, std::move(step));
+    if (scene()) scene()->repetitions().add(*this, std::move(name), delay, interval, std::move(step));
 }
 
-void Component::cancelRepeat(const std::string& name) { scene()->repetitions().cancel(*this, name); }
+void Component::cancelRepeat(const std::string& name) {
+    if (scene()) scene()->repetitions().cancel(*this, name);
+}
 
-void Component::cancelAllRepeats() { scene()->repetitions().cancelAllOf(*this); }
+void Component::cancelAllRepeats() {
+    if (scene()) scene()->repetitions().cancelAllOf(*this);
+}
 
-bool Component::isRepeating(const std::string& name) const { return scene()->repetitions().has(*this, name); }
+bool Component::isRepeating(const std::string& name) const {
+    return scene() && scene()->repetitions().has(*this, name);
+}
 
 void Component::runCreationHook() {
     if (created_ || destroyed_) return;

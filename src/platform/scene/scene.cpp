@@ -80,7 +80,10 @@ void Scene::finalizeSubtree(Node& top) {
         auto comps = n->components_;
         for (auto& c : comps) finalizeComponent(*c);
     }
-    for (auto& n : nodes) n->destroyed_ = true;
+    for (auto& n : nodes) {
+        n->destroyed_ = true;
+        for (auto& c : n->components_) c->node_ = nullptr;  // a component kept alive elsewhere must not reach a freed node
+    }
 }
 
 void Scene::processDestruction() {
@@ -98,6 +101,7 @@ void Scene::processDestruction() {
         } else if (auto* c = dynamic_cast<Component*>(obj.get())) {
             finalizeComponent(*c);
             if (Node* owner = c->node_) {
+                c->node_ = nullptr;
                 auto& list = owner->components_;
                 list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
                            list.end());
