@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <limits>
+#include <memory>
 
+#include "platform/system/device.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
 
@@ -78,6 +80,16 @@ void Preferences::DeleteAll() {
     std::lock_guard lock(mutex_);
     values_.clear();
     save();
+}
+
+Preferences& storedPreferences() {
+    static std::mutex mutex;
+    static std::unique_ptr<Preferences> current;
+    std::lock_guard lock(mutex);
+    std::string folder = device().persistentFolder.empty() ? "." : device().persistentFolder;
+    std::string path = folder + "/" + Preferences::fileName();
+    if (!current || current->path() != path) current = std::make_unique<Preferences>(path);
+    return *current;
 }
 
 }  // namespace hm

@@ -36,4 +36,8 @@ private:
     std::map<std::string, std::int32_t> values_;
 };
 
+// The stored preferences of this process, in the persistent writable folder of the device facts
+// (the working directory when none is set). Reopened when that folder changes.
+Preferences& storedPreferences();
+
 }  // namespace hm
