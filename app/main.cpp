@@ -1,26 +1,66 @@
-// The hollowmere executable: reads the command line, builds the scene and runs the frame loop.
+// The hollowmere executable: reads the command line into the device facts, points the app
+// package at its folder, builds the scene and runs the frame loop in real time.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 
 #include "platform/frame/frame_loop.h"
+#include "platform/resources/resources.h"
+#include "platform/system/device.h"
 #include "platform/system/log.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Hollowmere: the native host of the game client"};
     std::uint64_t frames = 5;
     double fps = 30;
+    std::string platform = "windows-player";
+    std::string assets = HM_DEFAULT_ASSETS;
+    std::string logFile;
+    int reachability = 2;
+    hm::DeviceFacts& dev = hm::device();
+    dev.workingDirectory = std::filesystem::current_path().string();
+
     app.add_option("--frames", frames, "frames to run before quitting (0: until closed)");
     app.add_option("--fps", fps, "frames per second")->check(CLI::PositiveNumber);
+    app.add_option("--platform", platform, "platform kind: android, iphone, windows-editor, windows-player, other")
+        ->check([](const std::string& v) {
+            return hm::parsePlatformKind(v) ? std::string() : "unknown platform kind \"" + v + "\"";
+        });
+    app.add_option("--assets", assets, "the app package folder (UI templates, materials, text resources)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--install-location", dev.installLocation, "install location (on Android the package file)");
+    app.add_option("--content-folder", dev.contentFolder, "packaged content folder");
+    app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder");
+    app.add_option("--app-data", dev.applicationData, "the application's data path");
+    app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
+        ->check(CLI::Range(0, 2));
+    app.add_option("--log-file", logFile, "also write the log to this file");
     CLI11_PARSE(app, argc, argv);
 
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
+    if (!logFile.empty()) {
+        try {
+            hm::Log::addSink(std::make_shared<hm::FileLogSink>(logFile));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "hollowmere: %s\n", e.what());
+            return 2;
+        }
+    }
+    dev.platform = *hm::parsePlatformKind(platform);
+    dev.reachability = static_cast<hm::Reachability>(reachability);
+    if (dev.persistentFolder.empty()) dev.persistentFolder = dev.workingDirectory + "/build/writable";
+    hm::resources().setPackageFolder(assets);
+
     hm::Scene scene;
     hm::FrameLoop loop(scene);
+    hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets);
     std::uint64_t ran = loop.runRealTime(fps, frames);
     loop.shutdown();
-    hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames of an empty scene in " +
-                  std::to_string(scene.clock().time()) + " s");
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", scene.clock().time());
+    hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames of an empty scene in " + seconds + " s");
     return 0;
 }
