@@ -11,6 +11,24 @@
 
 namespace hm {
 
+ParsedPreferences parsePreferences(const std::string& text) {
+    ParsedPreferences out;
+    auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) {
+        out.damaged = true;
+        return out;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+            value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max() &&
+            !(value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()))
+            out.values[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
+        else
+            out.dropped.push_back(key);
+    }
+    return out;
+}
+
 Preferences::Preferences(std::string path) : path_(std::move(path)) { load(); }
 
 void Preferences::load() {
@@ -22,8 +40,8 @@ void Preferences::load() {
         Log::error(std::string("stored preferences: ") + e.what() + "; starting empty");
         return;
     }
-    auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) {
+    ParsedPreferences parsed = parsePreferences(text);
+    if (parsed.damaged) {
         Log::error("stored preferences: " + path_ + " is damaged; starting empty (kept as " + path_ +
                    ".damaged)");
         try {
@@ -32,14 +50,9 @@ void Preferences::load() {
         }
         return;
     }
-    for (auto& [key, value] : doc.items()) {
-        if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-            value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
-            values_[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
-        } else {
-            Log::error("stored preferences: the value of \"" + key + "\" is not a 32-bit integer; dropped");
-        }
-    }
+    for (auto& key : parsed.dropped)
+        Log::error("stored preferences: the value of \"" + key + "\" is not a 32-bit integer; dropped");
+    values_ = std::move(parsed.values);
 }
 
 void Preferences::save() {

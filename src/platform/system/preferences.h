@@ -9,8 +9,18 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hm {
+
+// What a preferences file holds: the integers of a well-formed file; `damaged` when the text is
+// not a JSON object; the keys whose values were dropped because they are not 32-bit integers.
+struct ParsedPreferences {
+    bool damaged = false;
+    std::map<std::string, std::int32_t> values;
+    std::vector<std::string> dropped;
+};
+ParsedPreferences parsePreferences(const std::string& text);
 
 class Preferences {
 public:
