@@ -91,3 +91,24 @@ TEST(DeviceFacts, PlatformNamesRoundTrip) {
 
 }  // namespace
 }  // namespace hm
+
+#include "platform/system/log.h"
+
+namespace hm {
+namespace {
+
+TEST(Log, FileSinkAppendsMarkedLines) {
+    test::TempDir d;
+    {
+        auto sink = std::make_shared<FileLogSink>(d / "client.log");
+        Log::addSink(sink);
+        Log::info("start: boot");
+        Log::error("no such node Canvas");
+        Log::removeSink(sink);
+    }
+    EXPECT_EQ(files::readText(d / "client.log"), "[info] start: boot\n[error] no such node Canvas\n");
+    EXPECT_THROW(FileLogSink(d / "no/such/folder/x.log"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace hm
