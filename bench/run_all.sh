@@ -5,5 +5,8 @@ build=${1:-build}
 for b in "$build"/bench/bench_*; do
   [[ -x "$b" ]] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  case "$b" in
+    *bench_frame_loop) "$b" --benchmark_min_time=0.2 ;;
+    *) "$b" ;;
+  esac
 done

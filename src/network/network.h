@@ -57,12 +57,15 @@ private:
     // The four lists of one component. A destroyed component's lists are retired, not freed,
     // so that a producer thread that found them just before the destruction appends safely to
     // lists nobody runs any more.
+    // The producers' lock and list share a cache line of their own, away from what the main
+    // thread writes during the pass.
     struct Queues {
-        std::mutex actionsLock;
+        alignas(64) std::mutex actionsLock;
         std::vector<Action> _actions;
-        std::vector<Action> _currentActions;  // main thread only
-        std::mutex delayedLock;
+        alignas(64) std::mutex delayedLock;
         std::vector<DelayedQueueItem> _delayed;
+        std::atomic<std::size_t> delayedQueued{0};  // lets the pass skip an empty delayed list
+        alignas(64) std::vector<Action> _currentActions;  // main thread only
         std::vector<DelayedQueueItem> _currentDelayed;  // main thread only
         const class FrameClock* clock = nullptr;
     };

@@ -41,7 +41,11 @@ Network::Queues& Network::queuesOrThrow(const char* operation) {
     return *q;
 }
 
-void Network::QueueOnMainThread(Action action) { QueueOnMainThread(std::move(action), 0); }
+void Network::QueueOnMainThread(Action action) {
+    Queues& q = queuesOrThrow("QueueOnMainThread");
+    std::lock_guard lock(q.actionsLock);
+    q._actions.push_back(std::move(action));
+}
 
 void Network::QueueOnMainThread(Action action, float time) {
     Queues& q = queuesOrThrow("QueueOnMainThread");
@@ -54,6 +58,7 @@ void Network::QueueOnMainThread(Action action, float time) {
         DelayedQueueItem item{due, std::move(action)};
         std::lock_guard lock(q.delayedLock);
         q._delayed.push_back(std::move(item));
+        q.delayedQueued.fetch_add(1, std::memory_order_relaxed);
     } else {
         std::lock_guard lock(q.actionsLock);
         q._actions.push_back(std::move(action));
@@ -90,13 +95,13 @@ void Network::onFrame() {
     }
     // 2. Run them, holding no lock. An exception ends the pass; the rest of the batch is
     //    dropped by the next pass's step 1.
-    for (auto& a : q._currentActions)
-        if (a) a();
+    // (An empty action throws like any failing one.)
+    for (auto& a : q._currentActions) a();
     // 3. Take the due delayed items, in the order they were queued.
     const float now = static_cast<float>(q.clock->time());
-    {
+    q._currentDelayed.clear();
+    if (q.delayedQueued.load(std::memory_order_relaxed) != 0) {
         std::lock_guard lock(q.delayedLock);
-        q._currentDelayed.clear();
         auto keep = q._delayed.begin();
         for (auto it = q._delayed.begin(); it != q._delayed.end(); ++it) {
             if (it->time <= now)
@@ -105,10 +110,10 @@ void Network::onFrame() {
                 *(keep - 1) = std::move(*it);
         }
         q._delayed.erase(keep, q._delayed.end());
+        q.delayedQueued.store(q._delayed.size(), std::memory_order_relaxed);
     }
     // 4. Run them. An exception ends the pass; the remaining due items are lost.
-    for (auto& item : q._currentDelayed)
-        if (item.action) item.action();
+    for (auto& item : q._currentDelayed) item.action();
 }
 
 std::size_t Network::queuedActionCount() {
