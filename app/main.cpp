@@ -1,5 +1,6 @@
 // The hollowmere executable: reads the command line into the device facts, points the app
-// package at its folder, builds the scene and runs the frame loop in real time.
+// package at its folder, loads the start scene (whose launcher boots the client) and runs the
+// frame loop in real time, showing the launcher's panels in the terminal.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -7,10 +8,17 @@
 #include <map>
 #include <memory>
 
+#include <unistd.h>
+
+#include "app/terminal_view.h"
+#include "launcher/app_const.h"
+#include "launcher/launcher_types.h"
+#include "network/network_types.h"
 #include "platform/frame/frame_loop.h"
 #include "platform/resources/resources.h"
 #include "platform/system/device.h"
 #include "platform/system/log.h"
+#include "ui/panels/panel_types.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Hollowmere: the native host of the game client"};
@@ -38,6 +46,8 @@ int main(int argc, char** argv) {
     app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
     app.add_option("--log-file", logFile, "also write the log to this file");
+    app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
+        ->check([](const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; });
     CLI11_PARSE(app, argc, argv);
 
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
@@ -53,14 +63,27 @@ int main(int argc, char** argv) {
     dev.reachability = static_cast<hm::Reachability>(reachability);
     if (dev.persistentFolder.empty()) dev.persistentFolder = dev.workingDirectory + "/build/writable";
     hm::resources().setPackageFolder(assets);
+    auto& registry = hm::ComponentRegistry::global();
+    hm::registerPanelComponentTypes(registry);
+    hm::registerNetworkComponentTypes(registry);
+    hm::registerLauncherComponentTypes(registry);
 
     hm::Scene scene;
     hm::FrameLoop loop(scene);
+    hm::TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
+    loop.addFrameEndService([&] { view.observe(scene); });
     hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets);
+    try {
+        hm::resources().loadScene("Scenes/Start", scene);
+    } catch (const std::exception& e) {
+        hm::Log::error(std::string("hollowmere: cannot load the start scene: ") + e.what());
+        return 1;
+    }
     std::uint64_t ran = loop.runRealTime(fps, frames);
+    view.finish();
     loop.shutdown();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", scene.clock().time());
-    hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames of an empty scene in " + seconds + " s");
+    hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames in " + seconds + " s");
     return 0;
 }

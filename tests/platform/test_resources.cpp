@@ -95,7 +95,7 @@ TEST_F(ResourcesTest, BrokenTemplatesGiveErrorsNamingTheFile) {
     } cases[] = {
         {"Prefab/Missing", "Prefab/Missing.json"},
         {"Prefab/Bad", "Bad.json: not valid JSON"},
-        {"Prefab/NoKind", "\"kind\" must be \"template\""},
+        {"Prefab/NoKind", "\"kind\" must be \"template\" or \"scene\""},
         {"Prefab/NoName", "needs a \"name\""},
         {"Prefab/BadScale", "at x: \"scale\" must be an array of 3 numbers"},
         {"Prefab/Typo", "unknown key \"chidlren\""},

@@ -25,22 +25,31 @@ bool runnable(const Component& c) { return c.alive() && c.node() && c.node()->ac
 
 }  // namespace
 
-void FrameLoop::tick(double seconds) {
-    if (shutDown_) return;
-    scene_.clock().advance(seconds);
-    for (auto& s : services_) {
+namespace {
+void runServices(const std::vector<std::function<void()>>& services) {
+    for (auto& s : services) {
         try {
             s();
         } catch (const std::exception& e) {
             Log::error(std::string("frame service failed: ") + e.what());
+        } catch (...) {
+            Log::error("frame service failed");
         }
     }
+}
+}  // namespace
+
+void FrameLoop::tick(double seconds) {
+    if (shutDown_) return;
+    scene_.clock().advance(seconds);
+    runServices(services_);
     pointerEvents_.process(scene_, scene_.input().beginFrame());
     runHooks();
     scene_.tasks().resumeDue();
     scene_.repetitions().runDue();
     scene_.tasks().resumeEndOfFrame();
     scene_.processDestruction();
+    runServices(endServices_);
 }
 
 void FrameLoop::runHooks() {

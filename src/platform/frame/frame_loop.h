@@ -8,6 +8,7 @@
 //   7. timed repetitions that are due
 //   8. end-of-frame resumptions
 //   9. deferred destruction of the nodes and components asked for during the frame
+//  10. frame-end services (such as a view that shows the frame's outcome)
 // Components added during phases 4 and 5 first run in the next frame. A hook that throws is
 // logged and the frame goes on. Tests drive tick() with a virtual clock and fixed steps; the
 // executable drives runRealTime().
@@ -38,6 +39,7 @@ public:
 
     // Services run at the start of every frame, in the order they were added.
     void addFrameStartService(std::function<void()> service) { services_.push_back(std::move(service)); }
+    void addFrameEndService(std::function<void()> service) { endServices_.push_back(std::move(service)); }
 
     Scene& scene() { return scene_; }
     PointerEventSystem& pointerEvents() { return pointerEvents_; }
@@ -48,6 +50,7 @@ private:
     Scene& scene_;
     PointerEventSystem pointerEvents_;
     std::vector<std::function<void()>> services_;
+    std::vector<std::function<void()>> endServices_;
     std::vector<std::shared_ptr<Component>> snapshot_;  // reused from frame to frame
     bool quitRequested_ = false;
     bool shutDown_ = false;

@@ -29,7 +29,7 @@ struct Built {
     std::vector<std::pair<Component*, const ComponentTemplate*>> components;
 };
 
-Node* build(const NodeTemplate& t, Scene& scene, Node* parent, ComponentRegistry& registry, const UiTemplate& ut,
+Node* buildNode(const NodeTemplate& t, Scene& scene, Node* parent, ComponentRegistry& registry, const UiTemplate& ut,
             const std::string& path, Built& out, Node** top) {
     Node* n = scene.createNode(t.name, parent);
     if (top && !*top) *top = n;  // known before anything below can fail
@@ -48,7 +48,7 @@ Node* build(const NodeTemplate& t, Scene& scene, Node* parent, ComponentRegistry
         n->attachComponent(std::move(comp), false);
         out.components.push_back({raw, &c});
     }
-    for (auto& child : t.children) build(child, scene, n, registry, ut, path + "/" + child.name, out, nullptr);
+    for (auto& child : t.children) buildNode(child, scene, n, registry, ut, path + "/" + child.name, out, nullptr);
     return n;
 }
 
@@ -74,20 +74,29 @@ std::optional<std::string> Resources::fileFor(const std::string& name, const cha
     return folder_ + "/" + name + extension;
 }
 
-std::shared_ptr<const UiTemplate> Resources::loadTemplate(const std::string& name) {
-    if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+std::shared_ptr<const UiTemplate> Resources::loadFile(const std::string& name, bool scene) {
+    const char* what = scene ? "scene" : "template";
+    if (auto it = templates_.find(name); it != templates_.end() && it->second->isScene == scene) return it->second;
     auto file = fileFor(name, ".json");
-    if (!file) throw ResourceError("template \"" + name + "\": not a valid resource name");
-    if (!files::isFile(*file)) throw ResourceError("template \"" + name + "\": no file " + *file);
+    if (!file) throw ResourceError(std::string(what) + " \"" + name + "\": not a valid resource name");
+    if (!files::isFile(*file)) throw ResourceError(std::string(what) + " \"" + name + "\": no file " + *file);
     std::string text;
     try {
         text = files::readText(*file);
     } catch (const std::exception& e) {
-        throw ResourceError("template \"" + name + "\": " + e.what());
+        throw ResourceError(std::string(what) + " \"" + name + "\": " + e.what());
     }
     auto t = std::make_shared<const UiTemplate>(parseUiTemplate(text, name, *file));
+    if (t->isScene != scene)
+        throw ResourceError(std::string(what) + " \"" + name + "\": " + *file + " is not a " + what);
     templates_[name] = t;
     return t;
+}
+
+std::shared_ptr<const UiTemplate> Resources::loadTemplate(const std::string& name) { return loadFile(name, false); }
+
+std::vector<Node*> Resources::loadScene(const std::string& name, Scene& scene) {
+    return build(*loadFile(name, true), scene, nullptr);
 }
 
 Node* Resources::instantiate(const std::string& name, Node* parent) {
@@ -96,12 +105,32 @@ Node* Resources::instantiate(const std::string& name, Node* parent) {
 }
 
 Node* Resources::instantiate(const UiTemplate& t, Scene& scene, Node* parent) {
+    if (t.isScene || t.roots.size() != 1) throw ResourceError(t.file + " is not a template of one node tree");
+    return build(t, scene, parent).front();
+}
+
+std::vector<Node*> Resources::build(const UiTemplate& t, Scene& scene, Node* parent) {
     Built built;
-    Node* root = nullptr;
+    std::vector<Node*> roots;
+    // Which root each component belongs to, for node references and messages.
+    std::vector<std::size_t> rootOf;
     try {
-        build(t.root, scene, parent, *registry_, t, t.root.name, built, &root);
-        for (auto& [comp, ct] : built.components) {
-            std::string where = "template " + t.file + " at " + pathOf(comp->node(), root) + ", " + ct->type;
+        for (auto& r : t.roots) {
+            Node* root = nullptr;
+            try {
+                buildNode(r, scene, parent, *registry_, t, r.name, built, &root);
+            } catch (...) {
+                if (root) roots.push_back(root);
+                throw;
+            }
+            roots.push_back(root);
+            rootOf.resize(built.components.size(), roots.size() - 1);
+        }
+        for (std::size_t i = 0; i < built.components.size(); ++i) {
+            auto& [comp, ct] = built.components[i];
+            Node* root = roots[rootOf[i]];
+            std::string where = std::string(t.isScene ? "scene " : "template ") + t.file + " at " +
+                                pathOf(comp->node(), root) + ", " + ct->type;
             TemplateFields fields(ct->fields, [root](const std::string& p) { return p.empty() ? root : root->find(p); },
                                   where);
             auto* entry = registry_->find(ct->type);
@@ -111,11 +140,11 @@ Node* Resources::instantiate(const UiTemplate& t, Scene& scene, Node* parent) {
     } catch (...) {
         // Leave nothing half-built behind: the instance goes at the end of this frame, and
         // since no creation hook has run, no destruction hook runs either.
-        if (root) root->destroy();
+        for (Node* root : roots) root->destroy();
         throw;
     }
     for (auto& [comp, ct] : built.components) comp->runCreationHook();
-    return root;
+    return roots;
 }
 
 std::shared_ptr<const Material> Resources::loadMaterial(const std::string& name) {

@@ -33,6 +33,9 @@ public:
     // instance is left in the scene then.
     Node* instantiate(const UiTemplate& t, Scene& scene, Node* parent);
     Node* instantiate(const std::string& name, Node* parent);  // parent must not be null
+    // Loads a scene file ("Scenes/Start") and builds its roots at the top of the scene, all
+    // before any creation hook runs. Throws ResourceError as instantiate does.
+    std::vector<Node*> loadScene(const std::string& name, Scene& scene);
 
     // None when the material is missing or the file is not a material (a damaged one is logged).
     std::shared_ptr<const Material> loadMaterial(const std::string& name);
@@ -44,6 +47,8 @@ public:
 
 private:
     std::optional<std::string> fileFor(const std::string& name, const char* extension) const;
+    std::shared_ptr<const UiTemplate> loadFile(const std::string& name, bool scene);
+    std::vector<Node*> build(const UiTemplate& t, Scene& scene, Node* parent);
 
     std::string folder_;
     ComponentRegistry* registry_;

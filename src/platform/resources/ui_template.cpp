@@ -82,13 +82,21 @@ UiTemplate parseUiTemplate(const std::string& text, const std::string& resourceN
     if (doc.is_discarded()) p.fail("", "not valid JSON");
     if (!doc.is_object()) p.fail("", "the file must hold an object");
     auto kind = doc.find("kind");
-    if (kind == doc.end() || *kind != "template") p.fail("", "\"kind\" must be \"template\"");
-    auto root = doc.find("root");
-    if (root == doc.end()) p.fail("", "no \"root\" node");
+    if (kind == doc.end() || (*kind != "template" && *kind != "scene"))
+        p.fail("", "\"kind\" must be \"template\" or \"scene\"");
     UiTemplate t;
     t.resourceName = resourceName;
     t.file = file;
-    t.root = p.node(*root, "", 1);
+    t.isScene = *kind == "scene";
+    if (t.isScene) {
+        auto roots = doc.find("roots");
+        if (roots == doc.end() || !roots->is_array()) p.fail("", "a scene needs a \"roots\" array");
+        for (auto& r : *roots) t.roots.push_back(p.node(r, "", 1));
+    } else {
+        auto root = doc.find("root");
+        if (root == doc.end()) p.fail("", "no \"root\" node");
+        t.roots.push_back(p.node(*root, "", 1));
+    }
     return t;
 }
 

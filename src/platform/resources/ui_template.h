@@ -6,7 +6,8 @@
 //               "size": [w, h], "pivot": [x, y],
 //               "components": [ { "type": "Image", "fillAmount": 1 }, { "type": "WaitUI" } ],
 //               "children": [ ...nodes... ] } }
-// Only "name" is required of a node. Errors name the file and the node path.
+// A scene file has the same form with "kind": "scene" and "roots": [ ...nodes... ] in place of
+// "root". Only "name" is required of a node. Errors name the file and the node path.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -38,10 +39,11 @@ struct NodeTemplate {
 struct UiTemplate {
     std::string resourceName;
     std::string file;
-    NodeTemplate root;
+    bool isScene = false;
+    std::vector<NodeTemplate> roots;  // one for a template
 };
 
-// Throws ResourceError naming `file` when the text is not a well-formed template.
+// Throws ResourceError naming `file` when the text is not a well-formed template or scene.
 UiTemplate parseUiTemplate(const std::string& text, const std::string& resourceName, const std::string& file);
 
 // Templates deeper than this are refused (a runaway nesting would exhaust the stack).

@@ -1,0 +1,85 @@
+// The launcher: one component on a node of the start scene. When it is created it runs the boot
+// (keeps the screen awake, builds the message and title tables, finds its UI anchors, shows the
+// waiting indicator, reads the title index) and starts the first phase: on a desktop the module
+// loading, on a phone the first-run extraction or the version check. It also owns the launcher
+// state that the phases share. Each phase is a stepwise task that starts the next one.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/scene/component.h"
+#include "platform/scene/node.h"
+#include "platform/system/memory_stream.h"
+#include "platform/tasks/task.h"
+
+namespace hm {
+
+class ScriptDomain;   // the script runtime domain (script host)
+class HttpTransfer;   // an HTTP GET transfer (platform)
+
+class AppStart : public Component {
+public:
+    struct UrlResData {
+        std::string name;
+        std::function<void()> call;
+    };
+    struct VerData {
+        std::string Url, file, size, name;
+    };
+
+    static constexpr int kMessageCount = 19;
+    static constexpr int kTitleCount = 3;
+
+    std::shared_ptr<ScriptDomain> appdomain;
+    static AppStart* instance;
+    Ref<Node> sceneManage;
+    Ref<Node> infoObj;
+    std::shared_ptr<MemoryStream> fs;
+    std::shared_ptr<MemoryStream> p;
+    std::string Ver;
+    std::string purl;
+    std::shared_ptr<HttpTransfer> DownWWW;
+    std::vector<std::string> gameDesc;
+    static int GameIndex;
+    static std::vector<std::string> gameName;
+    int file_index = 0;
+    int files_length = 0;
+    static int _down_index;
+    static int _down_lenght;
+    static int _curr_index;
+    TaskHandle _DownResPack;
+    static std::map<std::string, int> _downList;
+    static TaskHandle _CheckDownEnd;
+    static TaskHandle _DownUrlFile;
+    static std::vector<UrlResData> _urlLoad;
+
+    // 0 not reachable, 1 through the carrier's data network, 2 through a local network.
+    static int GetNetworkReachabilityType();
+
+    // The update prompt's confirm action: starts the update download.
+    void SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
+                        const std::vector<std::string>& verName);
+
+    // The node "StartScene" under sceneManage, or null (logged) when the start scene lacks it.
+    Node* startScene() const;
+    // Destroys infoObj and shows a fresh waiting indicator with the text; null when it cannot.
+    Node* showWaitIndicator(const std::string& text);
+
+protected:
+    void onCreate() override;   // the boot
+    void onDestroy() override;  // closes the module streams
+
+private:
+    Task UnzipFile();
+    Task ChackVersion();
+    Task LoadHotFixAssembly();
+    Task ChackLoad(std::string url, std::vector<std::string> txtList, std::vector<std::string> verName);
+};
+
+}  // namespace hm

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app/terminal_view.h"
+#include "platform/resources/resources.h"
+#include "support/world.h"
+#include "ui/panels/extract_res_info_ui.h"
+#include "ui/panels/panel_types.h"
+#include "ui/panels/prompt_ui.h"
+#include "ui/panels/wait_ui.h"
+
+namespace hm {
+namespace {
+
+struct Captured {
+    char* buf = nullptr;
+    size_t len = 0;
+    std::FILE* f = open_memstream(&buf, &len);
+    ~Captured() {
+        std::fclose(f);
+        std::free(buf);
+    }
+    std::string text() {
+        std::fflush(f);
+        return std::string(buf, len);
+    }
+};
+
+TEST(TerminalView, OneLinePerPanelChange) {
+    registerPanelComponentTypes(ComponentRegistry::global());
+    resources().setPackageFolder(HM_SOURCE_DIR "/assets");
+    test::World w;
+    Node* start = w.scene.createNode("StartScene");
+    Captured out;
+    TerminalView view(out.f, false);
+
+    auto* wait = resources().instantiate("Prefab/WaitUI", start)->getComponent<WaitUI>();
+    wait->InitUI("检查游戏更新资源！");
+    view.observe(w.scene);
+    view.observe(w.scene);  // nothing changed: nothing printed
+    auto* bar = resources().instantiate("Prefab/ExtractResUI", start)->getComponent<ExtractResInfoUI>();
+    bar->InitExtractResUI();
+    bar->RenewInfo(1, 2, "files: ");
+    view.observe(w.scene);
+    auto* prompt = resources().instantiate("Prefab/RenewRes", start)->getComponent<PromptUI>();
+    prompt->RenewResUI("游戏版本更新", "3.25 MB", "立即更新", "u", {}, {});
+    view.observe(w.scene);
+    prompt->NotNetwork("网络提示", "none");
+    view.observe(w.scene);
+    EXPECT_EQ(out.text(),
+              "[wait] 检查游戏更新资源！\n"
+              "[###############---------------] files: 50%\n"
+              "[prompt] 游戏版本更新 | 3.25 MB | [立即更新]\n"
+              "[prompt] 网络提示 | none\n");
+}
+
+TEST(TerminalView, BarIsRedrawnInPlaceOnATerminal) {
+    registerPanelComponentTypes(ComponentRegistry::global());
+    resources().setPackageFolder(HM_SOURCE_DIR "/assets");
+    test::World w;
+    Node* start = w.scene.createNode("StartScene");
+    Captured out;
+    TerminalView view(out.f, true);
+    auto* bar = resources().instantiate("Prefab/ExtractResUI", start)->getComponent<ExtractResInfoUI>();
+    bar->InitExtractResUI();
+    bar->RenewInfo(0, 2, "");
+    view.observe(w.scene);
+    bar->RenewInfo(2, 2, "");
+    view.observe(w.scene);
+    view.finish();
+    std::string empty(30, '-'), full(30, '#');
+    EXPECT_EQ(out.text(), "\r[" + empty + "] 0%\x1b[K\r[" + full + "] 100%\x1b[K\n");
+}
+
+}  // namespace
+}  // namespace hm
