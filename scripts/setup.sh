@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev nlohmann-json3-dev libcli11-dev
+  libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
 )
 
 missing=()

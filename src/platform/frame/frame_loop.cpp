@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/system/log.h"
+#include "platform/transfer/transfer_manager.h"
 
 namespace hm {
 
@@ -38,6 +39,10 @@ void runServices(const std::vector<std::function<void()>>& services) {
     }
 }
 }  // namespace
+
+FrameLoop::FrameLoop(Scene& scene) : scene_(scene) {
+    addFrameStartService([] { TransferManager::shared().pump(); });
+}
 
 void FrameLoop::tick(double seconds) {
     if (shutDown_) return;

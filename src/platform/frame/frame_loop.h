@@ -25,7 +25,8 @@ namespace hm {
 
 class FrameLoop {
 public:
-    explicit FrameLoop(Scene& scene) : scene_(scene) {}
+    // The process's HTTP transfers are pumped as the first frame-start service.
+    explicit FrameLoop(Scene& scene);
 
     void tick(double seconds);
     // Runs frames in real time, at most fps per second, until quit is asked for or maxFrames

@@ -1,0 +1,23 @@
+// What an address given to a transfer names: an http(s) URL, a file (a "file://" URL or a plain
+// path), an entry of a zip package ("jar:file://<package>!/<entry>"), or nothing usable (with
+// the reason). Addresses come from server files and scripts, so this is the one place they are
+// taken apart.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+struct TransferAddress {
+    enum class Kind { Http, File, ZipEntry, Invalid };
+    Kind kind = Kind::Invalid;
+    std::string url;      // Http: the whole URL
+    std::string path;     // File: the file; ZipEntry: the package file
+    std::string entry;    // ZipEntry: the entry's name inside the package
+    std::string problem;  // Invalid: why
+};
+
+TransferAddress parseTransferAddress(std::string_view address);
+
+}  // namespace hm

@@ -1,0 +1,221 @@
+#include "platform/transfer/transfer_manager.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include "platform/system/files.h"
+#include "platform/transfer/http_transfer.h"
+#include "platform/transfer/zip_package.h"
+
+namespace hm {
+
+namespace {
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<std::string*>(user);
+    t->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+// Kept outside the unnamed namespace: it touches the transfer's private state.
+struct TransferCallbacks {
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<HttpTransfer*>(user);
+        std::string_view line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) {  // a status line (again after a redirect)
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+            t->statusLine_ = std::string(line);
+        } else if (line == "\r\n" || line == "\n") {  // end of the headers: make room for the body
+            if (t->easy_) reserve(*t, static_cast<CURL*>(t->easy_));
+        }
+        return size * count;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+        auto* t = static_cast<HttpTransfer*>(user);
+        auto now = std::chrono::steady_clock::now();
+        if (received != t->lastReceived_) {
+            t->lastReceived_ = received;
+            t->lastData_ = now;
+            return 0;
+        }
+        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->lastData_).count();
+        if (idle >= t->manager_->settings.stallTimeoutMs) {
+            t->stalled_ = true;
+            return 1;  // ends the transfer
+        }
+        return 0;
+    }
+
+    static void reserve(HttpTransfer& t, CURL* easy) {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+            length < (1ll << 31) && t.content_.capacity() < static_cast<size_t>(length))
+            t.content_.reserve(static_cast<size_t>(length));
+    }
+};
+
+
+TransferManager::TransferManager() {
+    globalInit();
+    multi_ = curl_multi_init();
+}
+
+TransferManager::~TransferManager() {
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    auto running = running_;
+    for (auto& [easy, t] : running) cancel(*t);
+    for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
+    curl_multi_cleanup(multi);
+}
+
+void TransferManager::closeConnections() {
+    auto running = running_;
+    for (auto& [easy, t] : running) {
+        cancel(*t);
+        t->finishNetworkError("the transfer was ended because its connections were closed");
+    }
+    for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
+    idle_.clear();
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    multi_ = curl_multi_init();
+}
+
+TransferManager& TransferManager::shared() {
+    static TransferManager manager;
+    return manager;
+}
+
+void TransferManager::startHttp(HttpTransfer& t) {
+    CURL* easy = nullptr;
+    if (!idle_.empty()) {
+        easy = static_cast<CURL*>(idle_.back());
+        idle_.pop_back();
+        curl_easy_reset(easy);
+    } else {
+        easy = curl_easy_init();
+    }
+    if (!easy) {
+        t.finishNetworkError("cannot start a transfer of " + t.address_);
+        return;
+    }
+    t.curlError_[0] = '\0';
+    t.lastData_ = std::chrono::steady_clock::now();
+    t.lastReceived_ = -1;
+    curl_easy_setopt(easy, CURLOPT_URL, t.address_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.content_);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, TransferCallbacks::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.curlError_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, TransferCallbacks::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Hollowmere");
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    CURLMcode rc = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+    if (rc != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        t.finishNetworkError(std::string("cannot start a transfer of ") + t.address_ + ": " + curl_multi_strerror(rc));
+        return;
+    }
+    t.easy_ = easy;
+    running_[easy] = &t;
+}
+
+void TransferManager::cancel(HttpTransfer& t) {
+    if (!t.easy_) return;
+    CURL* easy = static_cast<CURL*>(t.easy_);
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+    running_.erase(easy);
+    t.easy_ = nullptr;
+    // A handle whose transfer was cut short may hold a half-used connection: do not reuse it.
+    curl_easy_cleanup(easy);
+}
+
+void TransferManager::pump() {
+    if (running_.empty()) return;
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    int still = 0;
+    curl_multi_perform(multi, &still);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        auto it = running_.find(easy);
+        if (it == running_.end()) continue;
+        HttpTransfer& t = *it->second;
+        CURLcode result = msg->data.result;
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_multi_remove_handle(multi, easy);
+        running_.erase(it);
+        t.easy_ = nullptr;
+        idle_.push_back(easy);
+        t.status_ = status;
+        if (result == CURLE_OK && status >= 400) {
+            t.finishHttpError(status, t.statusLine_.empty() ? "HTTP error " + std::to_string(status) : t.statusLine_);
+        } else if (result != CURLE_OK) {
+            std::string why;
+            if (t.stalled_)
+                why = "no data received for " + std::to_string(settings.stallTimeoutMs) + " ms";
+            else
+                why = t.curlError_[0] ? t.curlError_ : curl_easy_strerror(result);
+            t.finishNetworkError(std::string(curl_easy_strerror(result)) + ": " + why + " (" + t.address_ + ")");
+        } else {
+            t.finishOk();
+        }
+    }
+}
+
+void TransferManager::readLocal(HttpTransfer& t, const std::string& path) {
+    try {
+        auto bytes = files::readBytes(path);
+        t.content_.assign(bytes.begin(), bytes.end());
+        t.finishOk();
+    } catch (const std::exception& e) {
+        t.finishNetworkError(e.what());
+    }
+}
+
+void TransferManager::readZipEntry(HttpTransfer& t, const std::string& package, const std::string& entry,
+                                   std::shared_ptr<ZipPackage>& keepOpen) {
+    std::shared_ptr<ZipPackage> zip;
+    if (auto it = packages_.find(package); it != packages_.end()) zip = it->second.lock();
+    std::string error;
+    if (!zip) {
+        zip = ZipPackage::open(package, error);
+        if (!zip) {
+            t.finishNetworkError(error);
+            return;
+        }
+        packages_[package] = zip;
+    }
+    if (!zip->read(entry, t.content_, error)) {
+        t.finishNetworkError(error);
+        return;
+    }
+    keepOpen = zip;
+    t.finishOk();
+}
+
+}  // namespace hm

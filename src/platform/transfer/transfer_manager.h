@@ -1,0 +1,56 @@
+// Runs the HTTP transfers of the process on one libcurl multi handle, pumped by the frame loop
+// at the start of every frame (no thread per transfer). Connections to the same host are kept
+// alive and reused; TLS certificates are verified; only http and https are spoken, redirects
+// included. A transfer that cannot connect within the connect time-out, or that receives no byte
+// for the stall time-out, ends as a network error.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hm {
+
+class HttpTransfer;
+class ZipPackage;
+
+struct TransferSettings {
+    long connectTimeoutMs = 10'000;
+    long stallTimeoutMs = 20'000;
+    long maxRedirects = 10;
+};
+
+class TransferManager {
+public:
+    TransferManager();
+    ~TransferManager();
+    TransferManager(const TransferManager&) = delete;
+    TransferManager& operator=(const TransferManager&) = delete;
+
+    static TransferManager& shared();
+
+    TransferSettings settings;
+
+    // Moves every running transfer on and finishes those that are over.
+    void pump();
+    std::size_t runningCount() const { return running_.size(); }
+    // Ends every running transfer (as a network error) and closes the kept-alive connections.
+    void closeConnections();
+
+private:
+    friend class HttpTransfer;
+    void startHttp(HttpTransfer& t);
+    void cancel(HttpTransfer& t);
+    void readLocal(HttpTransfer& t, const std::string& path);
+    void readZipEntry(HttpTransfer& t, const std::string& package, const std::string& entry,
+                      std::shared_ptr<ZipPackage>& keepOpen);
+
+    void* multi_;
+    std::vector<void*> idle_;                  // finished easy handles, reused
+    std::map<void*, HttpTransfer*> running_;   // easy handle -> transfer
+    std::map<std::string, std::weak_ptr<ZipPackage>> packages_;
+};
+
+}  // namespace hm

@@ -1,0 +1,55 @@
+#include "platform/transfer/zip_package.h"
+
+#include <zip.h>
+
+#include <limits>
+
+namespace hm {
+
+std::shared_ptr<ZipPackage> ZipPackage::open(const std::string& path, std::string& error) {
+    int code = 0;
+    ::zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!archive) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        error = "cannot open package " + path + ": " + zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return nullptr;
+    }
+    return std::shared_ptr<ZipPackage>(new ZipPackage(path, archive));
+}
+
+ZipPackage::~ZipPackage() { zip_discard(archive_); }
+
+bool ZipPackage::read(const std::string& entry, std::string& out, std::string& error) {
+    std::lock_guard lock(mutex_);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(archive_, entry.c_str(), 0, &st) != 0) {
+        error = "no entry \"" + entry + "\" in package " + path_;
+        return false;
+    }
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > static_cast<zip_uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        error = "entry \"" + entry + "\" of package " + path_ + " is too large";
+        return false;
+    }
+    zip_file_t* f = zip_fopen_index(archive_, st.index, 0);
+    if (!f) {
+        error = "cannot open entry \"" + entry + "\" of package " + path_ + ": " + zip_strerror(archive_);
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(st.size));
+    zip_int64_t total = 0;
+    while (total < static_cast<zip_int64_t>(st.size)) {
+        zip_int64_t n = zip_fread(f, out.data() + total, st.size - static_cast<zip_uint64_t>(total));
+        if (n <= 0) break;
+        total += n;
+    }
+    bool ok = total == static_cast<zip_int64_t>(st.size);
+    if (!ok) error = "cannot read entry \"" + entry + "\" of package " + path_ + ": " + zip_file_strerror(f);
+    zip_fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
+
+}  // namespace hm

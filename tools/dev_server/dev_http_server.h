@@ -1,0 +1,67 @@
+// A small HTTP server for tests and the demo: it serves a folder on 127.0.0.1 and can be told to
+// misbehave for a given path (a status, a slow or stalled body, a connection dropped in the
+// middle of the body, a body shorter than its Content-Length). Paths that would leave the folder
+// are answered 404.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace hm {
+
+class DevHttpServer {
+public:
+    struct Fault {
+        enum class Kind { Status, Slow, Stall, Drop, Short } kind = Kind::Status;
+        int status = 500;       // Status
+        std::size_t chunk = 0;  // Slow: bytes per step; Stall, Drop, Short: bytes sent before
+        int delayMs = 0;        // Slow: pause between steps; Stall: how long to stay silent
+    };
+
+    explicit DevHttpServer(std::string folder);
+    ~DevHttpServer();
+    DevHttpServer(const DevHttpServer&) = delete;
+    DevHttpServer& operator=(const DevHttpServer&) = delete;
+
+    // Listens on 127.0.0.1 at the given port (0: any free port); returns the port.
+    int start(int port = 0);
+    void stop();
+    int port() const { return port_; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    const std::string& folder() const { return folder_; }
+
+    // Faults by request path ("/Hollowmere/Md5.txt").
+    void failWith(const std::string& path, int status);
+    void slowBody(const std::string& path, std::size_t bytesPerStep, int delayMs);
+    void stallBody(const std::string& path, std::size_t bytesBefore, int silentMs);
+    void dropMidBody(const std::string& path, std::size_t bytesBefore);  // chunked, then cut
+    void shortBody(const std::string& path, std::size_t bytesSent);      // full Content-Length, fewer bytes
+    void clearFaults();
+
+    int requestCount(const std::string& path) const;
+    // Distinct client connections seen so far (keep-alive reuses one).
+    int connectionCount() const;
+
+private:
+    void serve(const std::string& path, void* request, void* response);
+    std::string folder_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, Fault> faults_;
+    std::map<std::string, int> requests_;
+    std::set<std::pair<std::string, int>> connections_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace hm
