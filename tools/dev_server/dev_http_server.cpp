@@ -27,7 +27,8 @@ bool safeRelative(const std::string& p) {
 }  // namespace
 
 DevHttpServer::DevHttpServer(std::string folder) : folder_(std::move(folder)), server_(new httplib::Server) {
-    server_->set_keep_alive_max_count(1000);
+    server_->set_keep_alive_max_count(100000);
+    server_->set_tcp_nodelay(true);  // small answers would otherwise wait on delayed acknowledgements
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         serve(req.path, (void*)&req, &res);
     });
