@@ -1,0 +1,129 @@
+#include "launcher/update_files.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "launcher/text_lines.h"
+#include "platform/system/numbers.h"
+
+namespace hm {
+
+std::optional<std::int64_t> versionNumber(std::string_view text) {
+    std::string digits;
+    digits.reserve(text.size());
+    for (char c : text)
+        if (c != 'v' && c != '.') digits.push_back(c);
+    return parseInt64(digits);
+}
+
+std::string relativePathProblem(std::string_view path) {
+    if (path.empty()) return "the path is empty";
+    if (path.front() == '/') return "the path is absolute";
+    if (path.find('\\') != std::string_view::npos) return "the path holds a backslash";
+    if (path.size() >= 2 && path[1] == ':') return "the path starts with a drive letter";
+    if (path.find('\0') != std::string_view::npos) return "the path holds a NUL character";
+    for (auto& part : splitAt(path, '/')) {
+        if (part.empty()) return "the path has an empty segment";
+        if (part == "." || part == "..") return "the path has a \"" + part + "\" segment";
+    }
+    return "";
+}
+
+std::vector<std::string> packagedListLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) lines.push_back(std::move(current));
+    return lines;
+}
+
+ListEntry parseListEntry(const std::string& line) {
+    ListEntry e;
+    e.line = line;
+    auto fields = splitFields(line);
+    if (fields.size() < 2) {
+        e.problem = "the line has no path field";
+        return e;
+    }
+    std::string problem = relativePathProblem(fields[1]);
+    if (!problem.empty()) {
+        e.problem = problem;
+        return e;
+    }
+    e.path = fields[1];
+    return e;
+}
+
+std::optional<float> parseSingle(std::string_view text) {
+    std::string_view t = trimSpace(text);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    float v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+VersionOffer parseVersionList(std::string_view text, std::int64_t localNumber) {
+    VersionOffer offer;
+    for (auto& line : splitLines(text)) {
+        if (line.empty()) continue;
+        auto fields = splitFields(line);
+        auto flag = parseInt64(fields[0]);
+        if (!flag) {
+            offer.skipped.push_back("the flag of \"" + line + "\" is not a number");
+            continue;
+        }
+        if (*flag != 1) continue;
+        if (fields.size() < 3) {
+            offer.skipped.push_back("\"" + line + "\" has fewer than three fields");
+            continue;
+        }
+        auto number = versionNumber(fields[1]);
+        if (!number) {
+            offer.skipped.push_back("the version of \"" + line + "\" is not a version");
+            continue;
+        }
+        if (*number <= localNumber) continue;
+        auto size = parseSingle(fields[2]);
+        if (!size) offer.skipped.push_back("the size of \"" + line + "\" is not a number; counted as 0");
+        std::string digits;
+        for (char c : fields[1])
+            if (c != 'v' && c != '.') digits.push_back(c);
+        offer.verName.push_back(fields[1]);
+        offer.txtList.push_back(fields[0] + digits + ".txt");
+        offer.sizeSum += size.value_or(0.0f);
+    }
+    return offer;
+}
+
+std::string formatDownloadSize(float sizeSum) {
+    double v = static_cast<double>(sizeSum);
+    double rounded = std::nearbyint(v * 100.0) / 100.0;  // the default rounding mode: halfway to even
+    if (rounded == 0) rounded = 0;                         // no "-0"
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rounded);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+std::string fillMessage(std::string message, std::string_view x) {
+    std::string out;
+    for (char c : message) {
+        if (c == 'X')
+            out.append(x);
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace hm
