@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/demo.h"
 #include "app/terminal_view.h"
 #include "launcher/app_const.h"
 #include "launcher/launcher_types.h"
@@ -46,8 +47,25 @@ int main(int argc, char** argv) {
     app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
     app.add_option("--log-file", logFile, "also write the log to this file");
+    auto endsWithSlash = [](const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; };
     app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
-        ->check([](const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; });
+        ->check(endsWithSlash);
+
+    hm::DemoOptions demo;
+    demo.simDir = HM_SIM_DIR;
+    demo.examplesDir = HM_EXAMPLES_DIR;
+    std::string demoPlatform = "android";
+    CLI::App* demoCommand = app.add_subcommand(
+        "demo", "a phone's start against the sample update server on a fast virtual clock");
+    demoCommand->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one)");
+    demoCommand->add_option("--platform", demoPlatform, "android or iphone")
+        ->check(CLI::IsMember({"android", "iphone"}));
+    demoCommand->add_option("--sim", demo.simDir, "the simulated installs")->check(CLI::ExistingDirectory);
+    demoCommand->add_option("--examples", demo.examplesDir, "the sample update-server tree")
+        ->check(CLI::ExistingDirectory);
+    demoCommand->add_option("--update-server", demo.updateServer, "use this update server instead of serving the examples")
+        ->check(endsWithSlash);
+    demoCommand->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
     CLI11_PARSE(app, argc, argv);
 
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
@@ -67,6 +85,12 @@ int main(int argc, char** argv) {
     hm::registerPanelComponentTypes(registry);
     hm::registerNetworkComponentTypes(registry);
     hm::registerLauncherComponentTypes(registry);
+
+    if (*demoCommand) {
+        demo.platform = *hm::parsePlatformKind(demoPlatform);
+        demo.assetsDir = assets;
+        return hm::runDemo(demo);
+    }
 
     hm::Scene scene;
     hm::FrameLoop loop(scene);

@@ -7,6 +7,7 @@
 #include "platform/system/log.h"
 #include "platform/system/numbers.h"
 #include "platform/system/preferences.h"
+#include "ui/panels/extract_res_info_ui.h"
 #include "ui/panels/prompt_ui.h"
 #include "ui/panels/wait_ui.h"
 
@@ -54,6 +55,50 @@ Node* AppStart::showWaitIndicator(const std::string& text) {
     else
         Log::error("launcher: the template \"Prefab/WaitUI\" has no WaitUI component");
     return indicator;
+}
+
+void AppStart::setIndicatorText(const std::string& text) {
+    Node* n = infoObj.get();
+    if (auto* w = n ? n->getComponent<WaitUI>() : nullptr) w->InitUI(text);
+}
+
+ExtractResInfoUI* AppStart::showProgressPanel() {
+    if (Node* old = infoObj.get()) old->destroy();
+    infoObj.reset();
+    Node* parent = startScene();
+    if (!parent) return nullptr;
+    try {
+        Node* panel = resources().instantiate("Prefab/ExtractResUI", parent);
+        infoObj = panel;
+        auto* ui = panel->getComponent<ExtractResInfoUI>();
+        if (!ui) {
+            Log::error("launcher: the template \"Prefab/ExtractResUI\" has no ExtractResInfoUI component");
+            return nullptr;
+        }
+        ui->InitExtractResUI();
+        return ui;
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: cannot show the progress panel: ") + e.what());
+        return nullptr;
+    }
+}
+
+PromptUI* AppStart::createPrompt() {
+    Node* canvas = scene()->find("Canvas");
+    Node* parent = canvas ? canvas->find("UIManage/PromL") : nullptr;
+    if (!parent) {
+        Log::error("launcher: the start scene has no node \"Canvas/UIManage/PromL\" for prompts");
+        return nullptr;
+    }
+    try {
+        Node* dialog = resources().instantiate("Prefab/RenewRes", parent);
+        auto* ui = dialog->getComponent<PromptUI>();
+        if (!ui) Log::error("launcher: the template \"Prefab/RenewRes\" has no PromptUI component");
+        return ui;
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: cannot show a prompt: ") + e.what());
+        return nullptr;
+    }
 }
 
 void AppStart::onCreate() {

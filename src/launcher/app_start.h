@@ -70,6 +70,12 @@ public:
     Node* startScene() const;
     // Destroys infoObj and shows a fresh waiting indicator with the text; null when it cannot.
     Node* showWaitIndicator(const std::string& text);
+    // Gives the indicator on screen (infoObj) a text, if it is a waiting indicator.
+    void setIndicatorText(const std::string& text);
+    // Destroys infoObj and shows a fresh progress panel, bound; null (logged) when it cannot.
+    class ExtractResInfoUI* showProgressPanel();
+    // A new prompt dialog under "Canvas"/"UIManage"/"PromL"; null (logged) when it cannot.
+    class PromptUI* createPrompt();
 
 protected:
     void onCreate() override;   // the boot
@@ -77,9 +83,13 @@ protected:
 
 private:
     Task UnzipFile();
+    Task _GetFile(std::string file, std::string resPath, std::string dataPath);
     Task ChackVersion();
     Task LoadHotFixAssembly();
-    Task ChackLoad(std::string url, std::vector<std::string> txtList, std::vector<std::string> verName);
+    Task ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName);
+    Task DownLoadResource(std::string url, std::string filename, std::string ver);
+
+    int extractFailed_ = 0;  // packaged files that could not be copied in this extraction
 };
 
 }  // namespace hm

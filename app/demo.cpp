@@ -1,0 +1,125 @@
+#include "app/demo.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/terminal_view.h"
+#include "launcher/app_const.h"
+#include "platform/frame/frame_loop.h"
+#include "platform/resources/resources.h"
+#include "platform/system/log.h"
+#include "platform/transfer/transfer_manager.h"
+#include "platform/ui/button.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "ui/panels/prompt_ui.h"
+
+namespace hm {
+
+namespace {
+
+// Watches the log for the launcher's phases.
+class PhaseWatch : public LogSink {
+public:
+    bool loading = false;
+    void write(LogLevel, std::string_view line) override {
+        if (line == "launcher: LoadHotFixAssembly") loading = true;
+    }
+};
+
+// The update prompt's button, when one is on screen and can be pressed.
+Node* offerButton(Scene& scene) {
+    std::vector<std::shared_ptr<Component>> all;
+    scene.collectActiveComponents(all);
+    for (auto& c : all)
+        if (auto* p = dynamic_cast<PromptUI*>(c.get()))
+            if (Node* btn = p->buttonNode(); btn && btn->activeInHierarchy())
+                if (auto* b = btn->getComponent<Button>(); b && b->clickListenerCount() > 0) return btn;
+    return nullptr;
+}
+
+// A prompt without a button: an outcome that stops the start.
+bool stoppedOnAPrompt(Scene& scene) {
+    std::vector<std::shared_ptr<Component>> all;
+    scene.collectActiveComponents(all);
+    for (auto& c : all)
+        if (auto* p = dynamic_cast<PromptUI*>(c.get()))
+            if (p->titleText() && p->buttonNode() && !p->buttonNode()->activeSelf()) return true;
+    return false;
+}
+
+}  // namespace
+
+int runDemo(const DemoOptions& o) {
+    namespace fs = std::filesystem;
+    std::string dataDir = o.dataDir;
+    if (dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "hollowmere-demo-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            Log::error("demo: cannot create a data folder");
+            return 2;
+        }
+        dataDir = pattern;
+    }
+    fs::create_directories(dataDir);
+
+    std::unique_ptr<DevHttpServer> server;
+    if (o.updateServer.empty()) {
+        server = std::make_unique<DevHttpServer>(o.examplesDir);
+        server->start();
+        AppConst::WebUrl = server->baseUrl();
+        Log::info("demo: update server " + AppConst::WebUrl + " serving " + o.examplesDir);
+    } else {
+        AppConst::WebUrl = o.updateServer;
+    }
+
+    DeviceFacts& dev = device();
+    dev.platform = o.platform;
+    dev.persistentFolder = dataDir;
+    if (o.platform == PlatformKind::Android)
+        dev.installLocation = o.simDir + "/android/base.apk";
+    else
+        dev.contentFolder = o.simDir + "/ios/Data/Raw";
+    Log::info("demo: " + std::string(platformKindName(o.platform)) + " start, data folder " + dataDir);
+
+    auto watch = std::make_shared<PhaseWatch>();
+    Log::addSink(watch);
+    Scene scene;
+    FrameLoop loop(scene);
+    TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
+    loop.addFrameEndService([&] { view.observe(scene); });
+    int result = 1;
+    try {
+        resources().loadScene("Scenes/Start", scene);
+        std::uint64_t endAt = 0;
+        for (std::uint64_t frame = 0; frame < o.maxFrames; ++frame) {
+            loop.tick(o.frameSeconds);
+            if (TransferManager::shared().runningCount() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the sockets take real time
+            if (Node* btn = offerButton(scene)) {
+                Vec3 at = btn->worldPosition();
+                Log::info("demo: pressing the update prompt's button");
+                scene.input().pressPointer({at.x, at.y});
+                scene.input().releasePointer({at.x, at.y});
+            }
+            if (!endAt && watch->loading) {
+                endAt = frame + 5;
+                result = 0;
+            }
+            if (!endAt && stoppedOnAPrompt(scene)) endAt = frame + 5;
+            if (endAt && frame >= endAt) break;
+        }
+    } catch (const std::exception& e) {
+        Log::error(std::string("demo: ") + e.what());
+    }
+    view.finish();
+    loop.shutdown();
+    Log::removeSink(watch);
+    Log::info(result == 0 ? "demo: the start reached the module loading" : "demo: the start stopped before the module loading");
+    return result;
+}
+
+}  // namespace hm

@@ -1,0 +1,30 @@
+// The demo: a phone's start against the sample update server, on a fast virtual clock. It
+// serves the sample tree from the development HTTP server on 127.0.0.1 (or uses a given server),
+// points the update server's base URL at it, lays the device out as the simulated install of the
+// chosen phone platform with the given data folder, and runs the start scene: extraction on a
+// first start, the version check, the update prompt (confirmed by pressing its button through
+// the input API), the downloads, then the module loading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/system/device.h"
+
+namespace hm {
+
+struct DemoOptions {
+    PlatformKind platform = PlatformKind::Android;
+    std::string dataDir;        // empty: a fresh temporary folder
+    std::string simDir;         // the simulated installs
+    std::string examplesDir;    // the sample update-server tree
+    std::string updateServer;   // non-empty: use this base URL instead of serving the examples
+    std::string assetsDir;      // the app package
+    std::uint64_t maxFrames = 40'000;
+    double frameSeconds = 1.0 / 30;
+};
+
+// Runs the demo; 0 when the start reached the module loading.
+int runDemo(const DemoOptions& options);
+
+}  // namespace hm

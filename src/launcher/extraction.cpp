@@ -1,0 +1,174 @@
+// First-run extraction: copies every file that the packaged list names from the app package
+// into the data folder, with a progress panel, then remembers it did and checks the version.
+// Every file is written through a temporary file and a rename. A list entry whose path would
+// leave the data folder is refused; a file that cannot be read or written counts as failed, so
+// the completion never waits for it, and an extraction with failures is not remembered (the
+// next start extracts again).
+#include "launcher/app_start.h"
+#include "launcher/update_files.h"
+#include "launcher/util.h"
+#include "platform/system/device.h"
+#include "platform/system/files.h"
+#include "platform/system/log.h"
+#include "platform/system/preferences.h"
+#include "platform/transfer/http_transfer.h"
+#include "ui/panels/extract_res_info_ui.h"
+
+namespace hm {
+
+namespace {
+constexpr int kBatch = 30;
+constexpr float kBatchPause = 0.3f;
+
+ExtractResInfoUI* progressOf(const Ref<Node>& infoObj) {
+    Node* n = infoObj.get();
+    return n ? n->getComponent<ExtractResInfoUI>() : nullptr;
+}
+}  // namespace
+
+Task AppStart::UnzipFile() {
+    Log::info("launcher: UnzipFile");
+    // 1.-2.
+    const std::string dataPath = Util::DataPath();
+    const std::string resPath = Util::AppContentPath();
+    setIndicatorText(gameDesc[1]);
+    // 3. A fresh data folder.
+    try {
+        if (files::exists(dataPath)) files::removeTree(dataPath);
+        files::createDirectories(dataPath);
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: cannot prepare the data folder: ") + e.what());
+        setIndicatorText(e.what());
+        co_return;
+    }
+    // 4.
+    co_await waitSeconds(0.5f);
+    // 5.-6. The first local version file.
+    {
+        auto version = HttpTransfer::Get(resPath + "GameVersion.txt");
+        co_await *version;
+        if (!version->error().empty()) {
+            // Left missing: the version check then offers every listed version.
+            Log::error("launcher: cannot read the packaged GameVersion.txt: " + version->error());
+        } else {
+            try {
+                files::writeAtomic(dataPath + "GameVersion.txt", version->text());
+            } catch (const std::exception& e) {
+                Log::error(std::string("launcher: ") + e.what());
+            }
+        }
+        version->release();
+    }
+    // 7.-9. The packaged list.
+    const std::string source = resPath + "StreamingAssets.txt";
+    const std::string target = dataPath + "StreamingAssets.txt";
+    files::removeFile(target);
+    std::string listError;
+    if (device().isPhone()) {
+        auto list = HttpTransfer::Get(source);
+        while (!list->isDone()) co_await nextFrame();
+        if (list->isHttpError() || list->isNetworkError()) {
+            listError = list->error();
+            Log::error(device().platform == PlatformKind::IPhone ? "Error: " + listError : listError);
+        } else {
+            try {
+                files::writeAtomic(target, list->text());
+            } catch (const std::exception& e) {
+                listError = e.what();
+                Log::error(listError);
+            }
+        }
+        list->release();
+        co_await nextFrame();
+    } else {
+        try {
+            files::copyFile(source, target);
+        } catch (const std::exception& e) {
+            listError = e.what();
+            Log::error(listError);
+        }
+    }
+    co_await endOfFrame();
+    if (!listError.empty()) {
+        // Without its list the package cannot be extracted; say so and stop here.
+        setIndicatorText(listError);
+        co_return;
+    }
+    // 10.
+    std::vector<std::string> lines;
+    try {
+        lines = packagedListLines(files::readText(target));
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: ") + e.what());
+        setIndicatorText(e.what());
+        co_return;
+    }
+    files_length = static_cast<int>(lines.size());
+    file_index = 0;
+    extractFailed_ = 0;
+    // 11.
+    if (auto* panel = showProgressPanel()) panel->RenewInfo(0, static_cast<float>(files_length), gameDesc[2]);
+    // 12. Thirty copies, a short pause, thirty more...
+    int batch = 0;
+    for (auto& line : lines) {
+        ++batch;
+        startTask(_GetFile(line, resPath, dataPath));
+        if (batch == kBatch) {
+            co_await waitSeconds(kBatchPause);
+            batch = 0;
+        }
+    }
+    // 13. Every file written or failed.
+    while (file_index + extractFailed_ < static_cast<int>(lines.size())) co_await endOfFrame();
+    // 14.
+    if (auto* panel = progressOf(infoObj))
+        panel->RenewInfo(static_cast<float>(file_index), static_cast<float>(files_length), gameDesc[3]);
+    if (extractFailed_ == 0)
+        storedPreferences().SetInt("ExtractRes", 1);
+    else
+        Log::error("launcher: " + std::to_string(extractFailed_) +
+                   " packaged files could not be extracted; the next start extracts again");
+    co_await startTask(ChackVersion());
+}
+
+Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataPath) {
+    // 1.
+    ListEntry entry = parseListEntry(file);
+    if (!entry.problem.empty()) {
+        Log::error("launcher: refused packaged list entry \"" + file + "\": " + entry.problem);
+        ++extractFailed_;
+        co_return;
+    }
+    const std::string target = dataPath + entry.path;
+    // 2.
+    try {
+        files::createDirectories(files::parentFolder(target));
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+        ++extractFailed_;
+        co_return;
+    }
+    // 3.
+    auto t = HttpTransfer::Get(resPath + entry.path);
+    co_await *t;
+    // 4.
+    if (t->isHttpError() || t->isNetworkError()) {
+        Log::error(t->error());
+        ++extractFailed_;
+        co_return;
+    }
+    // 5.
+    try {
+        files::writeAtomic(target, t->text());
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+        ++extractFailed_;
+        co_return;
+    }
+    t->release();
+    ++file_index;
+    if (auto* panel = progressOf(infoObj))
+        panel->RenewInfo(static_cast<float>(file_index), static_cast<float>(files_length), gameDesc[2]);
+}
+
+}  // namespace hm

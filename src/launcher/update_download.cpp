@@ -1,0 +1,126 @@
+// The resource update: every newer version's files, one version and one file after the other,
+// into the data folder, then the module loading. A version's local version text is advanced
+// only when all its files were written. Every file goes through a temporary file and a rename;
+// an entry whose path would leave the data folder is refused and counts as a failed file.
+#include "launcher/app_start.h"
+#include "launcher/text_lines.h"
+#include "launcher/update_files.h"
+#include "launcher/util.h"
+#include "platform/system/files.h"
+#include "platform/system/log.h"
+#include "platform/transfer/http_transfer.h"
+#include "ui/panels/extract_res_info_ui.h"
+
+namespace hm {
+
+namespace {
+constexpr float kFailedListPause = 30.0f;
+}
+
+void AppStart::SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
+                              const std::vector<std::string>& verName) {
+    startTask(ChackLoad(url, txtList, verName));
+}
+
+Task AppStart::ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName) {
+    Log::info("launcher: ChackLoad");
+    // 1. The lists are consumed in place.
+    while (!txtName.empty()) {
+        std::string ver = verName.empty() ? std::string() : verName.front();
+        co_await startTask(DownLoadResource(url, txtName.front(), ver));
+        txtName.erase(txtName.begin());
+        if (!verName.empty()) verName.erase(verName.begin());
+        co_await endOfFrame();
+    }
+    // 2.
+    startTask(LoadHotFixAssembly());
+}
+
+Task AppStart::DownLoadResource(std::string url, std::string filename, std::string ver) {
+    // 1.-3.
+    int fileCount = 0;
+    int written = 0;
+    ExtractResInfoUI* panel = showProgressPanel();
+    Ref<ExtractResInfoUI> panelRef = panel;
+    auto renew = [&](int messageIndex) {
+        if (auto* p = panelRef.get())
+            p->RenewInfo(static_cast<float>(written), static_cast<float>(fileCount),
+                         fillMessage(gameDesc[static_cast<std::size_t>(messageIndex)], ver));
+    };
+    const std::string dataPath = Util::DataPath();
+    try {
+        files::createDirectories(dataPath);
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+    }
+    // 4.-5. The version's file list.
+    const std::string listAddress = url + "UpdateFile/" + filename;
+    Log::info(listAddress);
+    DownWWW = HttpTransfer::Get(listAddress);
+    co_await *DownWWW;
+    if (DownWWW->isHttpError() || DownWWW->isNetworkError()) {
+        Log::error(DownWWW->error());
+        renew(10);
+        DownWWW->release();
+        co_await waitSeconds(kFailedListPause);
+        co_return;
+    }
+    // 6.
+    std::vector<std::string> lines = splitLines(DownWWW->text());
+    DownWWW->release();
+    fileCount = static_cast<int>(lines.size());
+    renew(11);
+    // 7. One file after the other.
+    for (auto& line : lines) {
+        if (line.empty()) {
+            --fileCount;
+            continue;
+        }
+        ListEntry entry = parseListEntry(line);
+        if (!entry.problem.empty()) {
+            Log::error("launcher: refused file list entry \"" + line + "\" of " + filename + ": " + entry.problem);
+            renew(11);
+            continue;
+        }
+        const std::string target = dataPath + entry.path;
+        try {
+            files::createDirectories(files::parentFolder(target));
+        } catch (const std::exception& e) {
+            Log::error(e.what());
+            renew(11);
+            continue;
+        }
+        const std::string address = url + "AssetsBundle/" + entry.path;
+        auto t = HttpTransfer::Get(address);
+        Log::info("start: " + address);
+        co_await *t;
+        if (t->isHttpError() || t->isNetworkError()) {
+            Log::error(t->error());
+        } else {
+            try {
+                files::writeAtomic(target, t->text());
+                t->release();
+                Log::info("end: " + address);
+                ++written;
+            } catch (const std::exception& e) {
+                Log::error(e.what());
+            }
+        }
+        renew(11);
+    }
+    // 8.
+    co_await endOfFrame();
+    // 9.
+    if (written >= fileCount) {
+        try {
+            files::writeAtomic(dataPath + "GameVersion.txt", ver);
+            renew(12);
+        } catch (const std::exception& e) {
+            Log::error(std::string("launcher: cannot record the version: ") + e.what());
+        }
+    }
+    // 10.
+    co_await endOfFrame();
+}
+
+}  // namespace hm

@@ -1,0 +1,128 @@
+// The version check of every phone start: the URL list picks the resource base URL, the build
+// mark must match the local one, the notice switch must be off, and the version list decides
+// between the update offer and loading the module. Outcomes that stop the start leave a prompt
+// or an error text on the waiting indicator. What the server or the local files leave
+// unreadable is logged and handled without stopping silently: an unreadable version list is
+// shown like the other transfer errors, a missing local build mark counts as a different one,
+// and a missing or unreadable local version file counts as version 0.
+#include "launcher/app_const.h"
+#include "launcher/app_start.h"
+#include "launcher/text_lines.h"
+#include "launcher/update_files.h"
+#include "launcher/util.h"
+#include "platform/system/device.h"
+#include "platform/system/files.h"
+#include "platform/system/log.h"
+#include "platform/transfer/http_transfer.h"
+#include "ui/panels/prompt_ui.h"
+
+namespace hm {
+
+Task AppStart::ChackVersion() {
+    Log::info("launcher: ChackVersion");
+    // 1.
+    if (device().reachability == Reachability::NotReachable) {
+        if (auto* prompt = createPrompt()) prompt->NotNetwork(gameDesc[14], gameDesc[4]);
+        co_return;
+    }
+    // 2.
+    showWaitIndicator(gameDesc[5]);
+    // 3.-5. The URL list.
+    const std::string urlPath = AppConst::WebUrl + AppConst::AppName + "/UrlManage.txt";
+    {
+        auto t = HttpTransfer::Get(urlPath);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("v_www.error = " + t->error() + " urlPath = " + urlPath);
+            setIndicatorText(t->error());
+            co_return;
+        }
+        try {
+            purl = Util::AppResDataPath(splitLines(t->text()));
+        } catch (const std::exception& e) {
+            Log::error("launcher: the URL list's line for this app has too few fields: " + std::string(e.what()));
+            purl.clear();
+        }
+        t->release();
+    }
+    co_await waitSeconds(0.1f);
+    // 6.-9. The build mark.
+    const std::string md5Path = purl + "Md5.txt";
+    std::string serverMark;
+    {
+        auto t = HttpTransfer::Get(md5Path);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("n_www.error = " + t->error() + " md5Path = " + md5Path);
+            setIndicatorText(t->error());
+            co_return;
+        }
+        serverMark = t->text();
+        t->release();
+    }
+    co_await waitSeconds(2.0f);
+    std::string localMark;
+    bool haveLocalMark = true;
+    try {
+        localMark = files::readText(Util::DataPath() + "Md5.txt");
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: no local build mark: ") + e.what());
+        haveLocalMark = false;
+    }
+    if (!haveLocalMark || serverMark != localMark) {
+        if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[15], gameDesc[6]);
+        co_return;
+    }
+    // 10.-12. The notice switch.
+    const std::string noticePath = purl + "OpenServiceNotice.txt";
+    {
+        auto t = HttpTransfer::Get(noticePath);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("n_www.error = " + t->error() + " openNoticPath = " + noticePath);
+            setIndicatorText(t->error());
+            co_return;
+        }
+        if (!noticeIsOff(t->text())) {
+            if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[16], t->text());
+            co_return;
+        }
+        t->release();
+    }
+    // 13. The local version.
+    std::int64_t localNumber = 0;
+    try {
+        std::string text = files::readText(Util::DataPath() + "GameVersion.txt");
+        if (auto n = versionNumber(text))
+            localNumber = *n;
+        else
+            Log::error("launcher: the local GameVersion.txt holds no version: \"" + text + "\"; counted as 0");
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: no local version: ") + e.what() + "; counted as 0");
+    }
+    // 14.-15. The version list.
+    const std::string versionPath = purl + "VersionManage.txt";
+    VersionOffer offer;
+    {
+        auto t = HttpTransfer::Get(versionPath);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("n_www.error = " + t->error() + " versionPath = " + versionPath);
+            setIndicatorText(t->error());
+            co_return;
+        }
+        offer = parseVersionList(t->text(), localNumber);
+        t->release();
+    }
+    for (auto& why : offer.skipped) Log::error("launcher: version list: " + why);
+    // 16.
+    if (offer.txtList.empty()) {
+        startTask(LoadHotFixAssembly());
+        co_return;
+    }
+    // 17.
+    std::string body = fillMessage(gameDesc[8], formatDownloadSize(offer.sizeSum));
+    if (auto* prompt = createPrompt()) prompt->RenewResUI(gameDesc[7], body, gameDesc[9], purl, offer.txtList, offer.verName);
+}
+
+}  // namespace hm
