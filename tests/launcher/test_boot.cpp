@@ -39,7 +39,7 @@ TEST(Boot, ChoosesThePhaseByPlatformAndStoredPreferences) {
 }
 
 TEST(Boot, BuildsTablesAndShowsTheIndicator) {
-    Client c(PlatformKind::Android);
+    Client c(PlatformKind::WindowsPlayer);
     c.start();
     AppStart* a = AppStart::instance;
     ASSERT_NE(a, nullptr);

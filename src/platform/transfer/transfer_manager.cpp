@@ -180,7 +180,7 @@ void TransferManager::pump() {
                 why = "no data received for " + std::to_string(settings.stallTimeoutMs) + " ms";
             else
                 why = t.curlError_[0] ? t.curlError_ : curl_easy_strerror(result);
-            t.finishNetworkError(std::string(curl_easy_strerror(result)) + ": " + why + " (" + t.address_ + ")");
+            t.finishNetworkError(why + " (" + t.address_ + ")");
         } else {
             t.finishOk();
         }

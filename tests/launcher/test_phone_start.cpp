@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include "launcher/app_const.h"
+#include "launcher/app_start.h"
+#include "platform/system/files.h"
+#include "platform/system/preferences.h"
+#include "platform/transfer/transfer_manager.h"
+#include "platform/ui/button.h"
+#include "support/client.h"
+#include "support/transfer_wait.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "ui/panels/extract_res_info_ui.h"
+#include "ui/panels/prompt_ui.h"
+#include "ui/panels/wait_ui.h"
+
+extern char** environ;
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Client;
+using test::TempDir;
+
+// A phone start against a copy of the sample update server that a test may change.
+struct Phone {
+    TempDir site;
+    DevHttpServer server{site.path()};
+    std::unique_ptr<Client> client;
+    std::string savedUrl = AppConst::WebUrl;
+
+    explicit Phone(PlatformKind platform = PlatformKind::Android) {
+        fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+        server.start();
+        AppConst::WebUrl = server.baseUrl();
+        client = std::make_unique<Client>(platform);
+        device().installLocation = HM_SIM_DIR "/android/base.apk";
+        device().contentFolder = HM_SIM_DIR "/ios/Data/Raw";
+    }
+    ~Phone() {
+        client.reset();
+        TransferManager::shared().closeConnections();
+        AppConst::WebUrl = savedUrl;
+    }
+    std::string data(const std::string& rel = "") const { return client->writable.path() + "/hollowmere/" + rel; }
+    std::string res(const std::string& rel) const { return "Hollowmere/res/" + rel; }
+    void serve(const std::string& rel, const std::string& content) { site.write(res(rel), content); }
+    bool logged(const std::string& s) { return client->log->contains(s); }
+    bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
+    bool loading() { return logged("launcher: LoadHotFixAssembly"); }
+
+    // A later start: the packaged files are already in the data folder.
+    void extracted() {
+        fs::create_directories(data());
+        fs::copy(HM_SIM_DIR "/ios/Data/Raw", data(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        storedPreferences().SetInt("ExtractRes", 1);
+    }
+    PromptUI* prompt() {
+        std::vector<std::shared_ptr<Component>> all;
+        client->scene().collectActiveComponents(all);
+        for (auto& c : all)
+            if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->titleText()) return p;
+        return nullptr;
+    }
+    std::string indicatorText() {
+        Node* n = AppStart::instance ? AppStart::instance->infoObj.get() : nullptr;
+        auto* w = n ? n->getComponent<WaitUI>() : nullptr;
+        return w && w->textElement() ? w->textElement()->text() : "";
+    }
+    std::string panelText() {
+        Node* n = AppStart::instance ? AppStart::instance->infoObj.get() : nullptr;
+        auto* p = n ? n->getComponent<ExtractResInfoUI>() : nullptr;
+        return p && p->numText() ? p->numText()->text() : "";
+    }
+    void press(PromptUI* p) {
+        Vec3 at = p->buttonNode()->worldPosition();
+        client->scene().input().pressPointer({at.x, at.y});
+        client->scene().input().releasePointer({at.x, at.y});
+    }
+    std::string file(const std::string& rel) { return files::readText(data(rel)); }
+};
+
+TEST(PhoneStart, FirstStartThenALaterStart) {
+    for (auto platform : {PlatformKind::Android, PlatformKind::IPhone}) {
+        SCOPED_TRACE(std::string(platformKindName(platform)));
+        Phone phone(platform);
+        phone.client->writable.write("hollowmere/left-over.bin", "from an earlier install");
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        // Extracted, remembered, and the old data folder content is gone.
+        EXPECT_EQ(storedPreferences().GetInt("ExtractRes", 0), 1);
+        EXPECT_FALSE(files::exists(phone.data("left-over.bin")));
+        EXPECT_EQ(phone.file("ui/icons/shield.png"), "icon-shield-v1");
+        EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.0");
+        // The offer sums the two newer versions; the flag-0 line is ignored.
+        PromptUI* offer = phone.prompt();
+        EXPECT_EQ(offer->titleText()->text(), "游戏版本更新");
+        EXPECT_EQ(offer->descText()->text(), "当前版本需要更新游戏资源：1.75M，建议使用Wifi更新，是否继续更新？");
+        phone.press(offer);
+        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");  // the second version's text, verbatim
+        EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v3");  // replaced twice
+        EXPECT_EQ(phone.file("ui/banners/event.png"), "banner-winter-event");
+        EXPECT_EQ(phone.panelText(), "更新版本v1.0.3资源完成！100%");
+        EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
+
+        // The next start skips the extraction and finds nothing newer.
+        phone.client->world = std::make_unique<test::World>();
+        phone.client->log->clear();
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        EXPECT_FALSE(phone.logged("launcher: UnzipFile"));
+        EXPECT_EQ(phone.prompt(), nullptr);
+    }
+}
+
+TEST(VersionCheck, EachOutcome) {
+    struct Case {
+        const char* what;
+        std::function<void(Phone&)> setUp;
+        const char* title;   // a prompt with this title, or null
+        const char* body;    // its text, or null
+        const char* logged;  // a log line fragment, or null
+        bool loads;
+    } cases[] = {
+        {"no network", [](Phone&) { device().reachability = Reachability::NotReachable; }, "网络提示",
+         "当前未检测到连接网络哦，赶紧去看看网络设置吧！然后重启游戏！", nullptr, false},
+        {"mobile data is enough", [](Phone&) { device().reachability = Reachability::ViaCarrierDataNetwork; },
+         "游戏版本更新", nullptr, nullptr, false},
+        {"URL list fails", [](Phone& p) { p.server.failWith("/Hollowmere/UrlManage.txt", 500); }, nullptr, nullptr,
+         "v_www.error = HTTP/1.1 500", false},
+        {"build mark fails", [](Phone& p) { p.server.failWith("/Hollowmere/res/Md5.txt", 404); }, nullptr, nullptr,
+         " md5Path = ", false},
+        {"build mark differs by a line break", [](Phone& p) { p.serve("Md5.txt", "hollowmere-client-build-1\n"); },
+         "版本错误", "当前客户端不是最新，请使用最新客户端登陆！", nullptr, false},
+        {"notice fails", [](Phone& p) { p.server.failWith("/Hollowmere/res/OpenServiceNotice.txt", 503); }, nullptr,
+         nullptr, " openNoticPath = ", false},
+        {"notice with a line break", [](Phone& p) { p.serve("OpenServiceNotice.txt", "false\n"); }, "更新提示",
+         "false\n", nullptr, false},
+        {"nothing newer", [](Phone& p) { p.serve("VersionManage.txt", "1|v1.0.0|1\n0|v9.0.0|1"); }, nullptr, nullptr,
+         nullptr, true},
+        {"version list fails", [](Phone& p) { p.server.failWith("/Hollowmere/res/VersionManage.txt", 500); },
+         nullptr, nullptr, " versionPath = ", false},
+        {"no line for this app", [](Phone& p) { p.site.write("Hollowmere/UrlManage.txt", "100|/res/|/res/\n"); },
+         nullptr, nullptr, " md5Path = Md5.txt", false},
+        {"local build mark missing", [](Phone& p) { fs::remove(p.data("Md5.txt")); }, "版本错误", nullptr,
+         "no local build mark", false},
+        {"local version missing: every version is offered",
+         [](Phone& p) { fs::remove(p.data("GameVersion.txt")); }, "游戏版本更新", nullptr, "counted as 0", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Phone phone;
+        phone.extracted();
+        c.setUp(phone);
+        phone.client->start();
+        bool settled = phone.run([&] {
+            if (c.title) return phone.prompt() != nullptr;
+            if (c.loads) return phone.loading();
+            return phone.logged(c.logged);
+        });
+        ASSERT_TRUE(settled);
+        phone.client->world->frames(20);  // nothing more happens
+        EXPECT_EQ(phone.loading(), c.loads);
+        if (c.title) {
+            ASSERT_NE(phone.prompt(), nullptr);
+            EXPECT_EQ(phone.prompt()->titleText()->text(), c.title);
+            if (c.body) {
+                EXPECT_EQ(phone.prompt()->descText()->text(), c.body);
+            }
+        } else {
+            EXPECT_EQ(phone.prompt(), nullptr);
+        }
+        if (c.logged) {
+            EXPECT_TRUE(phone.logged(c.logged));
+        }
+        if (!c.title && !c.loads) {
+            EXPECT_FALSE(phone.indicatorText().empty());  // the error text stays on the indicator
+        }
+    }
+}
+
+TEST(UpdateDownload, FailedFileKeepsItsVersionALaterVersionStillInstalls) {
+    Phone phone;
+    phone.extracted();
+    phone.server.failWith("/Hollowmere/res/AssetsBundle/config/game.json", 404);
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+    phone.press(phone.prompt());
+    ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+    EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");
+    EXPECT_EQ(phone.file("config/game.json"), "{\"title\": \"Hollowmere\", \"servers\": 3}\n");  // not the error body
+    EXPECT_TRUE(phone.logged("HTTP/1.1 404"));
+}
+
+TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
+    {
+        Phone phone;
+        phone.extracted();
+        phone.serve("UpdateFile/1101.txt", "");
+        phone.serve("UpdateFile/1103.txt", "\n\n");
+        phone.serve("VersionManage.txt", "1|v1.0.1|0.5\n1|v1.0.3|1.25");
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        phone.press(phone.prompt());
+        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");
+        EXPECT_EQ(phone.panelText(), "更新版本v1.0.3资源完成！100%");  // 0 of 0 is all done
+    }
+    {
+        Phone phone;
+        phone.extracted();
+        phone.server.failWith("/Hollowmere/res/UpdateFile/1103.txt", 500);
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        phone.press(phone.prompt());
+        ASSERT_TRUE(phone.run([&] { return phone.logged("HTTP/1.1 500"); }));
+        double failedAt = phone.client->world->now();
+        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        EXPECT_GE(phone.client->world->now() - failedAt, 30.0);  // the pause after a failed list
+        EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.1");
+        EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v3");
+    }
+}
+
+TEST(UpdateDownload, EntriesThatWouldLeaveTheDataFolderAreRefused) {
+    Phone phone;
+    phone.extracted();
+    phone.serve("UpdateFile/1101.txt", "x|../escaped.txt\nx|/tmp/absolute.txt\nx|ui/icons/sword.png\n");
+    phone.serve("AssetsBundle/../escaped.txt", "evil");
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+    phone.press(phone.prompt());
+    ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+    EXPECT_FALSE(files::exists(phone.client->writable.path() + "/escaped.txt"));
+    EXPECT_TRUE(phone.logged("refused file list entry \"x|../escaped.txt\" of 1101.txt"));
+    EXPECT_TRUE(phone.logged("refused file list entry \"x|/tmp/absolute.txt\""));
+    EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");  // v1.0.1 was refused, v1.0.3 went through
+}
+
+TEST(Extraction, RefusedAndUnreadablePackagedFilesDoNotHangTheStart) {
+    TempDir pkg;
+    fs::copy(HM_SIM_DIR "/ios/Data/Raw", pkg.path(), fs::copy_options::recursive);
+    pkg.write("StreamingAssets.txt", "a|Md5.txt\nb|../outside.txt\nc|missing/file.png\nd|GameVersion.txt\nnofield\n");
+    Phone phone(PlatformKind::IPhone);
+    device().contentFolder = pkg.path();
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.logged("launcher: ChackVersion"); }));
+    EXPECT_TRUE(phone.logged("refused packaged list entry \"b|../outside.txt\""));
+    EXPECT_TRUE(phone.logged("refused packaged list entry \"nofield\""));
+    EXPECT_TRUE(phone.logged("missing/file.png"));
+    EXPECT_FALSE(storedPreferences().HasKey("ExtractRes"));  // the next start extracts again
+    EXPECT_EQ(phone.file("Md5.txt"), "hollowmere-client-build-1");
+    EXPECT_FALSE(files::exists(phone.client->writable.path() + "/outside.txt"));
+}
+
+TEST(Extraction, ThirtyCopiesBeforeEachPause) {
+    for (int count : {0, 30, 31}) {
+        SCOPED_TRACE(count);
+        TempDir pkg;
+        std::string list;
+        for (int i = 0; i < count; ++i) {
+            pkg.write("f/" + std::to_string(i), std::to_string(i));
+            list += "x|f/" + std::to_string(i) + "\n";
+        }
+        pkg.write("StreamingAssets.txt", list);
+        pkg.write("GameVersion.txt", "v1.0.0");
+        Phone phone(PlatformKind::IPhone);
+        device().contentFolder = pkg.path();
+        device().reachability = Reachability::NotReachable;  // stop at the version check
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.logged("launcher: ChackVersion"); }));
+        EXPECT_EQ(storedPreferences().GetInt("ExtractRes", 0), 1);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(phone.file("f/" + std::to_string(i)), std::to_string(i));
+        EXPECT_EQ(AppStart::instance->file_index, count);
+        EXPECT_EQ(AppStart::instance->files_length, count);
+    }
+}
+
+TEST(Extraction, UnreadablePackagedListStopsWithItsError) {
+    TempDir pkg;
+    pkg.write("GameVersion.txt", "v1.0.0");
+    Phone phone(PlatformKind::IPhone);
+    device().contentFolder = pkg.path();
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.logged("Error: "); }));
+    phone.client->world->frames(10);
+    EXPECT_NE(phone.indicatorText().find("StreamingAssets.txt"), std::string::npos);
+    EXPECT_FALSE(phone.logged("launcher: ChackVersion"));
+    EXPECT_FALSE(storedPreferences().HasKey("ExtractRes"));
+}
+
+// A client killed in the middle of a download leaves every file whole: the old one or the new.
+TEST(UpdateDownload, KillDuringADownloadLeavesNoPartialFile) {
+    TempDir site, dataDir;
+    fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+    site.write("Hollowmere/res/AssetsBundle/ui/icons/sword.png", std::string(200000, 'N'));
+    DevHttpServer server(site.path());
+    server.start();
+    server.stallBody("/Hollowmere/res/AssetsBundle/ui/icons/sword.png", 100000, 20000);
+    std::string url = server.baseUrl();
+    const char* argv[] = {HM_HOLLOWMERE_EXE, "demo", "--data-dir", dataDir.path().c_str(), "--update-server",
+                          url.c_str(), nullptr};
+    pid_t child = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&child, HM_HOLLOWMERE_EXE, &quiet, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    // Wait until the download of the stalled file has begun, give it a moment to take the
+    // first bytes in, then kill the client.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.requestCount("/Hollowmere/res/AssetsBundle/ui/icons/sword.png") == 0 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(server.requestCount("/Hollowmere/res/AssetsBundle/ui/icons/sword.png"), 1);
+    const std::string data = dataDir.path() + "/hollowmere/";
+    EXPECT_EQ(files::readText(data + "ui/icons/sword.png"), "icon-sword-v1");  // the extracted one, whole
+    EXPECT_EQ(files::readText(data + "GameVersion.txt"), "v1.0.0");
+    for (auto& e : fs::recursive_directory_iterator(data)) {
+        if (e.is_regular_file() && e.path().filename().string().find(".tmp.") == std::string::npos) {
+            EXPECT_NE(files::readText(e.path().string()).find('N'), 0u) << e.path();  // no half-written new file
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hm
