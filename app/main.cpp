@@ -20,6 +20,7 @@
 #include "platform/system/device.h"
 #include "platform/system/log.h"
 #include "ui/panels/panel_types.h"
+#include "ui/ui_types.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Hollowmere: the native host of the game client"};
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     hm::resources().setPackageFolder(assets);
     auto& registry = hm::ComponentRegistry::global();
     hm::registerPanelComponentTypes(registry);
+    hm::registerUiComponentTypes(registry);
     hm::registerNetworkComponentTypes(registry);
     hm::registerLauncherComponentTypes(registry);
 

@@ -13,12 +13,14 @@
 #include "support/temp_dir.h"
 #include "support/world.h"
 #include "ui/panels/panel_types.h"
+#include "ui/ui_types.h"
 
 namespace hm::test {
 
 inline void registerAllComponentTypes() {
     auto& r = ComponentRegistry::global();
     registerPanelComponentTypes(r);
+    registerUiComponentTypes(r);
     registerNetworkComponentTypes(r);
     registerLauncherComponentTypes(r);
 }
