@@ -25,8 +25,10 @@ namespace {
 class PhaseWatch : public LogSink {
 public:
     bool loading = false;
+    bool moduleStarted = false;
     void write(LogLevel, std::string_view line) override {
         if (line == "launcher: LoadHotFixAssembly") loading = true;
+        if (line.rfind("InitGame", 0) == 0) moduleStarted = true;
     }
 };
 
@@ -105,20 +107,19 @@ int runDemo(const DemoOptions& o) {
                 scene.input().pressPointer({at.x, at.y});
                 scene.input().releasePointer({at.x, at.y});
             }
-            if (!endAt && watch->loading) {
-                endAt = frame + 5;
-                result = 0;
-            }
+            // Once the module loading has begun, let it finish and the module run a little.
+            if (!endAt && watch->loading) endAt = frame + 90;
             if (!endAt && stoppedOnAPrompt(scene)) endAt = frame + 5;
             if (endAt && frame >= endAt) break;
         }
     } catch (const std::exception& e) {
         Log::error(std::string("demo: ") + e.what());
     }
+    if (watch->moduleStarted) result = 0;
     view.finish();
     loop.shutdown();
     Log::removeSink(watch);
-    Log::info(result == 0 ? "demo: the start reached the module loading" : "demo: the start stopped before the module loading");
+    Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");
     return result;
 }
 

@@ -24,7 +24,7 @@ struct DemoOptions {
     double frameSeconds = 1.0 / 30;
 };
 
-// Runs the demo; 0 when the start reached the module loading.
+// Runs the demo; 0 when the start ended with the script module running.
 int runDemo(const DemoOptions& options);
 
 }  // namespace hm

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     app.add_option("--install-location", dev.installLocation, "install location (on Android the package file)");
     app.add_option("--content-folder", dev.contentFolder, "packaged content folder");
     app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder");
-    app.add_option("--app-data", dev.applicationData, "the application's data path");
+    app.add_option("--app-data", dev.applicationData, "the application's data path (desktop: the module folder is beside it)");
     app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
     app.add_option("--log-file", logFile, "also write the log to this file");
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     dev.platform = *hm::parsePlatformKind(platform);
     dev.reachability = static_cast<hm::Reachability>(reachability);
     if (dev.persistentFolder.empty()) dev.persistentFolder = dev.workingDirectory + "/build/writable";
+    if (dev.applicationData.empty()) dev.applicationData = HM_DESKTOP_DIR "/Assets";
     hm::resources().setPackageFolder(assets);
     auto& registry = hm::ComponentRegistry::global();
     hm::registerPanelComponentTypes(registry);

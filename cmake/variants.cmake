@@ -75,7 +75,8 @@ function(hm_test name)
     target_compile_definitions(${t} PRIVATE HM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     _hm_apply_variant(${t} "${variant}")
-    gtest_discover_tests(${t} TEST_PREFIX "${label}:" PROPERTIES LABELS ${label}
-                         DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${t} TEST_PREFIX "${label}:" DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS ${label}
+                         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endforeach()
 endfunction()

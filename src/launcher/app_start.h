@@ -62,6 +62,18 @@ public:
     // 0 not reachable, 1 through the carrier's data network, 2 through a local network.
     static int GetNetworkReachabilityType();
 
+    // Forwarding of platform events to the script module's entry type (each invokes one of its
+    // static methods; before the module's domain exists they log and do nothing).
+    void SDKLoginSever();
+    void SDKLoginOut();
+    void SwitchAccount();
+    void SDKLoginFailed();
+    void QuitGame();
+    void ShareFacebookSuccess();
+    void ShareFacebookFail();
+
+    static constexpr const char* kEntryType = "Hollowmere_HotFix.Game.GameStart";
+
     // The update prompt's confirm action: starts the update download.
     void SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
                         const std::vector<std::string>& verName);
@@ -88,6 +100,11 @@ private:
     Task LoadHotFixAssembly();
     Task ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName);
     Task DownLoadResource(std::string url, std::string filename, std::string ver);
+    void OnHotFixLoaded();
+    void InitializeScriptRuntime();
+    void SetupCLRRedirection();
+    void SetupCLRRedirection2();
+    void forward(const char* method);
 
     int extractFailed_ = 0;  // packaged files that could not be copied in this extraction
 };

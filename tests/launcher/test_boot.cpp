@@ -39,7 +39,10 @@ TEST(Boot, ChoosesThePhaseByPlatformAndStoredPreferences) {
 }
 
 TEST(Boot, BuildsTablesAndShowsTheIndicator) {
-    Client c(PlatformKind::WindowsPlayer);
+    // A later phone start without network: the version check leaves the boot's indicator alone.
+    Client c(PlatformKind::Android);
+    storedPreferences().SetInt("ExtractRes", 1);
+    device().reachability = Reachability::NotReachable;
     c.start();
     AppStart* a = AppStart::instance;
     ASSERT_NE(a, nullptr);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <set>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -103,11 +105,16 @@ TEST(PhoneStart, FirstStartThenALaterStart) {
         EXPECT_EQ(offer->titleText()->text(), "游戏版本更新");
         EXPECT_EQ(offer->descText()->text(), "当前版本需要更新游戏资源：1.75M，建议使用Wifi更新，是否继续更新？");
         phone.press(offer);
-        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        std::set<std::string> shown;
+        ASSERT_TRUE(phone.run([&] {
+            shown.insert(phone.panelText());
+            return phone.loading();
+        }));
         EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");  // the second version's text, verbatim
         EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v3");  // replaced twice
         EXPECT_EQ(phone.file("ui/banners/event.png"), "banner-winter-event");
-        EXPECT_EQ(phone.panelText(), "更新版本v1.0.3资源完成！100%");
+        EXPECT_TRUE(shown.count("更新版本v1.0.1资源完成！100%"));
+        EXPECT_TRUE(shown.count("更新版本v1.0.3资源完成！100%"));
         EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
 
         // The next start skips the extraction and finds nothing newer.
@@ -209,9 +216,13 @@ TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
         phone.client->start();
         ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
         phone.press(phone.prompt());
-        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        std::set<std::string> shown;
+        ASSERT_TRUE(phone.run([&] {
+            shown.insert(phone.panelText());
+            return phone.loading();
+        }));
         EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");
-        EXPECT_EQ(phone.panelText(), "更新版本v1.0.3资源完成！100%");  // 0 of 0 is all done
+        EXPECT_TRUE(shown.count("更新版本v1.0.3资源完成！100%"));  // 0 of 0 is all done
     }
     {
         Phone phone;

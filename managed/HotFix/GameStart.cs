@@ -1,0 +1,36 @@
+// The sample script module: the entry type the host calls, and one script component that takes
+// over the screen.
+using Hollowmere.Host;
+
+namespace Hollowmere_HotFix.Game {
+    public static class GameStart {
+        public static void InitGame(Node canvas) {
+            Log.Info("InitGame: the module takes over \"" + canvas.name + "\"");
+            Node title = canvas.CreateChild("GameTitle");
+            Text text = title.AddComponent<Text>();
+            text.text = "Hollowmere";
+            Log.Info("InitGame: shows \"" + text.text + "\"");
+            canvas.AddComponent<GameScreen>();
+        }
+
+        public static void SDKLogin() { Log.Info("GameStart.SDKLogin"); }
+        public static void LoginOut() { Log.Info("GameStart.LoginOut"); }
+        public static void SwitchAccount() { Log.Info("GameStart.SwitchAccount"); }
+        public static void SDKLoginFailed() { Log.Info("GameStart.SDKLoginFailed"); }
+        public static void QuitGame() { Log.Info("GameStart.QuitGame"); }
+        public static void ShareFacebookSuccess() { Log.Info("GameStart.ShareFacebookSuccess"); }
+        public static void ShareFacebookFail() { Log.Info("GameStart.ShareFacebookFail"); }
+        public static void DownResEndCallBack() { Log.Info("GameStart.DownResEndCallBack"); }
+    }
+
+    public class GameScreen : Behaviour {
+        int frames;
+
+        void OnCreate() { Log.Info("GameScreen: created on \"" + node.name + "\""); }
+        void OnFirstRun() { Log.Info("GameScreen: first frame"); }
+        void OnFrame() {
+            frames++;
+            if (frames == 30) Log.Info("GameScreen: 30 frames");
+        }
+    }
+}

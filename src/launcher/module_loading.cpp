@@ -1,0 +1,180 @@
+// Loading the script module and handing control to it: a fresh script runtime domain, the
+// module image (and on the desktop its symbols) read whole into memory, the registrations, the
+// redirection of the generic component calls, and the call of the entry type's InitGame with the
+// UI root "Canvas". On phones the server's notice can stop the load.
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include "launcher/app_start.h"
+#include "launcher/update_files.h"
+#include "launcher/util.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+#include "platform/system/device.h"
+#include "platform/system/files.h"
+#include "platform/system/log.h"
+#include "platform/transfer/http_transfer.h"
+#include "scripthost/host_calls.h"
+#include "scripthost/host_objects.h"
+#include "scripthost/script_behaviour.h"
+#include "scripthost/script_runtime.h"
+#include "ui/panels/prompt_ui.h"
+
+namespace hm {
+
+namespace {
+
+// The desktop's module folder: the application's data path with every "Assets" replaced.
+std::string desktopModuleFolder() {
+    std::string path = device().applicationData;
+    const std::string from = "Assets", to = "Hollowmere_HotFix";
+    for (std::size_t pos = 0; (pos = path.find(from, pos)) != std::string::npos; pos += to.size())
+        path.replace(pos, from.size(), to);
+    return path;
+}
+
+MonoClass* classOf(MonoReflectionType* type) {
+    return type ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+}
+
+bool isHostType(ScriptDomain& d, MonoClass* k) { return k && mono_class_get_image(k) == d.hostImage(); }
+
+// The generic AddComponent of script code: host types as the engine does it, script types as a
+// script object (created without running its constructor) on a behaviour adaptor, whose
+// creation method runs before the call returns.
+MonoObject* AddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type) {
+    MonoClass* k = classOf(type);
+    if (!k) return nullptr;
+    if (isHostType(domain, k)) return engineAddComponent(domain, node, type);
+    MonoObject* obj = mono_object_new(domain.raw(), k);
+    auto* adaptor = node->addComponent<ScriptBehaviour>();  // its creation call finds no object yet
+    adaptor->attach(domain, obj);
+    if (MonoClass* base = domain.hostClass("Behaviour"); base && mono_class_is_subclass_of(k, base, false)) {
+        std::int64_t handle = hostHandleOf(adaptor);
+        mono_field_set_value(obj, mono_class_get_field_from_name(base, "adaptor"), &handle);
+    }
+    try {
+        adaptor->forwardCreate();
+    } catch (const ScriptError& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+        return nullptr;
+    }
+    return obj;
+}
+
+// The generic GetComponent: host types as the engine does it; script types: the script object
+// of the first adaptor whose object is exactly of that type.
+MonoObject* GetComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type) {
+    MonoClass* k = classOf(type);
+    if (!k) return nullptr;
+    if (isHostType(domain, k)) return engineGetComponent(domain, node, type);
+    for (auto* adaptor : node->getComponents<ScriptBehaviour>())
+        if (MonoObject* obj = adaptor->scriptObject(); obj && mono_object_get_class(obj) == k) return obj;
+    return nullptr;
+}
+
+// The generic forms of a component call on the host's scene node class: no parameters.
+bool hasGenericForm(ScriptDomain& domain, const char* name) {
+    MonoClass* node = domain.hostClass("Node");
+    void* iter = nullptr;
+    while (MonoMethod* m = mono_class_get_methods(node, &iter))
+        if (std::string(mono_method_get_name(m)) == name && mono_signature_get_param_count(mono_method_signature(m)) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Task AppStart::LoadHotFixAssembly() {
+    Log::info("launcher: LoadHotFixAssembly");
+    // 1.
+    if (Node* old = infoObj.get()) old->destroy();
+    infoObj.reset();
+    // 2.
+    if (device().isPhone()) {
+        try {
+            Ver = files::readText(Util::DataPath() + "GameVersion.txt");
+        } catch (const std::exception& e) {
+            Log::error(std::string("launcher: no local version: ") + e.what());
+        }
+    }
+    // 3.
+    showWaitIndicator(gameDesc[0]);
+    // 4.
+    appdomain.reset();
+    appdomain = std::make_shared<ScriptDomain>();
+    // 5.
+    if (device().isPhone()) {
+        const std::string noticePath = purl + "/OpenServiceNotice.txt";
+        auto notice = HttpTransfer::Get(noticePath);
+        co_await *notice;
+        if (!notice->error().empty()) {
+            Log::info("n_www.error = " + notice->error() + " openNoticPath = " + noticePath);
+            setIndicatorText(notice->error());
+            co_return;
+        }
+        if (!noticeIsOff(notice->text())) {
+            if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[16], notice->text());
+            co_return;
+        }
+        notice->release();
+        auto module = HttpTransfer::Get("file://" + Util::DllDataPath() + "Hollowmere_HotFix.bytes");
+        Log::info("路径：file://" + Util::DllDataPath());
+        while (!module->isDone()) co_await nextFrame();
+        if (!module->error().empty()) Log::error(module->error());
+        fs = std::make_shared<MemoryStream>(module->bytes());
+        module->release();
+        appdomain->LoadAssembly(fs->bytes());  // a failure ends the task here
+    } else if (device().platform == PlatformKind::WindowsEditor || device().platform == PlatformKind::WindowsPlayer) {
+        const std::string folder = desktopModuleFolder();
+        auto dll = HttpTransfer::Get(folder + "/Hollowmere_HotFix.dll");
+        co_await *dll;
+        while (!dll->isDone()) co_await nextFrame();
+        if (dll->isHttpError() || dll->isNetworkError()) Log::error(dll->error());
+        std::vector<std::uint8_t> dllBytes = dll->bytes();
+        dll->release();
+        auto pdb = HttpTransfer::Get(folder + "/Hollowmere_HotFix.pdb");
+        co_await *pdb;
+        while (!pdb->isDone()) co_await nextFrame();
+        if (pdb->isHttpError() || pdb->isNetworkError()) Log::error(pdb->error());
+        std::vector<std::uint8_t> pdbBytes = pdb->bytes();
+        pdb->release();
+        fs = std::make_shared<MemoryStream>(std::move(dllBytes));
+        p = std::make_shared<MemoryStream>(std::move(pdbBytes));
+        appdomain->LoadAssembly(fs->bytes(), &p->bytes());
+    } else {
+        co_return;  // no module on this platform
+    }
+    // 6.
+    InitializeScriptRuntime();
+    OnHotFixLoaded();
+}
+
+void AppStart::InitializeScriptRuntime() {
+    // The host calls of the host API are registered with the runtime when it starts; what a
+    // domain needs beyond them arrives here.
+}
+
+void AppStart::SetupCLRRedirection() {
+    if (appdomain && hasGenericForm(*appdomain, "AddComponent")) addComponentRedirect = &AddComponent;
+}
+
+void AppStart::SetupCLRRedirection2() {
+    if (appdomain && hasGenericForm(*appdomain, "GetComponent")) getComponentRedirect = &GetComponent;
+}
+
+void AppStart::OnHotFixLoaded() {
+    // 1.
+    SetupCLRRedirection();
+    SetupCLRRedirection2();
+    // 2. The host calls answer for this scene.
+    setScriptScene(scene());
+    // 3.
+    Node* canvas = scene()->find("Canvas");
+    MonoObject* arg = wrapHost(*appdomain, canvas);
+    if (!appdomain->Invoke(kEntryType, "InitGame", {arg}))
+        Log::error(std::string("launcher: the module has no ") + kEntryType + ".InitGame taking one argument");
+}
+
+}  // namespace hm

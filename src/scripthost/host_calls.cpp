@@ -1,0 +1,321 @@
+#include "scripthost/host_calls.h"
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "platform/resources/resources.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "platform/system/log.h"
+#include "platform/system/preferences.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/text.h"
+#include "scripthost/host_objects.h"
+#include "scripthost/script_behaviour.h"
+#include "scripthost/script_runtime.h"
+
+namespace hm {
+
+ComponentCallHandler addComponentRedirect = nullptr;
+ComponentCallHandler getComponentRedirect = nullptr;
+
+// --- host object handles ---
+
+namespace {
+struct Table {
+    std::int64_t next = 1;
+    std::unordered_map<std::int64_t, Ref<Object>> byHandle;
+    std::unordered_map<const Object*, std::int64_t> byObject;
+};
+Table& table() {
+    static Table t;
+    return t;
+}
+}  // namespace
+
+std::int64_t hostHandleOf(Object* o) {
+    if (!o) return 0;
+    auto& t = table();
+    if (auto it = t.byObject.find(o); it != t.byObject.end() && t.byHandle[it->second].get() == o) return it->second;
+    std::int64_t h = t.next++;
+    t.byHandle[h] = Ref<Object>(o);
+    t.byObject[o] = h;
+    return h;
+}
+
+Object* hostObjectOf(std::int64_t h) {
+    auto& t = table();
+    auto it = t.byHandle.find(h);
+    return it == t.byHandle.end() ? nullptr : it->second.get();
+}
+
+void forgetHostObjects() {
+    table().byHandle.clear();
+    table().byObject.clear();
+}
+
+MonoObject* wrapHost(ScriptDomain& domain, Object* o) {
+    if (!o || !o->alive()) return nullptr;
+    if (auto* sb = dynamic_cast<ScriptBehaviour*>(o)) return sb->scriptObject();
+    const char* cls = "Component";
+    if (dynamic_cast<Node*>(o))
+        cls = "Node";
+    else if (dynamic_cast<Text*>(o))
+        cls = "Text";
+    else if (dynamic_cast<Image*>(o))
+        cls = "Image";
+    else if (dynamic_cast<RawImage*>(o))
+        cls = "RawImage";
+    else if (dynamic_cast<Button*>(o))
+        cls = "Button";
+    MonoClass* klass = domain.hostClass(cls);
+    MonoObject* obj = mono_object_new(domain.raw(), klass);
+    std::int64_t handle = hostHandleOf(o);
+    MonoClassField* field = mono_class_get_field_from_name(domain.hostClass("HostObject"), "handle");
+    mono_field_set_value(obj, field, &handle);
+    return obj;
+}
+
+void raiseIntoScript(const char* kind, const std::string& message) {
+    MonoException* e = nullptr;
+    if (std::string(kind) == "NullReferenceException")
+        e = mono_get_exception_null_reference();
+    else
+        e = mono_get_exception_invalid_operation(message.c_str());
+    if (std::string(kind) == "NullReferenceException") Log::error("script host: " + message);
+    mono_runtime_set_pending_exception(e, false);
+}
+
+namespace {
+
+ScriptDomain& dom() { return *ScriptDomain::current(); }
+
+std::string str(MonoString* s) {
+    if (!s) return {};
+    char* u = mono_string_to_utf8(s);
+    std::string out = u ? u : "";
+    mono_free(u);
+    return out;
+}
+MonoString* mstr(const std::string& s) { return mono_string_new(mono_domain_get(), s.c_str()); }
+
+template <class T>
+T* hostAs(std::int64_t h) {
+    return dynamic_cast<T*>(hostObjectOf(h));
+}
+
+Node* nodeOrRaise(std::int64_t h) {
+    Node* n = hostAs<Node>(h);
+    if (!n) raiseIntoScript("NullReferenceException", "the scene node is null or destroyed");
+    return n;
+}
+
+// --- Log, Time ---
+void Log_Info(MonoString* s) { Log::info(str(s)); }
+void Log_Error(MonoString* s) { Log::error(str(s)); }
+
+// --- HostObject ---
+MonoBoolean HostObject_Alive(std::int64_t h) { return hostObjectOf(h) != nullptr; }
+void HostObject_Destroy(std::int64_t h) {
+    if (auto* n = hostAs<Node>(h))
+        n->destroy();
+    else if (auto* c = hostAs<Component>(h))
+        c->destroy();
+}
+
+// --- Node ---
+MonoString* Node_GetName(std::int64_t h) {
+    Node* n = nodeOrRaise(h);
+    return n ? mstr(n->name()) : nullptr;
+}
+void Node_SetName(std::int64_t h, MonoString* s) {
+    if (Node* n = nodeOrRaise(h)) n->setName(str(s));
+}
+MonoBoolean Node_GetActive(std::int64_t h) {
+    Node* n = nodeOrRaise(h);
+    return n && n->activeSelf();
+}
+void Node_SetActive(std::int64_t h, MonoBoolean on) {
+    if (Node* n = nodeOrRaise(h)) n->setActive(on);
+}
+MonoObject* Node_Find(std::int64_t h, MonoString* path) {
+    Node* n = nodeOrRaise(h);
+    return n ? wrapHost(dom(), n->find(str(path))) : nullptr;
+}
+MonoObject* Node_Parent(std::int64_t h) {
+    Node* n = nodeOrRaise(h);
+    return n ? wrapHost(dom(), n->parent()) : nullptr;
+}
+MonoObject* Node_CreateChild(std::int64_t h, MonoString* name) {
+    Node* n = nodeOrRaise(h);
+    return n ? wrapHost(dom(), n->createChild(str(name))) : nullptr;
+}
+MonoObject* Node_FindInScene(MonoString* name);
+MonoObject* Node_AddComponentGeneric(std::int64_t h, MonoReflectionType* type) {
+    Node* n = nodeOrRaise(h);
+    if (!n) return nullptr;
+    if (!addComponentRedirect) return engineAddComponent(dom(), n, type);
+    return addComponentRedirect(dom(), n, type);
+}
+MonoObject* Node_GetComponentGeneric(std::int64_t h, MonoReflectionType* type) {
+    Node* n = nodeOrRaise(h);
+    if (!n) return nullptr;
+    if (!getComponentRedirect) return engineGetComponent(dom(), n, type);
+    return getComponentRedirect(dom(), n, type);
+}
+MonoObject* Node_AddComponentByType(std::int64_t h, MonoReflectionType* type) {
+    Node* n = nodeOrRaise(h);
+    return n ? engineAddComponent(dom(), n, type) : nullptr;
+}
+MonoObject* Node_GetComponentByType(std::int64_t h, MonoReflectionType* type) {
+    Node* n = nodeOrRaise(h);
+    return n ? engineGetComponent(dom(), n, type) : nullptr;
+}
+MonoObject* Component_GetNode(std::int64_t h) {
+    auto* c = hostAs<Component>(h);
+    return c ? wrapHost(dom(), c->node()) : nullptr;
+}
+
+// --- Text, Image, Button ---
+MonoString* Text_GetText(std::int64_t h) {
+    auto* t = hostAs<Text>(h);
+    return mstr(t ? t->text() : "");
+}
+void Text_SetText(std::int64_t h, MonoString* s) {
+    if (auto* t = hostAs<Text>(h)) t->setText(str(s));
+}
+float Image_GetFill(std::int64_t h) {
+    auto* i = hostAs<Image>(h);
+    return i ? i->fillAmount() : 0;
+}
+void Image_SetFill(std::int64_t h, float f) {
+    if (auto* i = hostAs<Image>(h)) i->setFillAmount(f);
+}
+MonoBoolean Button_GetInteractable(std::int64_t h) {
+    auto* b = hostAs<Button>(h);
+    return b && b->interactable();
+}
+void Button_SetInteractable(std::int64_t h, MonoBoolean on) {
+    if (auto* b = hostAs<Button>(h)) b->setInteractable(on);
+}
+void Button_AddClick(std::int64_t h, MonoObject* action) {
+    auto* b = hostAs<Button>(h);
+    if (!b || !action) return;
+    std::uint32_t handle = mono_gchandle_new(action, 0);
+    ScriptDomain* owner = ScriptDomain::current();
+    b->addClickListener([handle, owner] {
+        if (ScriptDomain::current() != owner) return;
+        MonoObject* exception = nullptr;
+        mono_runtime_delegate_invoke(mono_gchandle_get_target(handle), nullptr, &exception);
+        if (exception) throw ScriptError(ScriptDomain::describe(exception));
+    });
+}
+
+// --- Stored preferences, templates ---
+MonoBoolean Prefs_HasKey(MonoString* k) { return storedPreferences().HasKey(str(k)); }
+std::int32_t Prefs_GetInt(MonoString* k, std::int32_t fallback) { return storedPreferences().GetInt(str(k), fallback); }
+void Prefs_SetInt(MonoString* k, std::int32_t v) { storedPreferences().SetInt(str(k), v); }
+MonoObject* Templates_Instantiate(MonoString* name, std::int64_t parent) {
+    Node* p = nodeOrRaise(parent);
+    if (!p) return nullptr;
+    try {
+        return wrapHost(dom(), resources().instantiate(str(name), p));
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+        return nullptr;
+    }
+}
+
+Scene* sceneOfScripts = nullptr;
+float Time_get_time_scene() { return sceneOfScripts ? static_cast<float>(sceneOfScripts->clock().time()) : 0.0f; }
+MonoObject* Node_FindInScene(MonoString* name) {
+    return sceneOfScripts ? wrapHost(dom(), sceneOfScripts->find(str(name))) : nullptr;
+}
+
+void add(const char* name, const void* fn) { mono_add_internal_call(name, fn); }
+
+}  // namespace
+
+void setScriptScene(Scene* scene) { sceneOfScripts = scene; }
+
+void registerHostCalls() {
+    add("Hollowmere.Host.Log::Info", (const void*)Log_Info);
+    add("Hollowmere.Host.Log::Error", (const void*)Log_Error);
+    add("Hollowmere.Host.Time::get_time", (const void*)Time_get_time_scene);
+    add("Hollowmere.Host.HostObject::Alive", (const void*)HostObject_Alive);
+    add("Hollowmere.Host.HostObject::DestroyHandle", (const void*)HostObject_Destroy);
+    add("Hollowmere.Host.Node::GetName", (const void*)Node_GetName);
+    add("Hollowmere.Host.Node::SetName", (const void*)Node_SetName);
+    add("Hollowmere.Host.Node::GetActive", (const void*)Node_GetActive);
+    add("Hollowmere.Host.Node::SetActiveHandle", (const void*)Node_SetActive);
+    add("Hollowmere.Host.Node::FindHandle", (const void*)Node_Find);
+    add("Hollowmere.Host.Node::ParentHandle", (const void*)Node_Parent);
+    add("Hollowmere.Host.Node::CreateChildHandle", (const void*)Node_CreateChild);
+    add("Hollowmere.Host.Node::FindInScene", (const void*)Node_FindInScene);
+    add("Hollowmere.Host.Node::AddComponentGeneric", (const void*)Node_AddComponentGeneric);
+    add("Hollowmere.Host.Node::GetComponentGeneric", (const void*)Node_GetComponentGeneric);
+    add("Hollowmere.Host.Node::AddComponentByType", (const void*)Node_AddComponentByType);
+    add("Hollowmere.Host.Node::GetComponentByType", (const void*)Node_GetComponentByType);
+    add("Hollowmere.Host.Component::NodeOf", (const void*)Component_GetNode);
+    add("Hollowmere.Host.Text::GetText", (const void*)Text_GetText);
+    add("Hollowmere.Host.Text::SetText", (const void*)Text_SetText);
+    add("Hollowmere.Host.Image::GetFill", (const void*)Image_GetFill);
+    add("Hollowmere.Host.Image::SetFill", (const void*)Image_SetFill);
+    add("Hollowmere.Host.Button::GetInteractable", (const void*)Button_GetInteractable);
+    add("Hollowmere.Host.Button::SetInteractable", (const void*)Button_SetInteractable);
+    add("Hollowmere.Host.Button::AddClick", (const void*)Button_AddClick);
+    add("Hollowmere.Host.Prefs::HasKey", (const void*)Prefs_HasKey);
+    add("Hollowmere.Host.Prefs::GetInt", (const void*)Prefs_GetInt);
+    add("Hollowmere.Host.Prefs::SetInt", (const void*)Prefs_SetInt);
+    add("Hollowmere.Host.Templates::InstantiateHandle", (const void*)Templates_Instantiate);
+}
+
+// --- the engine's component calls ---
+
+namespace {
+MonoClass* classOf(MonoReflectionType* type) {
+    return type ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+}
+bool isHostType(ScriptDomain& d, MonoClass* k) { return k && mono_class_get_image(k) == d.hostImage(); }
+}  // namespace
+
+MonoObject* engineAddComponent(ScriptDomain& d, Node* node, MonoReflectionType* type) {
+    MonoClass* k = classOf(type);
+    if (!isHostType(d, k)) {
+        raiseIntoScript("InvalidOperationException",
+                        std::string("AddComponent: ") + (k ? mono_class_get_name(k) : "?") + " is not a host component type");
+        return nullptr;
+    }
+    auto* entry = ComponentRegistry::global().find(mono_class_get_name(k));
+    if (!entry) {
+        raiseIntoScript("InvalidOperationException", std::string("AddComponent: no host component ") + mono_class_get_name(k));
+        return nullptr;
+    }
+    auto c = entry->create();
+    Component* raw = c.get();
+    node->attachComponent(std::move(c), true);
+    return wrapHost(d, raw);
+}
+
+MonoObject* engineGetComponent(ScriptDomain& d, Node* node, MonoReflectionType* type) {
+    MonoClass* k = classOf(type);
+    if (!isHostType(d, k)) return nullptr;
+    std::string name = mono_class_get_name(k);
+    for (auto& c : node->components()) {
+        if (!c->alive()) continue;
+        std::string t = typeNameOf(*c);
+        if (t == name || (name == "Component")) return wrapHost(d, c.get());
+    }
+    return nullptr;
+}
+
+}  // namespace hm

@@ -1,0 +1,36 @@
+// The host calls of the host API assembly: the internal calls behind its managed types (log,
+// frame time, nodes, components, text, image, button, stored preferences, templates). Each host
+// type's calls are registered in one place in host_calls.cpp, next to the managed class of the
+// same name in managed/HostApi/.
+#pragma once
+
+#include <string>
+
+typedef struct _MonoObject MonoObject;
+typedef struct _MonoReflectionType MonoReflectionType;
+
+namespace hm {
+
+class Node;
+class ScriptDomain;
+
+class Scene;
+
+void registerHostCalls();
+// The scene that script code's scene-wide lookups and frame time refer to.
+void setScriptScene(Scene* scene);
+
+// The generic component calls of script code, once redirected (the module loading: the
+// launcher installs these handlers before the module's first code runs).
+using ComponentCallHandler = MonoObject* (*)(ScriptDomain& domain, Node* node, MonoReflectionType* type);
+extern ComponentCallHandler addComponentRedirect;
+extern ComponentCallHandler getComponentRedirect;
+
+// The engine's own component calls for a type object: host types only.
+MonoObject* engineAddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type);
+MonoObject* engineGetComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type);
+
+// Raises an error into the calling script code (returns normally to let it unwind there).
+void raiseIntoScript(const char* kind, const std::string& message);
+
+}  // namespace hm

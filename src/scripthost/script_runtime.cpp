@@ -1,0 +1,129 @@
+#include "scripthost/script_runtime.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/system/log.h"
+#include "scripthost/host_calls.h"
+#include "scripthost/host_objects.h"
+
+#ifndef HM_HOST_API_DLL
+#define HM_HOST_API_DLL "Hollowmere.Host.dll"
+#endif
+
+namespace hm {
+
+std::string ScriptDomain::hostApiPath = HM_HOST_API_DLL;
+
+namespace {
+MonoDomain* rootDomain = nullptr;
+ScriptDomain* currentDomain = nullptr;
+int domainCounter = 0;
+}  // namespace
+
+void startScriptRuntime() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Preemptive suspension: the cooperative default aborts in delegate calls and unloads.
+        setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
+        setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+        mono_config_parse(nullptr);
+        rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
+        registerHostCalls();
+    });
+}
+
+ScriptDomain* ScriptDomain::current() { return currentDomain; }
+
+ScriptDomain::ScriptDomain() {
+    startScriptRuntime();
+    std::string name = "hollowmere-" + std::to_string(++domainCounter);
+    domain_ = mono_domain_create_appdomain(const_cast<char*>(name.c_str()), nullptr);
+    if (!domain_) throw ScriptError("cannot create a script runtime domain");
+    mono_domain_set(domain_, false);
+    MonoAssembly* host = mono_domain_assembly_open(domain_, hostApiPath.c_str());
+    if (!host) throw ScriptError("cannot load the host API assembly " + hostApiPath);
+    hostImage_ = mono_assembly_get_image(host);
+    currentDomain = this;
+}
+
+ScriptDomain::~ScriptDomain() {
+    if (currentDomain == this) currentDomain = nullptr;
+    forgetHostObjects();
+    mono_domain_set(rootDomain, false);
+    if (domain_) mono_domain_unload(domain_);
+}
+
+MonoClass* ScriptDomain::hostClass(const char* name) const {
+    return mono_class_from_name(hostImage_, "Hollowmere.Host", name);
+}
+
+void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols) {
+    if (image.empty()) throw ScriptError("the module image is empty");
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoImage* img = mono_image_open_from_data_with_name(
+        reinterpret_cast<char*>(const_cast<std::uint8_t*>(image.data())), static_cast<uint32_t>(image.size()),
+        /*need_copy=*/1, &status, /*refonly=*/0, "Hollowmere_HotFix.dll");
+    if (!img || status != MONO_IMAGE_OK)
+        throw ScriptError(std::string("the module is not a loadable assembly: ") + mono_image_strerror(status));
+    if (symbols && !symbols->empty())
+        mono_debug_open_image_from_memory(img, symbols->data(), static_cast<int>(symbols->size()));
+    MonoAssembly* assembly = mono_assembly_load_from_full(img, "Hollowmere_HotFix.dll", &status, 0);
+    mono_image_close(img);
+    if (!assembly || status != MONO_IMAGE_OK)
+        throw ScriptError(std::string("the module cannot be loaded: ") + mono_image_strerror(status));
+    module_ = assembly;
+    moduleImage_ = mono_assembly_get_image(assembly);
+}
+
+std::string ScriptDomain::describe(MonoObject* exception) {
+    MonoObject* inner = nullptr;
+    MonoString* text = mono_object_to_string(exception, &inner);
+    if (!text || inner) return "a managed exception that cannot be described";
+    char* utf8 = mono_string_to_utf8(text);
+    std::string out = utf8 ? utf8 : "";
+    mono_free(utf8);
+    return out;
+}
+
+bool ScriptDomain::Invoke(const std::string& typeFullName, const std::string& methodName,
+                          const std::vector<MonoObject*>& args) {
+    if (!moduleImage_) return false;
+    auto dot = typeFullName.rfind('.');
+    std::string ns = dot == std::string::npos ? "" : typeFullName.substr(0, dot);
+    std::string name = dot == std::string::npos ? typeFullName : typeFullName.substr(dot + 1);
+    MonoClass* klass = mono_class_from_name(moduleImage_, ns.c_str(), name.c_str());
+    if (!klass) return false;
+    MonoMethod* method = mono_class_get_method_from_name(klass, methodName.c_str(), static_cast<int>(args.size()));
+    if (!method) return false;
+    MonoMethodSignature* sig = mono_method_signature(method);
+    void* iter = nullptr;
+    std::size_t i = 0;
+    std::vector<void*> params;
+    while (MonoType* t = mono_signature_get_params(sig, &iter)) {
+        MonoClass* want = mono_class_from_mono_type(t);
+        MonoObject* arg = i < args.size() ? args[i] : nullptr;
+        if (arg && (mono_class_is_valuetype(want) || !mono_class_is_assignable_from(want, mono_object_get_class(arg))))
+            throw ScriptError("System.ArgumentException: " + typeFullName + "." + methodName + " takes " +
+                              mono_class_get_name(want) + ", not " + mono_class_get_name(mono_object_get_class(arg)));
+        params.push_back(arg);
+        ++i;
+    }
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
+    if (exception) throw ScriptError(describe(exception));
+    return true;
+}
+
+}  // namespace hm

@@ -1,0 +1,67 @@
+// The embedded .NET runtime (Mono). The runtime starts once per process, on first use; each
+// ScriptDomain is a child app domain holding the host API assembly and, once loaded, the script
+// module. Calls into managed code that fail raise ScriptError with the managed exception's text
+// and stack trace (file and line when the module's symbols were loaded).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+typedef struct _MonoDomain MonoDomain;
+typedef struct _MonoAssembly MonoAssembly;
+typedef struct _MonoImage MonoImage;
+typedef struct _MonoClass MonoClass;
+typedef struct _MonoObject MonoObject;
+typedef struct _MonoMethod MonoMethod;
+
+namespace hm {
+
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScriptDomain {
+public:
+    // Where the host API assembly is read from (set once at start-up; defaults to the build's).
+    static std::string hostApiPath;
+
+    ScriptDomain();   // a new, empty domain, made current, with the host API loaded
+    ~ScriptDomain();  // unloads the domain
+    ScriptDomain(const ScriptDomain&) = delete;
+    ScriptDomain& operator=(const ScriptDomain&) = delete;
+
+    // The domain of the most recently created live ScriptDomain (null when there is none).
+    static ScriptDomain* current();
+
+    // Loads the module image, with its symbols (portable PDB or mdb bytes) when given. Throws
+    // ScriptError when the bytes are not a loadable assembly.
+    void LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols = nullptr);
+    bool hasModule() const { return module_ != nullptr; }
+
+    // Invokes a static method found by the type's full name, the method's name and the number of
+    // arguments. A missing type or method does nothing and returns false. An argument that the
+    // method's parameter does not accept, or a managed exception, raises ScriptError.
+    bool Invoke(const std::string& typeFullName, const std::string& method, const std::vector<MonoObject*>& args);
+
+    MonoDomain* raw() const { return domain_; }
+    MonoImage* hostImage() const { return hostImage_; }
+    MonoClass* hostClass(const char* name) const;  // a class of the host API ("Node")
+
+    // The text of a managed exception, with its stack trace.
+    static std::string describe(MonoObject* exception);
+
+private:
+    MonoDomain* domain_ = nullptr;
+    MonoImage* hostImage_ = nullptr;
+    MonoAssembly* module_ = nullptr;
+    MonoImage* moduleImage_ = nullptr;
+};
+
+// Starts the runtime if it has not started (also done by the first ScriptDomain).
+void startScriptRuntime();
+
+}  // namespace hm
