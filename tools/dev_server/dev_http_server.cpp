@@ -52,23 +52,31 @@ void DevHttpServer::stop() {
 
 void DevHttpServer::failWith(const std::string& path, int status) {
     std::lock_guard lock(mutex_);
-    faults_[path] = Fault{Fault::Kind::Status, status, 0, 0};
+    faults_[path] = Fault{Fault::Kind::Status, status, 0, 0, {}};
 }
 void DevHttpServer::slowBody(const std::string& path, std::size_t bytes, int delayMs) {
     std::lock_guard lock(mutex_);
-    faults_[path] = Fault{Fault::Kind::Slow, 200, bytes, delayMs};
+    faults_[path] = Fault{Fault::Kind::Slow, 200, bytes, delayMs, {}};
 }
 void DevHttpServer::stallBody(const std::string& path, std::size_t bytes, int silentMs) {
     std::lock_guard lock(mutex_);
-    faults_[path] = Fault{Fault::Kind::Stall, 200, bytes, silentMs};
+    faults_[path] = Fault{Fault::Kind::Stall, 200, bytes, silentMs, {}};
 }
 void DevHttpServer::dropMidBody(const std::string& path, std::size_t bytes) {
     std::lock_guard lock(mutex_);
-    faults_[path] = Fault{Fault::Kind::Drop, 200, bytes, 0};
+    faults_[path] = Fault{Fault::Kind::Drop, 200, bytes, 0, {}};
 }
 void DevHttpServer::shortBody(const std::string& path, std::size_t bytes) {
     std::lock_guard lock(mutex_);
-    faults_[path] = Fault{Fault::Kind::Short, 200, bytes, 0};
+    faults_[path] = Fault{Fault::Kind::Short, 200, bytes, 0, {}};
+}
+void DevHttpServer::answerWith(const std::string& path, const std::string& content) {
+    std::lock_guard lock(mutex_);
+    Fault f;
+    f.kind = Fault::Kind::Content;
+    f.status = 200;
+    f.content = content;
+    faults_[path] = f;
 }
 void DevHttpServer::clearFaults() {
     std::lock_guard lock(mutex_);
@@ -95,6 +103,10 @@ void DevHttpServer::serve(const std::string& path, void* request, void* response
         ++requests_[path];
         connections_.insert({req.remote_addr, req.remote_port});
         if (auto it = faults_.find(path); it != faults_.end()) fault = it->second;
+    }
+    if (fault && fault->kind == Fault::Kind::Content) {
+        res.set_content(fault->content, "text/plain");
+        return;
     }
     if (fault && fault->kind == Fault::Kind::Status) {
         res.status = fault->status;
@@ -156,7 +168,8 @@ void DevHttpServer::serve(const std::string& path, void* request, void* response
                                          return true;
                                      });
             break;
-        case Fault::Kind::Status: break;
+        case Fault::Kind::Status:
+        case Fault::Kind::Content: break;
     }
 }
 

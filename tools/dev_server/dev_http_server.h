@@ -21,10 +21,11 @@ namespace hm {
 class DevHttpServer {
 public:
     struct Fault {
-        enum class Kind { Status, Slow, Stall, Drop, Short } kind = Kind::Status;
+        enum class Kind { Status, Slow, Stall, Drop, Short, Content } kind = Kind::Status;
         int status = 500;       // Status
         std::size_t chunk = 0;  // Slow: bytes per step; Stall, Drop, Short: bytes sent before
         int delayMs = 0;        // Slow: pause between steps; Stall: how long to stay silent
+        std::string content;    // Content: the answer in place of the file
     };
 
     explicit DevHttpServer(std::string folder);
@@ -45,6 +46,8 @@ public:
     void stallBody(const std::string& path, std::size_t bytesBefore, int silentMs);
     void dropMidBody(const std::string& path, std::size_t bytesBefore);  // chunked, then cut
     void shortBody(const std::string& path, std::size_t bytesSent);      // full Content-Length, fewer bytes
+    // Answers the path with this text (200), whatever the folder holds.
+    void answerWith(const std::string& path, const std::string& content);
     void clearFaults();
 
     int requestCount(const std::string& path) const;

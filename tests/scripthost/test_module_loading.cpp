@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "launcher/app_const.h"
+#include "launcher/app_start.h"
+#include "platform/system/files.h"
+#include "platform/system/preferences.h"
+#include "platform/transfer/transfer_manager.h"
+#include "platform/ui/text.h"
+#include "scripthost/script_behaviour.h"
+#include "support/client.h"
+#include "support/transfer_wait.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "ui/panels/prompt_ui.h"
+#include "ui/panels/wait_ui.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Client;
+using test::TempDir;
+
+std::string indicatorText() {
+    Node* n = AppStart::instance ? AppStart::instance->infoObj.get() : nullptr;
+    auto* w = n ? n->getComponent<WaitUI>() : nullptr;
+    return w && w->textElement() ? w->textElement()->text() : "";
+}
+
+// A desktop start with a given module: the application's data path is <tmp>/My Assets/Assets,
+// so the module folder is <tmp>/My Hollowmere_HotFix/Hollowmere_HotFix.
+struct Desktop {
+    TempDir layout;
+    std::unique_ptr<Client> client;
+    explicit Desktop(const std::string& moduleDir, PlatformKind kind = PlatformKind::WindowsPlayer) {
+        std::string folder = layout / "My Hollowmere_HotFix/Hollowmere_HotFix";
+        fs::create_directories(folder);
+        if (!moduleDir.empty()) {
+            fs::copy_file(moduleDir + "/Hollowmere_HotFix.dll", folder + "/Hollowmere_HotFix.dll");
+            fs::copy_file(moduleDir + "/Hollowmere_HotFix.dll.mdb", folder + "/Hollowmere_HotFix.pdb");
+        }
+        client = std::make_unique<Client>(kind);
+        device().applicationData = layout / "My Assets/Assets";
+        client->start();
+    }
+    bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
+    bool logged(const std::string& s) { return client->log->contains(s); }
+};
+
+std::string module(const char* name) { return std::string(HM_TEST_MODULES_DIR) + "/" + name; }
+
+TEST(ModuleLoading, DesktopLoadsTheSampleModuleAndHandsOverTheCanvas) {
+    Desktop d(HM_MANAGED_DIR, PlatformKind::WindowsEditor);
+    ASSERT_TRUE(d.run([&] { return d.logged("GameScreen: first frame"); }));
+    EXPECT_TRUE(d.logged("InitGame: the module takes over \"Canvas\""));
+    Node* canvas = d.client->scene().find("Canvas");
+    ASSERT_NE(canvas->findChild("GameTitle"), nullptr);
+    EXPECT_EQ(canvas->findChild("GameTitle")->getComponent<Text>()->text(), "Hollowmere");
+    EXPECT_NE(canvas->getComponent<ScriptBehaviour>(), nullptr);
+    EXPECT_EQ(indicatorText(), "正在初始化游戏!");
+    EXPECT_TRUE(AppStart::instance->p && !AppStart::instance->p->bytes().empty());  // the symbols were read
+}
+
+TEST(ModuleLoading, ScriptComponentsAddedAndFound) {
+    Desktop d(module("Components"));
+    ASSERT_TRUE(d.run([&] { return d.logged("destroyed node still there"); })) << d.client->log->lines().back().text;
+    EXPECT_TRUE(d.logged("added: True True distinct=True"));
+    EXPECT_TRUE(d.logged("lookup gives the first: True"));
+    EXPECT_TRUE(d.logged("base lookup: null"));
+    EXPECT_TRUE(d.logged("created counts: 1 1"));
+    EXPECT_TRUE(d.logged("Panel: OnCreate marker=0 on Holder"));  // no constructor, no initializers
+    EXPECT_FALSE(d.logged("constructor ran"));
+    EXPECT_TRUE(d.logged("host lookup: host text"));
+    EXPECT_TRUE(d.logged("none here: True"));
+    EXPECT_TRUE(d.logged("destroyed node still there this frame: True"));
+    EXPECT_EQ(d.client->scene().find("Holder")->getComponents<ScriptBehaviour>().size(), 2u);
+}
+
+TEST(ModuleLoading, BrokenModulesLeaveTheClientRunning) {
+    struct Case {
+        const char* what;
+        std::string moduleDir;
+        std::function<void(Desktop&)> spoil;
+        const char* logged;
+    } cases[] = {
+        {"no module file", "", nullptr, "the module image is empty"},
+        {"damaged module", module("NoEntry"),
+         [](Desktop& d) { d.layout.write("My Hollowmere_HotFix/Hollowmere_HotFix/Hollowmere_HotFix.dll", "MZ not an assembly"); },
+         "not a loadable assembly"},
+        {"no entry type", module("NoEntry"), nullptr, "the module has no Hollowmere_HotFix.Game.GameStart.InitGame"},
+        {"InitGame rejects a node", module("BadParam"), nullptr, "System.ArgumentException"},
+        {"InitGame throws", module("Throws"), nullptr, "Throws.cs:"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A damaged file is written over the copied module before the start.
+        TempDir holder;
+        std::string dir = c.moduleDir;
+        if (c.spoil) {
+            fs::copy(c.moduleDir, holder.path(), fs::copy_options::recursive);
+            holder.write("Hollowmere_HotFix.dll", "MZ not an assembly");
+            dir = holder.path();
+        }
+        Desktop d(dir);
+        ASSERT_TRUE(d.run([&] { return d.logged(c.logged); }));
+        d.client->world->frames(5);  // frames go on
+        EXPECT_EQ(indicatorText(), "正在初始化游戏!");
+    }
+}
+
+TEST(ModuleLoading, FailuresInTheModuleCarryFileAndLine) {
+    Desktop d(module("Throws"));
+    ASSERT_TRUE(d.run([&] { return d.logged("the module broke on Canvas"); }));
+    EXPECT_TRUE(d.logged("Throws.cs:11"));  // the throw, from the module's symbols
+    EXPECT_TRUE(d.logged("Throws.cs:8"));   // its caller
+    AppStart::instance->SDKLoginSever();     // a forwarded call that fails is logged, not fatal
+    EXPECT_TRUE(d.logged("SDKLogin failed: System.Exception: login broke"));
+}
+
+TEST(ModuleLoading, ForwardingBeforeTheDomainExistsDoesNothing) {
+    Client c(PlatformKind::Android);
+    storedPreferences().SetInt("ExtractRes", 1);
+    device().reachability = Reachability::NotReachable;
+    c.start();
+    AppStart::instance->QuitGame();
+    EXPECT_TRUE(c.log->contains("QuitGame before the script module's domain exists"));
+}
+
+// Phone loads: the module comes from the data folder, where the extraction put it.
+struct PhoneLoad : ::testing::Test {
+    TempDir site;
+    DevHttpServer server{site.path()};
+    std::unique_ptr<Client> client;
+    std::string savedUrl = AppConst::WebUrl;
+    PhoneLoad() {
+        fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+        site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
+        server.start();
+        AppConst::WebUrl = server.baseUrl();
+        client = std::make_unique<Client>(PlatformKind::Android);
+        device().installLocation = HM_SIM_DIR "/android/base.apk";
+    }
+    ~PhoneLoad() override {
+        client.reset();
+        TransferManager::shared().closeConnections();
+        AppConst::WebUrl = savedUrl;
+    }
+    bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
+    bool logged(const std::string& s) { return client->log->contains(s); }
+};
+
+TEST_F(PhoneLoad, FirstStartEndsWithTheModuleRunning) {
+    client->start();
+    ASSERT_TRUE(run([&] { return logged("GameScreen: first frame"); }));
+    EXPECT_EQ(AppStart::instance->Ver, "v1.0.0");
+    EXPECT_TRUE(logged("路径：file://" + client->writable.path() + "/hollowmere/"));
+}
+
+TEST_F(PhoneLoad, NoticeStopsTheLoad) {
+    server.answerWith("/Hollowmere/res//OpenServiceNotice.txt", "Maintenance until 12:00");
+    client->start();
+    ASSERT_TRUE(run([&] { return logged("launcher: LoadHotFixAssembly"); }));
+    client->world->frames(40);
+    ASSERT_TRUE(run([&] {
+        std::vector<std::shared_ptr<Component>> all;
+        client->scene().collectActiveComponents(all);
+        for (auto& c : all)
+            if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->descText())
+                return p->descText()->text() == "Maintenance until 12:00";
+        return false;
+    }));
+    EXPECT_FALSE(logged("InitGame"));
+    EXPECT_EQ(indicatorText(), "正在初始化游戏!");
+}
+
+TEST_F(PhoneLoad, MissingModuleFileIsLoggedAndTheClientRuns) {
+    client->start();
+    ASSERT_TRUE(run([&] { return logged("launcher: LoadHotFixAssembly"); }));
+    files::removeFile(client->writable.path() + "/hollowmere/Hollowmere_HotFix.bytes");
+    ASSERT_TRUE(run([&] { return logged("the module image is empty"); }));
+    EXPECT_TRUE(logged("Hollowmere_HotFix.bytes"));  // the transfer's error
+    client->world->frames(5);
+    EXPECT_EQ(indicatorText(), "正在初始化游戏!");
+}
+
+}  // namespace
+}  // namespace hm
