@@ -5,5 +5,27 @@ namespace Hollowmere.Host {
     public abstract class Behaviour {
         internal long adaptor;  // the host component that carries this object
         public Node node { get { return (Node)Component.NodeOf(adaptor); } }
+
+        // Runs the iterator as a stepwise task of this component; returns its handle.
+        public long StartTask(System.Collections.IEnumerator routine) { return TaskCalls.StartTask(adaptor, routine); }
+        public void StopTask(long task) { TaskCalls.StopTask(adaptor, task); }
+    }
+}
+
+namespace Hollowmere.Host {
+    using System.Collections;
+    using System.Runtime.CompilerServices;
+
+    // Waits that a script iterator may yield: seconds of frame time, or the end of the frame.
+    // Yielding null waits one frame; yielding another iterator runs it and waits for its end.
+    public sealed class WaitSeconds {
+        public float seconds;
+        public WaitSeconds(float seconds) { this.seconds = seconds; }
+    }
+    public sealed class EndOfFrame {}
+
+    static class TaskCalls {
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern long StartTask(long adaptor, IEnumerator routine);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void StopTask(long adaptor, long task);
     }
 }

@@ -47,6 +47,10 @@ MonoObject* AddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* t
     MonoClass* k = classOf(type);
     if (!k) return nullptr;
     if (isHostType(domain, k)) return engineAddComponent(domain, node, type);
+    if (!domain.registrations.hasAdaptor("Behaviour")) {
+        raiseIntoScript("InvalidOperationException", "no cross-binding adaptor is registered for Behaviour");
+        return nullptr;
+    }
     MonoObject* obj = mono_object_new(domain.raw(), k);
     auto* adaptor = node->addComponent<ScriptBehaviour>();  // its creation call finds no object yet
     adaptor->attach(domain, obj);
@@ -149,11 +153,6 @@ Task AppStart::LoadHotFixAssembly() {
     // 6.
     InitializeScriptRuntime();
     OnHotFixLoaded();
-}
-
-void AppStart::InitializeScriptRuntime() {
-    // The host calls of the host API are registered with the runtime when it starts; what a
-    // domain needs beyond them arrives here.
 }
 
 void AppStart::SetupCLRRedirection() {

@@ -22,6 +22,7 @@
 #include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
+#include "scripthost/script_task.h"
 
 namespace hm {
 
@@ -210,6 +211,11 @@ void Button_SetInteractable(std::int64_t h, MonoBoolean on) {
 void Button_AddClick(std::int64_t h, MonoObject* action) {
     auto* b = hostAs<Button>(h);
     if (!b || !action) return;
+    if (!dom().registrations.converts("UiAction")) {
+        raiseIntoScript("InvalidOperationException",
+                        "no delegate converter is registered for UiAction (a parameterless UI action)");
+        return;
+    }
     std::uint32_t handle = mono_gchandle_new(action, 0);
     ScriptDomain* owner = ScriptDomain::current();
     b->addClickListener([handle, owner] {
@@ -218,6 +224,39 @@ void Button_AddClick(std::int64_t h, MonoObject* action) {
         mono_runtime_delegate_invoke(mono_gchandle_get_target(handle), nullptr, &exception);
         if (exception) throw ScriptError(ScriptDomain::describe(exception));
     });
+}
+
+// --- stepwise tasks of script components ---
+std::map<std::int64_t, TaskHandle>& scriptTasks() {
+    static std::map<std::int64_t, TaskHandle> tasks;
+    return tasks;
+}
+std::int64_t Task_Start(std::int64_t adaptor, MonoObject* routine) {
+    auto* sb = hostAs<ScriptBehaviour>(adaptor);
+    if (!sb || !routine) {
+        raiseIntoScript("NullReferenceException", "StartTask: no component or no routine");
+        return 0;
+    }
+    if (!dom().registrations.hasAdaptor("StepwiseTask")) {
+        raiseIntoScript("InvalidOperationException", "no cross-binding adaptor is registered for StepwiseTask");
+        return 0;
+    }
+    static std::int64_t next = 1;
+    std::int64_t id = next++;
+    TaskHandle t;
+    try {
+        t = sb->startTask(runScriptIterator(sb, &dom(), mono_gchandle_new(routine, 0)));
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+        return 0;
+    }
+    scriptTasks()[id] = t;
+    return id;
+}
+void Task_Stop(std::int64_t adaptor, std::int64_t id) {
+    auto* sb = hostAs<ScriptBehaviour>(adaptor);
+    auto it = scriptTasks().find(id);
+    if (sb && it != scriptTasks().end()) sb->stopTask(it->second);
 }
 
 // --- Stored preferences, templates ---
@@ -273,6 +312,8 @@ void registerHostCalls() {
     add("Hollowmere.Host.Button::GetInteractable", (const void*)Button_GetInteractable);
     add("Hollowmere.Host.Button::SetInteractable", (const void*)Button_SetInteractable);
     add("Hollowmere.Host.Button::AddClick", (const void*)Button_AddClick);
+    add("Hollowmere.Host.TaskCalls::StartTask", (const void*)Task_Start);
+    add("Hollowmere.Host.TaskCalls::StopTask", (const void*)Task_Stop);
     add("Hollowmere.Host.Prefs::HasKey", (const void*)Prefs_HasKey);
     add("Hollowmere.Host.Prefs::GetInt", (const void*)Prefs_GetInt);
     add("Hollowmere.Host.Prefs::SetInt", (const void*)Prefs_SetInt);

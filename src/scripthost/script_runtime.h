@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/script_registrations.h"
+
 typedef struct _MonoDomain MonoDomain;
 typedef struct _MonoAssembly MonoAssembly;
 typedef struct _MonoImage MonoImage;
@@ -46,6 +48,9 @@ public:
     // arguments. A missing type or method does nothing and returns false. An argument that the
     // method's parameter does not accept, or a managed exception, raises ScriptError.
     bool Invoke(const std::string& typeFullName, const std::string& method, const std::vector<MonoObject*>& args);
+
+    // What the host has declared to this domain (filled by the launcher before the module runs).
+    ScriptRegistrations registrations;
 
     MonoDomain* raw() const { return domain_; }
     MonoImage* hostImage() const { return hostImage_; }

@@ -6,7 +6,10 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/text.h"
+#include "scripthost/host_calls.h"
+#include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
+#include "scripthost/script_runtime.h"
 #include "support/client.h"
 #include "support/transfer_wait.h"
 #include "tools/dev_server/dev_http_server.h"
@@ -180,6 +183,57 @@ TEST_F(PhoneLoad, MissingModuleFileIsLoggedAndTheClientRuns) {
     EXPECT_TRUE(logged("Hollowmere_HotFix.bytes"));  // the transfer's error
     client->world->frames(5);
     EXPECT_EQ(indicatorText(), "正在初始化游戏!");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(ScriptTasks, IteratorYieldsMapOntoTheHostsWaits) {
+    Desktop d(module("Tasks"));
+    ASSERT_TRUE(d.run([&] { return d.logged("done"); }));
+    std::vector<std::string> steps;
+    for (auto& line : d.client->log->texts(LogLevel::Info))
+        if (line.rfind("step", 0) == 0 || line.rfind("inner", 0) == 0) steps.push_back(line);
+    ASSERT_EQ(steps.size(), 6u);
+    // Frames of 0.125 s: one frame, then half a second, then the inner quarter, in order.
+    double t0 = std::stod(steps[0].substr(10));
+    EXPECT_DOUBLE_EQ(std::stod(steps[1].substr(10)), t0 + 0.125);
+    EXPECT_DOUBLE_EQ(std::stod(steps[2].substr(10)), t0 + 0.625);
+    EXPECT_EQ(steps[3], "inner at " + steps[2].substr(10));
+    EXPECT_DOUBLE_EQ(std::stod(steps[4].substr(14)), t0 + 0.875);
+    EXPECT_EQ(steps[5].substr(0, 7), "step 3 ");
+}
+
+TEST(ScriptRegistrationsTest, AnUnregisteredDelegateShapeIsRefusedByName) {
+    Client c(PlatformKind::Other);  // no module loading of its own
+    c.start();
+    auto bytes = files::readBytes(module("Shapes") + "/Hollowmere_HotFix.dll");
+    for (bool registered : {false, true}) {
+        ScriptDomain domain;
+        if (registered) domain.registrations.converter("UiAction", "callback()");
+        domain.LoadAssembly(bytes);
+        setScriptScene(&c.scene());
+        ASSERT_TRUE(domain.Invoke(AppStart::kEntryType, "InitGame", {wrapHost(domain, c.scene().find("Canvas"))}));
+        if (registered)
+            EXPECT_TRUE(c.log->contains("listener added"));
+        else
+            EXPECT_TRUE(c.log->contains("refused: no delegate converter is registered for UiAction"));
+    }
+}
+
+TEST(ScriptRegistrationsTest, TheLoadMakesAllFortyThreeInOrder) {
+    Desktop d(HM_MANAGED_DIR);
+    ASSERT_TRUE(d.run([&] { return d.logged("InitGame"); }));
+    auto& r = AppStart::instance->appdomain->registrations;
+    ASSERT_EQ(r.order.size(), 43u);
+    EXPECT_EQ(r.order[0], "adaptor Behaviour");
+    EXPECT_EQ(r.order[3], "redirection JsonMapper.ToObject");
+    EXPECT_EQ(r.order[11], "converter Comparison<object>");
+    EXPECT_EQ(r.order[42], "function(KeyValuePair<int,object>)->object");
+    EXPECT_TRUE(r.converts("Comparison<string>"));
 }
 
 }  // namespace
