@@ -2,15 +2,19 @@
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include "scripthost/script_runtime.h"
 
 namespace hm {
 
 namespace {
-MonoMethod* findUp(MonoClass* klass, const char* name) {
-    for (MonoClass* k = klass; k; k = mono_class_get_parent(k))
-        if (MonoMethod* m = mono_class_get_method_from_name(k, name, 0)) return m;
+ScriptBehaviour::Thunk thunkFor(MonoObject* obj, const char* name) {
+    for (MonoClass* k = mono_object_get_class(obj); k; k = mono_class_get_parent(k))
+        if (MonoMethod* m = mono_class_get_method_from_name(k, name, 0)) {
+            MonoMethod* virt = mono_object_get_virtual_method(obj, m);
+            return reinterpret_cast<ScriptBehaviour::Thunk>(mono_method_get_unmanaged_thunk(virt ? virt : m));
+        }
     return nullptr;
 }
 }  // namespace
@@ -22,23 +26,20 @@ ScriptBehaviour::~ScriptBehaviour() {
 void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     domain_ = &domain;
     handle_ = mono_gchandle_new(obj, 0);
-    MonoClass* klass = mono_object_get_class(obj);
-    onCreate_ = findUp(klass, "OnCreate");
-    onFirstRun_ = findUp(klass, "OnFirstRun");
-    onFrame_ = findUp(klass, "OnFrame");
-    onDestroy_ = findUp(klass, "OnDestroy");
+    onCreate_ = thunkFor(obj, "OnCreate");
+    onFirstRun_ = thunkFor(obj, "OnFirstRun");
+    onFrame_ = thunkFor(obj, "OnFrame");
+    onDestroy_ = thunkFor(obj, "OnDestroy");
 }
 
 MonoObject* ScriptBehaviour::scriptObject() const {
     return handle_ && ScriptDomain::current() == domain_ ? mono_gchandle_get_target(handle_) : nullptr;
 }
 
-void ScriptBehaviour::call(MonoMethod* method) {
-    MonoObject* obj = scriptObject();
-    if (!method || !obj) return;
+void ScriptBehaviour::call(Thunk thunk) {
+    if (!thunk || !handle_ || ScriptDomain::current() != domain_) return;
     MonoObject* exception = nullptr;
-    MonoMethod* virt = mono_object_get_virtual_method(obj, method);
-    mono_runtime_invoke(virt ? virt : method, obj, nullptr, &exception);
+    thunk(mono_gchandle_get_target(handle_), &exception);
     if (exception) throw ScriptError(ScriptDomain::describe(exception));
 }
 

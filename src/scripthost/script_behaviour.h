@@ -1,8 +1,9 @@
 // The behaviour adaptor: a host component that carries a script object (an instance of a class
 // of the module derived from the host API's Behaviour). When the component is created, first
 // runs, runs each frame and is destroyed, it calls the script object's OnCreate, OnFirstRun,
-// OnFrame and OnDestroy (found by name once, base classes included; a missing one is skipped).
-// While no script object is attached, the creation call does nothing.
+// OnFrame and OnDestroy (found by name once, base classes included, and called through direct
+// thunks; a missing one is skipped). While no script object is attached, the creation call does
+// nothing.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,9 @@ public:
     // The creation call, repeated after attaching.
     void forwardCreate() { call(onCreate_); }
 
+    // A managed instance method without arguments, as a direct call: (this, &exception).
+    using Thunk = void (*)(MonoObject*, MonoObject**);
+
 protected:
     void onCreate() override { call(onCreate_); }
     void onFirstRun() override { call(onFirstRun_); }
@@ -32,14 +36,14 @@ protected:
     void onDestroy() override { call(onDestroy_); }
 
 private:
-    void call(MonoMethod* method);
+    void call(Thunk thunk);
 
     ScriptDomain* domain_ = nullptr;
     std::uint32_t handle_ = 0;  // GC handle of the script object
-    MonoMethod* onCreate_ = nullptr;
-    MonoMethod* onFirstRun_ = nullptr;
-    MonoMethod* onFrame_ = nullptr;
-    MonoMethod* onDestroy_ = nullptr;
+    Thunk onCreate_ = nullptr;
+    Thunk onFirstRun_ = nullptr;
+    Thunk onFrame_ = nullptr;
+    Thunk onDestroy_ = nullptr;
 };
 
 }  // namespace hm

@@ -27,7 +27,6 @@ std::string ScriptDomain::hostApiPath = HM_HOST_API_DLL;
 
 namespace {
 MonoDomain* rootDomain = nullptr;
-ScriptDomain* currentDomain = nullptr;
 int domainCounter = 0;
 }  // namespace
 
@@ -44,8 +43,6 @@ void startScriptRuntime() {
     });
 }
 
-ScriptDomain* ScriptDomain::current() { return currentDomain; }
-
 ScriptDomain::ScriptDomain() {
     startScriptRuntime();
     std::string name = "hollowmere-" + std::to_string(++domainCounter);
@@ -55,11 +52,11 @@ ScriptDomain::ScriptDomain() {
     MonoAssembly* host = mono_domain_assembly_open(domain_, hostApiPath.c_str());
     if (!host) throw ScriptError("cannot load the host API assembly " + hostApiPath);
     hostImage_ = mono_assembly_get_image(host);
-    currentDomain = this;
+    current_ = this;
 }
 
 ScriptDomain::~ScriptDomain() {
-    if (currentDomain == this) currentDomain = nullptr;
+    if (current_ == this) current_ = nullptr;
     forgetHostObjects();
     mono_domain_set(rootDomain, false);
     if (domain_) mono_domain_unload(domain_);

@@ -37,7 +37,7 @@ public:
     ScriptDomain& operator=(const ScriptDomain&) = delete;
 
     // The domain of the most recently created live ScriptDomain (null when there is none).
-    static ScriptDomain* current();
+    static ScriptDomain* current() { return current_; }
 
     // Loads the module image, with its symbols (portable PDB or mdb bytes) when given. Throws
     // ScriptError when the bytes are not a loadable assembly.
@@ -60,6 +60,7 @@ public:
     static std::string describe(MonoObject* exception);
 
 private:
+    static inline ScriptDomain* current_ = nullptr;
     MonoDomain* domain_ = nullptr;
     MonoImage* hostImage_ = nullptr;
     MonoAssembly* module_ = nullptr;

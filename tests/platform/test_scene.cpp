@@ -257,3 +257,43 @@ TEST(Destruction, HooksMayAskForMoreDestruction) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// The frame loop keeps the active components it collected until the tree changes; every kind
+// of change must be seen in the next frame.
+TEST(Components, FrameOrderFollowsTreeChangesBetweenFrames) {
+    std::vector<std::string> j;
+    test::World w;
+    auto make = [&](const char* name, Node* parent = nullptr) {
+        Node* n = w.scene.createNode(name, parent);
+        auto* r = n->addComponent<test::Recorder>();
+        r->journal = &j;
+        r->tag = name;
+        return n;
+    };
+    Node* a = make("a");
+    Node* b = make("b");
+    w.frame();
+    j.clear();
+    a->setAsLastSibling();
+    w.frame();
+    EXPECT_EQ(j, (std::vector<std::string>{"b:frame", "a:frame"}));
+    j.clear();
+    Node* holder = w.scene.createNode("holder");
+    holder->setActive(false);
+    b->setParent(holder);  // now under a hidden node
+    w.frame();
+    EXPECT_EQ(j, (std::vector<std::string>{"a:frame"}));
+    j.clear();
+    a->getComponent<test::Recorder>()->destroy();
+    w.frame();
+    EXPECT_EQ(j, (std::vector<std::string>{"a:frame", "a:destroy"}));
+    j.clear();
+    w.frame();
+    EXPECT_TRUE(j.empty());
+}
+
+}  // namespace
+}  // namespace hm

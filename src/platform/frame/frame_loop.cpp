@@ -24,6 +24,11 @@ void guarded(Component& c, const char* hook, F&& f) {
 
 bool runnable(const Component& c) { return c.alive() && c.node() && c.node()->activeInHierarchy(); }
 
+// Collected as active this frame and nothing has been hidden since: only aliveness can change.
+bool stillRunnable(const Component& c, bool activityUnchanged) {
+    return activityUnchanged ? c.alive() && c.node() : runnable(c);
+}
+
 }  // namespace
 
 namespace {
@@ -58,18 +63,23 @@ void FrameLoop::tick(double seconds) {
 }
 
 void FrameLoop::runHooks() {
-    snapshot_.clear();
-    scene_.collectActiveComponents(snapshot_);
-    for (auto& c : snapshot_) {
-        if (c->firstRunDone_ || !c->created_ || !runnable(*c)) continue;
+    if (snapshotEpoch_ != scene_.changeEpoch()) {
+        snapshot_.clear();
+        scene_.collectActiveComponents(snapshot_);
+        snapshotEpoch_ = scene_.changeEpoch();
+    }
+    const std::uint64_t epoch = snapshotEpoch_;
+    for (Component* c : snapshot_) {
+        if (shutDown_) break;  // a hook ended the application
+        if (c->firstRunDone_ || !c->created_ || !stillRunnable(*c, scene_.changeEpoch() == epoch)) continue;
         c->firstRunDone_ = true;
         guarded(*c, "first run", [&] { c->onFirstRun(); });
     }
-    for (auto& c : snapshot_) {
-        if (!c->firstRunDone_ || !runnable(*c)) continue;
+    for (Component* c : snapshot_) {
+        if (shutDown_) break;
+        if (!c->firstRunDone_ || !stillRunnable(*c, scene_.changeEpoch() == epoch)) continue;
         guarded(*c, "frame", [&] { c->onFrame(); });
     }
-    snapshot_.clear();
 }
 
 std::uint64_t FrameLoop::runRealTime(double fps, std::uint64_t maxFrames) {

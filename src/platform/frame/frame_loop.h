@@ -52,7 +52,8 @@ private:
     PointerEventSystem pointerEvents_;
     std::vector<std::function<void()>> services_;
     std::vector<std::function<void()>> endServices_;
-    std::vector<std::shared_ptr<Component>> snapshot_;  // reused from frame to frame
+    std::vector<Component*> snapshot_;  // the active components, kept until the tree changes
+    std::uint64_t snapshotEpoch_ = ~std::uint64_t{0};
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

@@ -13,6 +13,11 @@ bool Node::activeInHierarchy() const {
     return true;
 }
 
+void Node::setActive(bool active) {
+    if (active_ != active) scene_->noteChange();
+    active_ = active;
+}
+
 Node* Node::parent() const {
     return parent_ == scene_->root_.get() ? nullptr : parent_;
 }
@@ -30,6 +35,7 @@ void Node::setAsLastSibling() {
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
     if (it != sib.end()) std::rotate(it, it + 1, sib.end());
+    scene_->noteChange();
 }
 
 void Node::setParent(Node* newParent) {
@@ -43,6 +49,7 @@ void Node::setParent(Node* newParent) {
     sib.erase(it);
     newParent->children_.push_back(self);
     parent_ = newParent;
+    scene_->noteChange();  // the new parent may be hidden
 }
 
 Node* Node::createChild(std::string name) { return scene_->createNode(std::move(name), this); }
@@ -101,6 +108,7 @@ void Node::attachComponent(std::shared_ptr<Component> component, bool runCreatio
     Component* raw = component.get();
     raw->node_ = this;
     components_.push_back(std::move(component));
+    scene_->noteChange();
     if (runCreationHook) raw->runCreationHook();
 }
 

@@ -24,7 +24,7 @@ public:
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
-    void setActive(bool active) { active_ = active; }
+    void setActive(bool active);
 
     Scene* scene() const { return scene_; }
     Node* parent() const;  // null for a node at the top of the scene

@@ -16,6 +16,7 @@ Node* Scene::createNode(std::string name, Node* parent) {
     auto n = std::shared_ptr<Node>(new Node(this, std::move(name)));
     n->parent_ = up;
     up->children_.push_back(n);
+    noteChange();
     return n.get();
 }
 
@@ -40,6 +41,16 @@ void Scene::collectActiveComponents(std::vector<std::shared_ptr<Component>>& out
             [&](Node& n) {
                 for (auto& c : n.components_)
                     if (c->alive()) out.push_back(c);
+            },
+            true);
+}
+
+void Scene::collectActiveComponents(std::vector<Component*>& out) const {
+    for (auto& r : root_->children_)
+        r->visit(
+            [&](Node& n) {
+                for (auto& c : n.components_)
+                    if (c->alive()) out.push_back(c.get());
             },
             true);
 }
@@ -87,6 +98,7 @@ void Scene::finalizeSubtree(Node& top) {
 }
 
 void Scene::processDestruction() {
+    if (!destroyQueue_.empty()) noteChange();
     // Destruction hooks may ask for more; those are carried out in the same pass.
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
         auto obj = destroyQueue_[i].lock();
@@ -112,6 +124,7 @@ void Scene::processDestruction() {
 }
 
 void Scene::destroyAll() {
+    noteChange();
     // Hooks may create nodes while the scene is torn down; keep going until none is left.
     for (int round = 0; round < 8 && !root_->children_.empty(); ++round) {
         auto tops = root_->children_;

@@ -39,6 +39,9 @@ public:
 
     // Every component of active nodes, depth-first in drawing order, components in their order.
     void collectActiveComponents(std::vector<std::shared_ptr<Component>>& out) const;
+    // The same as plain pointers, for the frame loop: they stay valid until the frame's
+    // destruction phase, since nothing is freed before it.
+    void collectActiveComponents(std::vector<Component*>& out) const;
     // Every component, hidden nodes included.
     void collectAllComponents(std::vector<std::shared_ptr<Component>>& out) const;
 
@@ -48,6 +51,12 @@ public:
     void destroyAll();
 
     std::size_t pendingDestructionCount() const { return destroyQueue_.size(); }
+
+    // Counts the changes of the tree (nodes or components added, moved, hidden, shown or
+    // destroyed), so that the frame loop can keep the active components it collected until the
+    // next change.
+    std::uint64_t changeEpoch() const { return changeEpoch_; }
+    void noteChange() { ++changeEpoch_; }
 
 private:
     friend class Node;
@@ -62,6 +71,7 @@ private:
     Input input_;
     std::shared_ptr<Node> root_;
     std::vector<std::weak_ptr<Object>> destroyQueue_;
+    std::uint64_t changeEpoch_ = 0;
 };
 
 }  // namespace hm
