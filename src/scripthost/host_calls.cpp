@@ -6,6 +6,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
+#include "scripthost/json_mapper.h"
 #include "scripthost/script_task.h"
 
 namespace hm {
@@ -226,6 +228,29 @@ void Button_AddClick(std::int64_t h, MonoObject* action) {
     });
 }
 
+// --- sorting with script comparisons, the JSON mapper ---
+void Lists_RequireConverter(MonoString* target) {
+    std::string t = str(target);
+    if (!dom().registrations.converts(t))
+        raiseIntoScript("InvalidOperationException", "no delegate converter is registered for " + t);
+}
+MonoObject* Json_ToObjectOf(MonoReflectionType* type, MonoString* json) {
+    if (std::find(dom().registrations.redirections.begin(), dom().registrations.redirections.end(),
+                  "JsonMapper.ToObject") == dom().registrations.redirections.end()) {
+        raiseIntoScript("InvalidOperationException", "the JSON mapper is not redirected for script classes");
+        return nullptr;
+    }
+    if (!type) {
+        raiseIntoScript("NullReferenceException", "JsonMapper.ToObject: no type");
+        return nullptr;
+    }
+    std::string error;
+    MonoObject* obj =
+        jsonToObject(dom(), mono_class_from_mono_type(mono_reflection_type_get_type(type)), str(json), error);
+    if (!obj) raiseIntoScript("InvalidOperationException", "JsonMapper.ToObject: " + error);
+    return obj;
+}
+
 // --- stepwise tasks of script components ---
 std::map<std::int64_t, TaskHandle>& scriptTasks() {
     static std::map<std::int64_t, TaskHandle> tasks;
@@ -312,6 +337,8 @@ void registerHostCalls() {
     add("Hollowmere.Host.Button::GetInteractable", (const void*)Button_GetInteractable);
     add("Hollowmere.Host.Button::SetInteractable", (const void*)Button_SetInteractable);
     add("Hollowmere.Host.Button::AddClick", (const void*)Button_AddClick);
+    add("Hollowmere.Host.Lists::RequireConverter", (const void*)Lists_RequireConverter);
+    add("Hollowmere.Host.JsonMapper::ToObjectOf", (const void*)Json_ToObjectOf);
     add("Hollowmere.Host.TaskCalls::StartTask", (const void*)Task_Start);
     add("Hollowmere.Host.TaskCalls::StopTask", (const void*)Task_Stop);
     add("Hollowmere.Host.Prefs::HasKey", (const void*)Prefs_HasKey);

@@ -238,3 +238,22 @@ TEST(ScriptRegistrationsTest, TheLoadMakesAllFortyThreeInOrder) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(ScriptServices, ComparisonsSortAndTheJsonMapperFillsScriptClasses) {
+    Desktop d(module("Sorting"));
+    ASSERT_TRUE(d.run([&] { return d.logged("needs a JSON object") || d.logged("json accepted"); }));
+    d.client->world->frames(2);
+    EXPECT_TRUE(d.logged("strings: c,b,a"));  // the comparison's sign is honoured
+    EXPECT_TRUE(d.logged("heroes: zxy"));
+    EXPECT_TRUE(d.logged("team: Red 3 y 5 1.5"));  // the constructor ran; unknown keys are left out
+    EXPECT_TRUE(d.logged("json refused: JsonMapper.ToObject: the text is not JSON"));
+    EXPECT_TRUE(d.logged("json refused: JsonMapper.ToObject: a Team needs a JSON object"));
+    EXPECT_TRUE(d.logged("json refused: JsonMapper.ToObject: the value of \"size\" is not an integer"));
+    EXPECT_FALSE(d.logged("json accepted"));
+}
+
+}  // namespace
+}  // namespace hm
