@@ -23,6 +23,8 @@
 
 namespace hm {
 
+void installCallBindings();  // module_bindings.cpp
+
 namespace {
 
 // The desktop's module folder: the application's data path with every "Assets" replaced.
@@ -167,7 +169,8 @@ void AppStart::OnHotFixLoaded() {
     // 1.
     SetupCLRRedirection();
     SetupCLRRedirection2();
-    // 2. The host calls answer for this scene.
+    // 2. The call bindings of the host members, answering for this scene.
+    installCallBindings();
     setScriptScene(scene());
     // 3.
     Node* canvas = scene()->find("Canvas");

@@ -24,6 +24,7 @@
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
 #include "scripthost/json_mapper.h"
+#include "scripthost/managed_action.h"
 #include "scripthost/script_task.h"
 
 namespace hm {
@@ -69,23 +70,39 @@ void forgetHostObjects() {
 MonoObject* wrapHost(ScriptDomain& domain, Object* o) {
     if (!o || !o->alive()) return nullptr;
     if (auto* sb = dynamic_cast<ScriptBehaviour*>(o)) return sb->scriptObject();
-    const char* cls = "Component";
-    if (dynamic_cast<Node*>(o))
-        cls = "Node";
-    else if (dynamic_cast<Text*>(o))
-        cls = "Text";
-    else if (dynamic_cast<Image*>(o))
-        cls = "Image";
-    else if (dynamic_cast<RawImage*>(o))
-        cls = "RawImage";
-    else if (dynamic_cast<Button*>(o))
-        cls = "Button";
-    MonoClass* klass = domain.hostClass(cls);
+    // The host API class of the same name as the object's type (Node, Text, WaitUI, ...), or
+    // the plain Component.
+    MonoClass* klass = domain.hostClass(typeNameOf(*o).c_str());
+    if (!klass) klass = domain.hostClass("Component");
     MonoObject* obj = mono_object_new(domain.raw(), klass);
     std::int64_t handle = hostHandleOf(o);
     MonoClassField* field = mono_class_get_field_from_name(domain.hostClass("HostObject"), "handle");
     mono_field_set_value(obj, field, &handle);
     return obj;
+}
+
+std::string scriptText(MonoString* s) {
+    if (!s) return {};
+    char* u = mono_string_to_utf8(s);
+    std::string out = u ? u : "";
+    mono_free(u);
+    return out;
+}
+
+MonoString* newScriptText(const std::string& s) { return mono_string_new(mono_domain_get(), s.c_str()); }
+
+std::vector<std::string> scriptTexts(MonoArray* array) {
+    std::vector<std::string> out;
+    if (!array) return out;
+    uintptr_t n = mono_array_length(array);
+    for (uintptr_t i = 0; i < n; ++i) out.push_back(scriptText(mono_array_get(array, MonoString*, i)));
+    return out;
+}
+
+MonoArray* newScriptTexts(const std::vector<std::string>& texts) {
+    MonoArray* a = mono_array_new(mono_domain_get(), mono_get_string_class(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) mono_array_setref(a, i, newScriptText(texts[i]));
+    return a;
 }
 
 void raiseIntoScript(const char* kind, const std::string& message) {
@@ -102,19 +119,8 @@ namespace {
 
 ScriptDomain& dom() { return *ScriptDomain::current(); }
 
-std::string str(MonoString* s) {
-    if (!s) return {};
-    char* u = mono_string_to_utf8(s);
-    std::string out = u ? u : "";
-    mono_free(u);
-    return out;
-}
-MonoString* mstr(const std::string& s) { return mono_string_new(mono_domain_get(), s.c_str()); }
-
-template <class T>
-T* hostAs(std::int64_t h) {
-    return dynamic_cast<T*>(hostObjectOf(h));
-}
+std::string str(MonoString* s) { return scriptText(s); }
+MonoString* mstr(const std::string& s) { return newScriptText(s); }
 
 Node* nodeOrRaise(std::int64_t h) {
     Node* n = hostAs<Node>(h);
@@ -218,14 +224,7 @@ void Button_AddClick(std::int64_t h, MonoObject* action) {
                         "no delegate converter is registered for UiAction (a parameterless UI action)");
         return;
     }
-    std::uint32_t handle = mono_gchandle_new(action, 0);
-    ScriptDomain* owner = ScriptDomain::current();
-    b->addClickListener([handle, owner] {
-        if (ScriptDomain::current() != owner) return;
-        MonoObject* exception = nullptr;
-        mono_runtime_delegate_invoke(mono_gchandle_get_target(handle), nullptr, &exception);
-        if (exception) throw ScriptError(ScriptDomain::describe(exception));
-    });
+    b->addClickListener(managedAction(dom(), action));
 }
 
 // --- sorting with script comparisons, the JSON mapper ---
@@ -252,10 +251,22 @@ MonoObject* Json_ToObjectOf(MonoReflectionType* type, MonoString* json) {
 }
 
 // --- stepwise tasks of script components ---
+}  // namespace
+
 std::map<std::int64_t, TaskHandle>& scriptTasks() {
     static std::map<std::int64_t, TaskHandle> tasks;
     return tasks;
 }
+
+std::int64_t keepScriptTask(const TaskHandle& t) {
+    static std::int64_t next = 1;
+    std::int64_t id = next++;
+    scriptTasks()[id] = t;
+    return id;
+}
+
+namespace {
+
 std::int64_t Task_Start(std::int64_t adaptor, MonoObject* routine) {
     auto* sb = hostAs<ScriptBehaviour>(adaptor);
     if (!sb || !routine) {
@@ -266,8 +277,6 @@ std::int64_t Task_Start(std::int64_t adaptor, MonoObject* routine) {
         raiseIntoScript("InvalidOperationException", "no cross-binding adaptor is registered for StepwiseTask");
         return 0;
     }
-    static std::int64_t next = 1;
-    std::int64_t id = next++;
     TaskHandle t;
     try {
         t = sb->startTask(runScriptIterator(sb, &dom(), mono_gchandle_new(routine, 0)));
@@ -275,8 +284,7 @@ std::int64_t Task_Start(std::int64_t adaptor, MonoObject* routine) {
         raiseIntoScript("InvalidOperationException", e.what());
         return 0;
     }
-    scriptTasks()[id] = t;
-    return id;
+    return keepScriptTask(t);
 }
 void Task_Stop(std::int64_t adaptor, std::int64_t id) {
     auto* sb = hostAs<ScriptBehaviour>(adaptor);

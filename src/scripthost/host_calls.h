@@ -4,7 +4,11 @@
 // same name in managed/HostApi/.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
+
+#include "platform/tasks/task.h"
 
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoReflectionType MonoReflectionType;
@@ -29,6 +33,10 @@ extern ComponentCallHandler getComponentRedirect;
 // The engine's own component calls for a type object: host types only.
 MonoObject* engineAddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type);
 MonoObject* engineGetComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type);
+
+// Stepwise tasks that script code holds by number (script iterators, timed actions).
+std::int64_t keepScriptTask(const TaskHandle& task);
+std::map<std::int64_t, TaskHandle>& scriptTasks();
 
 // Raises an error into the calling script code (returns normally to let it unwind there).
 void raiseIntoScript(const char* kind, const std::string& message);

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 typedef struct _MonoObject MonoObject;
+typedef struct _MonoString MonoString;
+typedef struct _MonoArray MonoArray;
 
 namespace hm {
 
@@ -18,5 +22,17 @@ Object* hostObjectOf(std::int64_t handle);   // null when unknown or destroyed
 // null.
 MonoObject* wrapHost(ScriptDomain& domain, Object* object);
 void forgetHostObjects();
+
+template <class T>
+T* hostAs(std::int64_t handle) {
+    return dynamic_cast<T*>(hostObjectOf(handle));
+}
+
+// Text across the boundary, as UTF-8 on the host side.
+std::string scriptText(MonoString* s);
+MonoString* newScriptText(const std::string& s);
+// Arrays of strings across the boundary.
+std::vector<std::string> scriptTexts(MonoArray* array);
+MonoArray* newScriptTexts(const std::vector<std::string>& texts);
 
 }  // namespace hm

@@ -14,6 +14,9 @@ namespace hm {
 namespace {
 
 struct HeldHandle {
+    HeldHandle(std::uint32_t h, ScriptDomain* d) : handle(h), domain(d) {}
+    HeldHandle(const HeldHandle&) = delete;
+    HeldHandle& operator=(const HeldHandle&) = delete;
     std::uint32_t handle;
     ScriptDomain* domain;
     ~HeldHandle() {

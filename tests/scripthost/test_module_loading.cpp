@@ -15,6 +15,7 @@
 #include "tools/dev_server/dev_http_server.h"
 #include "ui/panels/prompt_ui.h"
 #include "ui/panels/wait_ui.h"
+#include "platform/ui/image.h"
 
 namespace hm {
 namespace {
@@ -253,6 +254,36 @@ TEST(ScriptServices, ComparisonsSortAndTheJsonMapperFillsScriptClasses) {
     EXPECT_TRUE(d.logged("json refused: JsonMapper.ToObject: a Team needs a JSON object"));
     EXPECT_TRUE(d.logged("json refused: JsonMapper.ToObject: the value of \"size\" is not an integer"));
     EXPECT_FALSE(d.logged("json accepted"));
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(ScriptBindings, TheHostMembersReachTheModule) {
+    Desktop d(module("Bindings"));
+    ASSERT_TRUE(d.run([&] { return d.logged("invoked at"); }));
+    EXPECT_TRUE(d.logged("desc: 19 正在初始化游戏!"));
+    EXPECT_TRUE(d.logged("titles: Kessridge index 0 counter 1"));
+    EXPECT_TRUE(d.logged("reach: 2 wifi True"));
+    EXPECT_TRUE(d.logged("paths: c:/hollowmere/ | |"));
+    EXPECT_TRUE(d.logged("version: 201"));
+    EXPECT_TRUE(d.logged("utility error: AppVersion: \"v1\" has fewer than three parts"));
+    EXPECT_FALSE(d.logged("never"));
+    // The queued action ran in a later pass than the one it was queued in.
+    std::string queuedAt, ranAt;
+    for (auto& l : d.client->log->texts(LogLevel::Info)) {
+        if (l.rfind("queued at ", 0) == 0) queuedAt = l.substr(10);
+        if (l.rfind("queued ran at ", 0) == 0) ranAt = l.substr(14);
+    }
+    ASSERT_FALSE(ranAt.empty());
+    EXPECT_GT(std::stod(ranAt), std::stod(queuedAt));
+    Node* wait = d.client->scene().find("Canvas")->findChild("WaitUI");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->getComponent<WaitUI>()->textElement()->text(), "from the module");
+    EXPECT_NE(wait->find("Image")->getComponent<Image>()->material(), nullptr);  // grayed
 }
 
 }  // namespace
