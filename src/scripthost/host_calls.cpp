@@ -7,6 +7,7 @@
 #include <mono/metadata/reflection.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -20,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/text.h"
+#include "platform/transfer/http_transfer.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
@@ -227,6 +229,65 @@ void Button_AddClick(std::int64_t h, MonoObject* action) {
     b->addClickListener(managedAction(dom(), action));
 }
 
+// --- materials ---
+MonoBoolean Material_Exists(MonoString* name) { return resources().loadMaterial(str(name)) != nullptr; }
+MonoString* Graphic_GetMaterial(std::int64_t h) {
+    auto* g = hostAs<Graphic>(h);
+    return g && g->material() ? mstr(g->material()->name) : nullptr;
+}
+void Graphic_SetMaterial(std::int64_t h, MonoString* name) {
+    if (auto* g = hostAs<Graphic>(h)) g->setMaterial(name ? resources().loadMaterial(str(name)) : nullptr);
+}
+
+// --- HTTP transfers ---
+std::map<std::int64_t, std::shared_ptr<HttpTransfer>>& transfers() {
+    static std::map<std::int64_t, std::shared_ptr<HttpTransfer>> all;
+    return all;
+}
+HttpTransfer* transfer(std::int64_t id) {
+    auto it = transfers().find(id);
+    return it == transfers().end() ? nullptr : it->second.get();
+}
+std::int64_t Transfer_Start(MonoString* address) {
+    static std::int64_t next = 1;
+    transfers()[next] = HttpTransfer::Get(str(address));
+    return next++;
+}
+MonoBoolean Transfer_Done(std::int64_t id) {
+    auto* t = transfer(id);
+    return !t || t->isDone();
+}
+MonoString* Transfer_Text(std::int64_t id) {
+    auto* t = transfer(id);
+    return mstr(t ? t->text() : "");
+}
+MonoArray* Transfer_Bytes(std::int64_t id) {
+    auto* t = transfer(id);
+    std::size_t n = t ? t->size() : 0;
+    MonoArray* a = mono_array_new(mono_domain_get(), mono_get_byte_class(), n);
+    if (n) std::memcpy(mono_array_addr(a, char, 0), t->text().data(), n);
+    return a;
+}
+MonoString* Transfer_Error(std::int64_t id) {
+    auto* t = transfer(id);
+    return mstr(t ? t->error() : "the transfer was released");
+}
+MonoBoolean Transfer_Flag(std::int64_t id, int which) {
+    auto* t = transfer(id);
+    if (!t) return which == 1;
+    return which == 0 ? t->isHttpError() : t->isNetworkError();
+}
+void Transfer_Free(std::int64_t id) {
+    if (auto* t = transfer(id)) t->release();
+    transfers().erase(id);
+}
+
+}  // namespace
+
+bool scriptTransferDone(std::int64_t id) { return Transfer_Done(id); }
+
+namespace {
+
 // --- sorting with script comparisons, the JSON mapper ---
 void Lists_RequireConverter(MonoString* target) {
     std::string t = str(target);
@@ -257,6 +318,8 @@ std::map<std::int64_t, TaskHandle>& scriptTasks() {
     static std::map<std::int64_t, TaskHandle> tasks;
     return tasks;
 }
+
+bool scriptTransferDone(std::int64_t id);
 
 std::int64_t keepScriptTask(const TaskHandle& t) {
     static std::int64_t next = 1;
@@ -345,6 +408,16 @@ void registerHostCalls() {
     add("Hollowmere.Host.Button::GetInteractable", (const void*)Button_GetInteractable);
     add("Hollowmere.Host.Button::SetInteractable", (const void*)Button_SetInteractable);
     add("Hollowmere.Host.Button::AddClick", (const void*)Button_AddClick);
+    add("Hollowmere.Host.Material::Exists", (const void*)Material_Exists);
+    add("Hollowmere.Host.Graphic::GetMaterial", (const void*)Graphic_GetMaterial);
+    add("Hollowmere.Host.Graphic::SetMaterial", (const void*)Graphic_SetMaterial);
+    add("Hollowmere.Host.HttpTransfer::Start", (const void*)Transfer_Start);
+    add("Hollowmere.Host.HttpTransfer::Done", (const void*)Transfer_Done);
+    add("Hollowmere.Host.HttpTransfer::Text", (const void*)Transfer_Text);
+    add("Hollowmere.Host.HttpTransfer::Bytes", (const void*)Transfer_Bytes);
+    add("Hollowmere.Host.HttpTransfer::Error", (const void*)Transfer_Error);
+    add("Hollowmere.Host.HttpTransfer::Flag", (const void*)Transfer_Flag);
+    add("Hollowmere.Host.HttpTransfer::Free", (const void*)Transfer_Free);
     add("Hollowmere.Host.Lists::RequireConverter", (const void*)Lists_RequireConverter);
     add("Hollowmere.Host.JsonMapper::ToObjectOf", (const void*)Json_ToObjectOf);
     add("Hollowmere.Host.TaskCalls::StartTask", (const void*)Task_Start);

@@ -38,6 +38,9 @@ MonoObject* engineGetComponent(ScriptDomain& domain, Node* node, MonoReflectionT
 std::int64_t keepScriptTask(const TaskHandle& task);
 std::map<std::int64_t, TaskHandle>& scriptTasks();
 
+// Whether a transfer that script code started has finished (or been released).
+bool scriptTransferDone(std::int64_t id);
+
 // Raises an error into the calling script code (returns normally to let it unwind there).
 void raiseIntoScript(const char* kind, const std::string& message);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/scene/component.h"
+#include "scripthost/host_calls.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
@@ -63,6 +64,10 @@ Task runScriptIterator(Component* owner, ScriptDomain* domain, std::uint32_t ite
             co_await waitSeconds(seconds);
         } else if (mono_class_get_image(k) == domain->hostImage() && name == "EndOfFrame") {
             co_await endOfFrame();
+        } else if (mono_class_get_image(k) == domain->hostImage() && name == "HttpTransfer") {
+            std::int64_t id = 0;
+            mono_field_get_value(current, mono_class_get_field_from_name(k, "id"), &id);
+            co_await waitUntil([id] { return scriptTransferDone(id); });
         } else if (isEnumerator(current)) {
             co_await owner->startTask(runScriptIterator(owner, domain, mono_gchandle_new(current, 0)));
         } else {

@@ -1,7 +1,8 @@
 // The stepwise-task adaptor: a script iterator (a method of the module that yields) runs as a
 // host stepwise task of a component. What it yields maps onto the host's waits: null waits one
-// frame, a WaitSeconds the given seconds of frame time, an EndOfFrame the end of the frame, and
-// another iterator runs as a task of its own that this one waits for.
+// frame, a WaitSeconds the given seconds of frame time, an EndOfFrame the end of the frame, an
+// HttpTransfer until it has finished, and another iterator runs as a task of its own that this
+// one waits for.
 #pragma once
 
 #include <cstdint>

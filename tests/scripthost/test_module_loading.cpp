@@ -194,7 +194,7 @@ namespace {
 
 TEST(ScriptTasks, IteratorYieldsMapOntoTheHostsWaits) {
     Desktop d(module("Tasks"));
-    ASSERT_TRUE(d.run([&] { return d.logged("done"); }));
+    ASSERT_TRUE(d.run([&] { return d.logged("material "); }));
     std::vector<std::string> steps;
     for (auto& line : d.client->log->texts(LogLevel::Info))
         if (line.rfind("step", 0) == 0 || line.rfind("inner", 0) == 0) steps.push_back(line);
@@ -206,6 +206,8 @@ TEST(ScriptTasks, IteratorYieldsMapOntoTheHostsWaits) {
     EXPECT_EQ(steps[3], "inner at " + steps[2].substr(10));
     EXPECT_DOUBLE_EQ(std::stod(steps[4].substr(14)), t0 + 0.875);
     EXPECT_EQ(steps[5].substr(0, 7), "step 3 ");
+    EXPECT_TRUE(d.logged("transfer done True network error True bytes 0"));
+    EXPECT_TRUE(d.logged("material Shader/Unlit_ShaderGray missing True"));
 }
 
 TEST(ScriptRegistrationsTest, AnUnregisteredDelegateShapeIsRefusedByName) {

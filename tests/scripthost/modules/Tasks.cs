@@ -15,6 +15,13 @@ namespace Hollowmere_HotFix.Game {
             yield return Inner();
             Log.Info("step 3 at " + Time.time);
             yield return new EndOfFrame();
+            HttpTransfer t = HttpTransfer.Get("http://127.0.0.1:1/nothing");
+            yield return t;
+            Log.Info("transfer done " + t.isDone + " network error " + t.isNetworkError + " bytes " + t.bytes.Length);
+            t.Release();
+            Image image = node.CreateChild("pic").AddComponent<Image>();
+            image.material = Material.Load("Shader/Unlit_ShaderGray");
+            Log.Info("material " + image.material.name + " missing " + (Material.Load("Shader/None") == null));
             Log.Info("done");
         }
 
