@@ -1,0 +1,181 @@
+#include "network/pomelo/codec.h"
+
+#include <stdexcept>
+
+namespace hm::pomelo {
+
+Bytes encodePackage(PackageType type, std::string_view body) {
+    if (body.size() > kMaxBody) throw std::length_error("a Pomelo package body is at most 16 MiB - 1");
+    Bytes out;
+    out.reserve(4 + body.size());
+    out.push_back(static_cast<std::uint8_t>(type));
+    out.push_back(static_cast<std::uint8_t>(body.size() >> 16));
+    out.push_back(static_cast<std::uint8_t>(body.size() >> 8));
+    out.push_back(static_cast<std::uint8_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+void PackageReader::feed(const std::uint8_t* data, std::size_t size) {
+    if (!error_.empty()) return;
+    if (offset_ > 0 && offset_ == buffer_.size()) {
+        buffer_.clear();
+        offset_ = 0;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+std::optional<Package> PackageReader::next() {
+    if (!error_.empty() || buffered() < 4) return std::nullopt;
+    const std::uint8_t* p = buffer_.data() + offset_;
+    std::uint8_t type = p[0];
+    if (type < 1 || type > 5) {
+        error_ = "unknown package type " + std::to_string(type);
+        return std::nullopt;
+    }
+    std::size_t length = (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
+    if (buffered() < 4 + length) return std::nullopt;
+    Package pkg{static_cast<PackageType>(type), std::string(reinterpret_cast<const char*>(p + 4), length)};
+    offset_ += 4 + length;
+    if (offset_ > 65536 && offset_ * 2 > buffer_.size()) {  // drop what has been read
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(offset_));
+        offset_ = 0;
+    }
+    return pkg;
+}
+
+namespace {
+
+bool hasId(MessageType t) { return t == MessageType::Request || t == MessageType::Response; }
+bool hasRoute(MessageType t) { return t != MessageType::Response; }
+
+}  // namespace
+
+Bytes encodeMessage(const Message& m, const RouteDictionary* dict) {
+    Bytes out;
+    bool compressed = false;
+    std::uint16_t code = 0;
+    if (hasRoute(m.type) && dict) {
+        if (auto it = dict->codes.find(m.route); it != dict->codes.end()) {
+            compressed = true;
+            code = it->second;
+        }
+    }
+    out.push_back(static_cast<std::uint8_t>((static_cast<unsigned>(m.type) << 1) | (compressed ? 1 : 0)));
+    if (hasId(m.type)) {
+        if (m.id == 0 || m.id > kMaxRequestId) throw std::invalid_argument("a request id is 1 ... 2^31-1");
+        std::uint32_t id = m.id;
+        do {
+            std::uint8_t b = id & 0x7F;
+            id >>= 7;
+            if (id) b |= 0x80;
+            out.push_back(b);
+        } while (id);
+    }
+    if (hasRoute(m.type)) {
+        if (compressed) {
+            out.push_back(static_cast<std::uint8_t>(code >> 8));
+            out.push_back(static_cast<std::uint8_t>(code));
+        } else {
+            if (m.route.size() > 255) throw std::invalid_argument("a route is at most 255 bytes");
+            out.push_back(static_cast<std::uint8_t>(m.route.size()));
+            out.insert(out.end(), m.route.begin(), m.route.end());
+        }
+    }
+    out.insert(out.end(), m.body.begin(), m.body.end());
+    return out;
+}
+
+Decoded decodeMessage(std::string_view bytes, const RouteDictionary* dict) {
+    Decoded d;
+    auto fail = [&](std::string why) {
+        d.error = std::move(why);
+        return d;
+    };
+    if (bytes.empty()) return fail("an empty message");
+    std::size_t pos = 0;
+    std::uint8_t flag = static_cast<std::uint8_t>(bytes[pos++]);
+    if (flag & 0xF0) return fail("a message flag with unknown bits set: " + std::to_string(flag));
+    unsigned type = (flag >> 1) & 0x07;
+    if (type > 3) return fail("unknown message type " + std::to_string(type));
+    bool compressed = flag & 0x01;
+    Message m;
+    m.type = static_cast<MessageType>(type);
+    if (hasId(m.type)) {
+        std::uint64_t id = 0;
+        for (int shift = 0;; shift += 7) {
+            if (pos >= bytes.size()) return fail("the message ends inside its id");
+            if (shift > 28) return fail("a message id longer than five bytes");
+            std::uint8_t b = static_cast<std::uint8_t>(bytes[pos++]);
+            id |= std::uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (id == 0 || id > kMaxRequestId) return fail("a message id out of range: " + std::to_string(id));
+        m.id = static_cast<std::uint32_t>(id);
+    }
+    if (hasRoute(m.type)) {
+        if (compressed) {
+            if (pos + 2 > bytes.size()) return fail("the message ends inside its route code");
+            std::uint16_t code = static_cast<std::uint16_t>((std::uint8_t(bytes[pos]) << 8) | std::uint8_t(bytes[pos + 1]));
+            pos += 2;
+            if (!dict) return fail("a compressed route without a dictionary");
+            auto it = dict->routes.find(code);
+            if (it == dict->routes.end()) return fail("an unknown route code " + std::to_string(code));
+            m.route = it->second;
+        } else {
+            if (pos >= bytes.size()) return fail("the message ends before its route");
+            std::size_t length = std::uint8_t(bytes[pos++]);
+            if (pos + length > bytes.size()) return fail("the message ends inside its route");
+            m.route = std::string(bytes.substr(pos, length));
+            pos += length;
+        }
+    } else if (compressed) {
+        return fail("a response with a compressed route");
+    }
+    m.body = std::string(bytes.substr(pos));
+    d.message = std::move(m);
+    return d;
+}
+
+std::string handshakeRequest(const std::string& clientType) {
+    nlohmann::json j = {{"sys", {{"type", clientType}, {"version", "0.3.0"}}}, {"user", nlohmann::json::object()}};
+    return j.dump();
+}
+
+HandshakeReply parseHandshake(std::string_view body) {
+    HandshakeReply r;
+    auto j = nlohmann::json::parse(body, nullptr, false);
+    if (!j.is_object()) {
+        r.error = "the handshake reply is not a JSON object";
+        return r;
+    }
+    auto code = j.find("code");
+    if (code == j.end() || !code->is_number_integer()) {
+        r.error = "the handshake reply has no code";
+        return r;
+    }
+    r.code = code->get<int>();
+    if (auto user = j.find("user"); user != j.end() && user->is_object()) r.user = *user;
+    auto sys = j.find("sys");
+    if (sys == j.end() || !sys->is_object()) return r;
+    if (auto hb = sys->find("heartbeat"); hb != sys->end() && hb->is_number() && hb->get<double>() > 0)
+        r.heartbeat = static_cast<int>(hb->get<double>());
+    if (auto dict = sys->find("dict"); dict != sys->end() && dict->is_object()) {
+        for (auto& [route, value] : dict->items()) {
+            if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFF) continue;
+            auto c = static_cast<std::uint16_t>(value.get<std::uint64_t>());
+            r.dictionary.codes[route] = c;
+            r.dictionary.routes[c] = route;
+        }
+    }
+    return r;
+}
+
+std::string parseKick(std::string_view body) {
+    auto j = nlohmann::json::parse(body, nullptr, false);
+    if (j.is_object())
+        if (auto reason = j.find("reason"); reason != j.end() && reason->is_string()) return reason->get<std::string>();
+    return "";
+}
+
+}  // namespace hm::pomelo
