@@ -4,7 +4,7 @@
 
 set(HM_WARNINGS -Wall -Wextra -Wpedantic)
 set(HM_FLAGS_asan -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-set(HM_FLAGS_tsan -fsanitize=thread -fno-omit-frame-pointer)
+set(HM_FLAGS_tsan -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
 
 set(HM_VARIANTS "")
 if(HM_SANITIZER_TESTS)

@@ -1,0 +1,74 @@
+// A client of the Pomelo protocol over TCP (standalone asio). Each initialise opens a fresh
+// connection with a client thread of its own; on-connected, on-handshake, responses and pushes
+// run on that thread. The threading contract:
+//   initialise  raises "connecting" on the calling thread and makes it wait until the TCP
+//               attempt is over (on-connected included) or the connect time-out has passed;
+//               a host that is not a numeric address raises "error" on the calling thread
+//   disconnect  raises "disconnected" on the calling thread, in every case
+//   heartbeat   sent at the server's interval; silence for twice the interval disconnects
+//               (raised on the client thread), as do a server close, a kick and a receive error
+// Request callbacks and push subscriptions belong to one connection: a fresh initialise and
+// each disconnect drop them. Request ids count 1, 2, ... over the life of the client object.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hm::pomelo {
+
+class Connection;
+
+class PomeloClient {
+public:
+    enum class State : int { Closed = 0, Connecting = 1, Connected = 2, Disconnected = 3, Timeout = 4, Error = 5 };
+    using Json = nlohmann::json;
+
+    PomeloClient();
+    ~PomeloClient();
+    PomeloClient(const PomeloClient&) = delete;
+    PomeloClient& operator=(const PomeloClient&) = delete;
+
+    void initialise(const std::string& host, int port, std::function<void()> onConnected);
+    void connect(std::function<void(const Json& user)> onHandshake);
+    // Throws std::logic_error before any initialise.
+    void request(const std::string& route, const Json& body, std::function<void(const Json&)> onResponse);
+    void notify(const std::string& route, const Json& body);
+    void subscribe(const std::string& route, std::function<void(const Json&)> onPush);
+    void disconnect();
+
+    // Handlers run synchronously on the thread that changes the state, in subscription order.
+    void onStateChanged(std::function<void(State)> handler);
+    State state() const { return state_.load(); }
+
+    std::string clientType = "hollowmere-cpp";
+    int connectTimeoutMs = 8000;
+
+private:
+    friend class Connection;
+    void raise(State s);
+    std::shared_ptr<Connection> current() const;
+
+    std::atomic<State> state_{State::Closed};
+    std::atomic<std::uint32_t> nextId_{0};
+    mutable std::mutex mutex_;
+    std::shared_ptr<Connection> connection_;
+    std::vector<std::function<void(State)>> handlers_;
+    // One client thread per connection. A finished one is joined and its connection's leftover
+    // work drained (which frees the connection) at the next initialise or when the client goes.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<Connection> connection;
+    };
+    std::vector<Worker> workers_;
+    void reap(bool all);
+};
+
+}  // namespace hm::pomelo

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "network/pomelo/pomelo_client.h"
+#include "support/pomelo_peer.h"
+
+namespace hm::pomelo {
+namespace {
+
+using test::eventually;
+using test::PomeloPeer;
+using State = PomeloClient::State;
+using Json = nlohmann::json;
+
+// Records the states a client raises, with the thread each was raised on.
+struct States {
+    std::mutex m;
+    std::vector<std::pair<State, std::thread::id>> seen;
+    void attach(PomeloClient& c) {
+        c.onStateChanged([this](State s) {
+            std::lock_guard lock(m);
+            seen.push_back({s, std::this_thread::get_id()});
+        });
+    }
+    std::vector<State> list() {
+        std::lock_guard lock(m);
+        std::vector<State> out;
+        for (auto& [s, t] : seen) out.push_back(s);
+        return out;
+    }
+    bool has(State s) {
+        auto l = list();
+        return std::find(l.begin(), l.end(), s) != l.end();
+    }
+};
+
+TEST(PomeloClient, ConnectHandshakeRequestPushAndNotify) {
+    PomeloPeer peer;
+    peer.onRequest = [](const std::string& route, const Json& body) {
+        return Json{{"code", 200}, {"route", route}, {"echo", body}};
+    };
+    PomeloClient client;
+    States states;
+    states.attach(client);
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> connected{false};
+    std::thread::id connectedOn;
+    client.initialise("127.0.0.1", peer.port(), [&] {
+        connectedOn = std::this_thread::get_id();
+        connected = true;
+    });
+    EXPECT_TRUE(connected.load());  // the caller waited for on-connected
+    EXPECT_NE(connectedOn, caller);
+    EXPECT_EQ(states.list(), (std::vector<State>{State::Connecting, State::Connected}));
+    EXPECT_EQ(states.seen[0].second, caller);
+
+    std::atomic<bool> shook{false};
+    client.connect([&](const Json& user) {
+        EXPECT_TRUE(user.is_object());
+        shook = true;
+    });
+    ASSERT_TRUE(eventually([&] { return shook.load(); }));
+    auto hs = peer.handshakes();
+    ASSERT_EQ(hs.size(), 1u);
+    EXPECT_EQ(hs[0]["sys"]["version"], "0.3.0");
+    EXPECT_TRUE(hs[0]["user"].is_object());
+
+    std::mutex m;
+    Json reply;
+    client.request("gate.entry.enter", Json::object(), [&](const Json& r) {
+        std::lock_guard lock(m);
+        reply = r;
+    });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(m);
+        return !reply.is_null();
+    }));
+    EXPECT_EQ(reply["code"], 200);
+    EXPECT_EQ(reply["route"], "gate.entry.enter");
+
+    std::vector<std::string> pushes;
+    client.subscribe("onChat", [&](const Json& b) {
+        std::lock_guard lock(m);
+        pushes.push_back("first " + b.value("text", ""));
+    });
+    client.subscribe("onChat", [&](const Json& b) {
+        std::lock_guard lock(m);
+        pushes.push_back("second " + b.value("text", ""));
+    });
+    peer.push("onChat", {{"text", "hi"}});
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(m);
+        return pushes.size() == 2;
+    }));
+    EXPECT_EQ(pushes, (std::vector<std::string>{"first hi", "second hi"}));
+
+    client.notify("chat.send", {{"text", "yo"}});
+    ASSERT_TRUE(eventually([&] { return peer.received().size() == 2; }));
+    EXPECT_EQ(peer.received()[1].type, MessageType::Notify);
+    EXPECT_EQ(peer.received()[1].route, "chat.send");
+}
+
+TEST(PomeloClient, BadHostAndRefusedConnection) {
+    PomeloClient client;
+    States states;
+    states.attach(client);
+    client.initialise("gate.example.com", 14011, [] {});
+    EXPECT_EQ(states.list(), (std::vector<State>{State::Connecting, State::Error}));
+    EXPECT_EQ(states.seen[1].second, std::this_thread::get_id());
+    EXPECT_THROW(client.request("r", Json::object(), [](const Json&) {}), std::logic_error);
+
+    int port;
+    {
+        PomeloPeer gone;
+        port = gone.port();
+    }
+    bool called = false;
+    client.initialise("127.0.0.1", port, [&] { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_EQ(states.list().back(), State::Error);
+}
+
+TEST(PomeloClient, IdsCountOnAcrossConnectionsAndTablesAreDropped) {
+    PomeloPeer peer;
+    std::atomic<bool> answer{true};
+    peer.onRequest = [&](const std::string&, const Json&) { return answer ? Json{{"code", 200}} : Json(); };
+    PomeloClient client;
+    std::atomic<int> responses{0};
+    for (int round = 0; round < 2; ++round) {
+        client.initialise("127.0.0.1", peer.port(), [] {});
+        for (int i = 0; i < 2; ++i) client.request("r", Json::object(), [&](const Json&) { ++responses; });
+        ASSERT_TRUE(eventually([&] { return responses.load() == 2 * (round + 1); }));
+    }
+    auto got = peer.received();
+    ASSERT_EQ(got.size(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(got[i].id, i + 1);
+
+    // A request whose answer comes after a disconnect is not delivered.
+    answer = false;
+    client.request("slow", Json::object(), [&](const Json&) { ++responses; });
+    ASSERT_TRUE(eventually([&] { return peer.received().size() == 5u; }));
+    States states;
+    states.attach(client);
+    client.disconnect();
+    EXPECT_EQ(states.list(), (std::vector<State>{State::Disconnected}));
+    EXPECT_EQ(states.seen[0].second, std::this_thread::get_id());
+    client.disconnect();  // again: still raised
+    EXPECT_EQ(states.list().size(), 2u);
+}
+
+TEST(PomeloClient, KickAndServerSilenceDisconnectOnAClientThread) {
+    PomeloPeer peer;
+    peer.handshake = {{"code", 200}, {"sys", {{"heartbeat", 1}}}};
+    PomeloClient client;
+    States states;
+    states.attach(client);
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    std::atomic<bool> shook{false};
+    client.connect([&](const Json&) { shook = true; });
+    ASSERT_TRUE(eventually([&] { return shook.load(); }));
+    peer.kick();
+    ASSERT_TRUE(eventually([&] { return states.has(State::Disconnected); }));
+    EXPECT_NE(states.seen.back().second, std::this_thread::get_id());
+
+    // Heartbeats unanswered: after twice the interval the client gives up.
+    peer.silent = true;
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    client.connect([](const Json&) {});
+    auto before = states.list().size();
+    ASSERT_TRUE(eventually([&] { return states.list().size() > before && states.list().back() == State::Disconnected; }, 6));
+}
+
+TEST(PomeloClient, RefusedHandshakeCallsNothing) {
+    PomeloPeer peer;
+    peer.handshake = {{"code", 501}};
+    PomeloClient client;
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    std::atomic<bool> shook{false};
+    client.connect([&](const Json&) { shook = true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(shook.load());
+}
+
+TEST(PomeloClient, RoutesCompressedByTheHandshakesDictionary) {
+    PomeloPeer peer;
+    peer.handshake = {{"code", 200}, {"sys", {{"dict", {{"connector.entry.enter", 7}}}, {"useDict", true}}}};
+    PomeloClient client;
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    std::atomic<bool> shook{false};
+    client.connect([&](const Json&) { shook = true; });
+    ASSERT_TRUE(eventually([&] { return shook.load(); }));
+    std::atomic<bool> got{false};
+    client.request("connector.entry.enter", Json::object(), [&](const Json&) { got = true; });
+    ASSERT_TRUE(eventually([&] { return got.load(); }));
+    EXPECT_EQ(peer.received().back().route, "connector.entry.enter");
+}
+
+}  // namespace
+}  // namespace hm::pomelo

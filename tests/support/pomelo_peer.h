@@ -1,0 +1,180 @@
+// A small Pomelo server for the client's tests, on 127.0.0.1 and a free port, on a thread of
+// its own: it answers the handshake with a given reply, requests through a handler, and can
+// push, kick, close and fall silent (stop answering heartbeats). It records what it received.
+#pragma once
+
+#include <asio.hpp>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "network/pomelo/codec.h"
+
+namespace hm::test {
+
+class PomeloPeer {
+public:
+    using Json = nlohmann::json;
+    struct Received {
+        pomelo::MessageType type;
+        std::uint32_t id;
+        std::string route;
+        Json body;
+    };
+
+    Json handshake = {{"code", 200}, {"sys", {{"heartbeat", 30}}}};
+    std::function<Json(const std::string& route, const Json& body)> onRequest = [](auto&, auto&) {
+        return Json{{"code", 200}};
+    };
+    std::atomic<bool> silent{false};
+
+    PomeloPeer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+        accept();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~PomeloPeer() {
+        asio::post(io_, [this] {
+            asio::error_code ec;
+            acceptor_.close(ec);
+            for (auto& s : sessions_) s->close();
+        });
+        io_.stop();
+        thread_.join();
+    }
+    int port() const { return acceptor_.local_endpoint().port(); }
+
+    void push(const std::string& route, const Json& body) {
+        asio::post(io_, [this, route, body] {
+            for (auto& s : sessions_) s->sendMessage({pomelo::MessageType::Push, 0, route, body.dump()});
+        });
+    }
+    void kick() {
+        asio::post(io_, [this] {
+            for (auto& s : sessions_) {
+                s->send(pomelo::encodePackage(pomelo::PackageType::Kick, R"({"reason":"kicked"})"));
+                s->closeAfterWrites = true;
+            }
+        });
+    }
+    int connections() const { return connections_.load(); }
+    std::vector<Received> received() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+    std::vector<Json> handshakes() {
+        std::lock_guard lock(mutex_);
+        return handshakes_;
+    }
+
+private:
+    struct Session : std::enable_shared_from_this<Session> {
+        PomeloPeer& peer;
+        asio::ip::tcp::socket socket;
+        pomelo::PackageReader reader;
+        pomelo::RouteDictionary dict;
+        std::array<std::uint8_t, 4096> buf{};
+        std::list<pomelo::Bytes> writes;
+        bool closeAfterWrites = false;
+        Session(PomeloPeer& p, asio::ip::tcp::socket s) : peer(p), socket(std::move(s)) {}
+
+        void close() {
+            asio::error_code ec;
+            socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+            socket.close(ec);
+        }
+        void send(pomelo::Bytes b) {
+            bool idle = writes.empty();
+            writes.push_back(std::move(b));
+            if (idle) writeNext();
+        }
+        void writeNext() {
+            if (writes.empty()) {
+                if (closeAfterWrites) close();
+                return;
+            }
+            auto self = shared_from_this();
+            asio::async_write(socket, asio::buffer(writes.front()), [self](const asio::error_code& ec, std::size_t) {
+                if (ec) return;
+                self->writes.pop_front();
+                self->writeNext();
+            });
+        }
+        void sendMessage(const pomelo::Message& m) {
+            auto bytes = pomelo::encodeMessage(m, &dict);
+            send(pomelo::encodePackage(pomelo::PackageType::Data, std::string(bytes.begin(), bytes.end())));
+        }
+        void read() {
+            auto self = shared_from_this();
+            socket.async_read_some(asio::buffer(buf), [self](const asio::error_code& ec, std::size_t n) {
+                if (ec) return;
+                self->reader.feed(self->buf.data(), n);
+                while (auto p = self->reader.next()) self->handle(*p);
+                self->read();
+            });
+        }
+        void handle(const pomelo::Package& p) {
+            using pomelo::PackageType;
+            if (p.type == PackageType::Handshake) {
+                {
+                    std::lock_guard lock(peer.mutex_);
+                    peer.handshakes_.push_back(Json::parse(p.body, nullptr, false));
+                }
+                dict = pomelo::parseHandshake(peer.handshake.dump()).dictionary;
+                send(pomelo::encodePackage(PackageType::Handshake, peer.handshake.dump()));
+                if (peer.handshake.value("code", 0) != 200) closeAfterWrites = true;
+            } else if (p.type == PackageType::Heartbeat) {
+                if (!peer.silent) send(pomelo::encodePackage(PackageType::Heartbeat));
+            } else if (p.type == PackageType::Data) {
+                auto d = pomelo::decodeMessage(p.body, &dict);
+                if (!d.message) return;
+                Json body = Json::parse(d.message->body, nullptr, false);
+                {
+                    std::lock_guard lock(peer.mutex_);
+                    peer.received_.push_back({d.message->type, d.message->id, d.message->route, body});
+                }
+                if (d.message->type == pomelo::MessageType::Request) {
+                    Json reply = peer.onRequest(d.message->route, body);
+                    if (!reply.is_null()) sendMessage({pomelo::MessageType::Response, d.message->id, "", reply.dump()});
+                }
+            }
+        }
+    };
+
+    void accept() {
+        acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket s) {
+            if (ec) return;
+            ++connections_;
+            auto session = std::make_shared<Session>(*this, std::move(s));
+            sessions_.push_back(session);
+            session->read();
+            accept();
+        });
+    }
+
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+    std::vector<std::shared_ptr<Session>> sessions_;
+    std::atomic<int> connections_{0};
+    std::mutex mutex_;
+    std::vector<Received> received_;
+    std::vector<Json> handshakes_;
+};
+
+// Waits, in real time, for something a network thread does; gives up after `seconds`.
+inline bool eventually(const std::function<bool()>& done, double seconds = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace hm::test
