@@ -14,6 +14,7 @@
 #include "app/terminal_view.h"
 #include "launcher/app_const.h"
 #include "launcher/launcher_types.h"
+#include "network/network.h"
 #include "network/network_types.h"
 #include "platform/frame/frame_loop.h"
 #include "platform/resources/resources.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
     app.add_option("--log-file", logFile, "also write the log to this file");
+    app.add_option("--gateway", hm::Network::_Gateway_Host, "the game server's gateway, a numeric IPv4 address");
     auto endsWithSlash = [](const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; };
     app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
         ->check(endsWithSlash);

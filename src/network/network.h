@@ -17,7 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "network/pomelo/pomelo_client.h"
+#include "platform/core/object.h"
 #include "platform/scene/component.h"
+#include "platform/scene/node.h"
 
 namespace hm {
 
@@ -48,10 +53,41 @@ public:
     std::size_t queuedActionCount();
     std::size_t delayedCount();
 
+    // --- the game-server session ---
+    using JsonCallback = std::function<void(const nlohmann::json&)>;
+    using ConnectCallback = std::function<void(int code, const std::string& text)>;
+    using StateCallback = std::function<void(int state)>;
+
+    // The gateway: a numeric IPv4 address (a setting: compiled in as HM_GATEWAY_HOST, open to a
+    // command-line override) and its port, 14011 (tests point it at a port of their own).
+    static std::string _Gateway_Host;
+    static int _Gateway_Port;
+
+    pomelo::PomeloClient _client;
+    static std::atomic<bool> isConnected;
+    static std::string _v_acc, _v_pas;
+    static std::string _sdk_channelId, _sdk_ChannelUserId, _sdk_token, _sdk_UserName, _sdk_DeviceId;
+
+    void _eventClient(StateCallback cb);
+    // Return once the gateway's TCP connection attempt is over.
+    void ConnServer(ConnectCallback cb);
+    void Reconnect(ConnectCallback cb);
+    // Throw std::logic_error before any connect flow has initialised the client.
+    void _requestData(const std::string& route, JsonCallback cb);
+    void _requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb);
+    void _onClient(const std::string& route, JsonCallback cb);
+    static void SaveAccount(const std::string& acc, const std::string& pas);
+    void CloseWaitUI();
+    void _quitClient();
+
+    // The waiting indicator of the session, under "UIManage" beside the Network node.
+    Node* waitIndicator() const { return waitObj.get(); }
+
 protected:
     void onCreate() override;
     void onFrame() override;  // the pass
     void onDestroy() override;
+    void onQuit() override;
 
 private:
     // The four lists of one component. A destroyed component's lists are retired, not freed,
@@ -71,6 +107,12 @@ private:
     };
     static Queues& queuesOrThrow(const char* operation);
     static void RunAction(const Action& action);
+
+    void OpenWaitUI(const std::string& str);
+    void connectFlow(ConnectCallback cb, bool reconnect);
+    friend struct NetworkSessionAccess;  // tests open the indicator
+
+    Ref<Node> waitObj;
 
     static std::atomic<Queues*> queues_;
     static std::vector<std::unique_ptr<Queues>> allQueues_;  // main thread only

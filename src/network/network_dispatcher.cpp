@@ -7,6 +7,7 @@
 #include "network/network.h"
 #include "platform/frame/frame_clock.h"
 #include "platform/scene/scene.h"
+#include "platform/system/device.h"
 #include "platform/system/thread_pool.h"
 
 namespace hm {
@@ -18,6 +19,9 @@ std::vector<std::unique_ptr<Network::Queues>> Network::allQueues_;
 std::atomic<int> Network::numThreads{0};
 
 void Network::onCreate() {
+    device().sleepTimeout = SleepTimeout::NeverSleep;
+    waitObj.reset();
+    isConnected = false;
     auto q = std::make_unique<Queues>();
     q->clock = &scene()->clock();
     mine_ = q.get();

@@ -38,9 +38,9 @@ struct States {
 
 TEST(PomeloClient, ConnectHandshakeRequestPushAndNotify) {
     PomeloPeer peer;
-    peer.onRequest = [](const std::string& route, const Json& body) {
+    peer.answer([](const std::string& route, const Json& body) {
         return Json{{"code", 200}, {"route", route}, {"echo", body}};
-    };
+    });
     PomeloClient client;
     States states;
     states.attach(client);
@@ -125,7 +125,7 @@ TEST(PomeloClient, BadHostAndRefusedConnection) {
 TEST(PomeloClient, IdsCountOnAcrossConnectionsAndTablesAreDropped) {
     PomeloPeer peer;
     std::atomic<bool> answer{true};
-    peer.onRequest = [&](const std::string&, const Json&) { return answer ? Json{{"code", 200}} : Json(); };
+    peer.answer([&](const std::string&, const Json&) { return answer ? Json{{"code", 200}} : Json(); });
     PomeloClient client;
     std::atomic<int> responses{0};
     for (int round = 0; round < 2; ++round) {

@@ -28,10 +28,13 @@ public:
         Json body;
     };
 
+    using Handler = std::function<Json(const std::string& route, const Json& body)>;
+    // Set before clients connect, or through answer() while they are connected.
     Json handshake = {{"code", 200}, {"sys", {{"heartbeat", 30}}}};
-    std::function<Json(const std::string& route, const Json& body)> onRequest = [](auto&, auto&) {
-        return Json{{"code", 200}};
-    };
+    void answer(Handler h) {
+        std::lock_guard lock(mutex_);
+        onRequest_ = std::move(h);
+    }
     std::atomic<bool> silent{false};
 
     PomeloPeer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
@@ -139,7 +142,12 @@ private:
                     peer.received_.push_back({d.message->type, d.message->id, d.message->route, body});
                 }
                 if (d.message->type == pomelo::MessageType::Request) {
-                    Json reply = peer.onRequest(d.message->route, body);
+                    Handler h;
+                    {
+                        std::lock_guard lock(peer.mutex_);
+                        h = peer.onRequest_;
+                    }
+                    Json reply = h(d.message->route, body);
                     if (!reply.is_null()) sendMessage({pomelo::MessageType::Response, d.message->id, "", reply.dump()});
                 }
             }
@@ -165,6 +173,7 @@ private:
     std::mutex mutex_;
     std::vector<Received> received_;
     std::vector<Json> handshakes_;
+    Handler onRequest_ = [](const std::string&, const Json&) { return Json{{"code", 200}}; };
 };
 
 // Waits, in real time, for something a network thread does; gives up after `seconds`.

@@ -1,0 +1,157 @@
+// The game-server session of the Network component: the two-stage connect through the gateway
+// and the connector, requests, push subscriptions, the report of connection drops, the shared
+// login values and the session's waiting indicator. Results reach the main thread through the
+// dispatcher, each with its own hop through the worker pool.
+#include <stdexcept>
+
+#include "network/network.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/node.h"
+#include "platform/system/log.h"
+#include "ui/panels/wait_ui.h"
+
+#ifndef HM_GATEWAY_HOST
+#define HM_GATEWAY_HOST "127.0.0.1"
+#endif
+
+namespace hm {
+
+std::string Network::_Gateway_Host = HM_GATEWAY_HOST;
+int Network::_Gateway_Port = 14011;
+std::atomic<bool> Network::isConnected{false};
+std::string Network::_v_acc, Network::_v_pas;
+std::string Network::_sdk_channelId, Network::_sdk_ChannelUserId, Network::_sdk_token, Network::_sdk_UserName,
+    Network::_sdk_DeviceId;
+
+namespace {
+
+const char* kConnecting = "正在连接服务器...";
+const char* kConnected = "连接服务器成功...";
+const char* kRefused = "连接服务器失败...";
+
+int codeOf(const nlohmann::json& reply) {
+    auto it = reply.is_object() ? reply.find("code") : reply.end();
+    return it != reply.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+// A result for the main thread, after a hop through the worker pool.
+void toMainThread(std::function<void()> action) {
+    Network::RunAsync([action = std::move(action)] { Network::QueueOnMainThread(action); });
+}
+
+}  // namespace
+
+void Network::_eventClient(StateCallback cb) {
+    _client.onStateChanged([this, cb](pomelo::PomeloClient::State s) {
+        int state = static_cast<int>(s);
+        if ((state == 3 || state == 4 || state == 5) && isConnected.exchange(false)) {
+            Log::info("断开链接");
+            toMainThread([this, cb, state] {
+                _client.disconnect();
+                if (cb) cb(state);
+            });
+        }
+    });
+}
+
+void Network::ConnServer(ConnectCallback cb) { connectFlow(std::move(cb), false); }
+
+void Network::Reconnect(ConnectCallback cb) { connectFlow(std::move(cb), true); }
+
+void Network::connectFlow(ConnectCallback cb, bool reconnect) {
+    // 1. The gateway.
+    _client.initialise(_Gateway_Host, _Gateway_Port, [this, cb, reconnect] {
+        // 2. Gateway connected (client thread).
+        if (cb) cb(0, kConnecting);
+        isConnected = false;
+        _client.connect([this, cb, reconnect](const nlohmann::json&) {
+            // 3. Gateway handshake done.
+            _client.request("gate.entry.enter", nlohmann::json::object(), [this, cb, reconnect](const nlohmann::json& r) {
+                // 4. The gateway names the connector.
+                if (codeOf(r) != 200) return;
+                _client.disconnect();
+                std::string host = r.value("host", std::string());
+                int port = 0;
+                if (auto p = r.find("port"); p != r.end() && p->is_number_integer()) port = p->get<int>();
+                _client.initialise(host, port, [this, cb, reconnect] {
+                    // 5. Connector connected.
+                    isConnected = true;
+                    _client.connect([this, cb, reconnect](const nlohmann::json&) {
+                        // 6. Connector handshake done.
+                        _client.request("connector.entry.enter", nlohmann::json::object(),
+                                        [this, cb, reconnect](const nlohmann::json& entry) {
+                                            // 7. The entry's outcome.
+                                            bool ok = codeOf(entry) == 200;
+                                            if (reconnect) {
+                                                if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
+                                                return;
+                                            }
+                                            toMainThread([this, cb, ok] {
+                                                // 8. Main thread.
+                                                if (ok) CloseWaitUI();
+                                                if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
+                                            });
+                                        });
+                    });
+                });
+            });
+        });
+    });
+}
+
+void Network::_requestData(const std::string& route, JsonCallback cb) {
+    _requestData(route, nlohmann::json::object(), std::move(cb));
+}
+
+void Network::_requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb) {
+    _client.request(route, msg, [cb](const nlohmann::json& body) {
+        toMainThread([cb, body] {
+            if (cb) cb(body);
+        });
+    });
+}
+
+void Network::_onClient(const std::string& route, JsonCallback cb) {
+    _client.subscribe(route, [cb](const nlohmann::json& body) {
+        toMainThread([cb, body] {
+            if (cb) cb(body);
+        });
+    });
+}
+
+void Network::SaveAccount(const std::string& acc, const std::string& pas) {
+    _v_acc = acc;
+    _v_pas = pas;
+}
+
+void Network::OpenWaitUI(const std::string& str) {
+    if (!waitObj) {
+        Node* parent = node()->parent();
+        Node* manage = parent ? parent->findChild("UIManage") : nullptr;
+        if (!manage) {
+            Log::error("Network: no node \"UIManage\" beside the Network node for the waiting indicator");
+            return;
+        }
+        try {
+            waitObj = resources().instantiate("Prefab/WaitUI", manage);
+        } catch (const std::exception& e) {
+            Log::error(std::string("Network: cannot show the waiting indicator: ") + e.what());
+            return;
+        }
+    }
+    if (auto* w = waitObj->getComponent<WaitUI>()) w->InitUI(str);
+}
+
+void Network::CloseWaitUI() {
+    if (Node* n = waitObj.get()) n->destroy();
+    waitObj.reset();
+}
+
+void Network::_quitClient() { _client.disconnect(); }
+
+void Network::onQuit() {
+    Log::info("关闭网络");
+    _client.disconnect();
+}
+
+}  // namespace hm

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "network/network.h"
+#include "platform/resources/resources.h"
+#include "support/pomelo_peer.h"
+#include "support/world.h"
+#include "ui/panels/panel_types.h"
+
+namespace hm {
+
+struct NetworkSessionAccess {
+    static void open(Network& n, const std::string& s) { n.OpenWaitUI(s); }
+};
+
+namespace {
+
+using Json = nlohmann::json;
+using test::PomeloPeer;
+
+// A gateway and a connector on ports of their own, and a Network component on the start
+// scene's shape (a parent with "UIManage").
+struct Session : ::testing::Test {
+    PomeloPeer gate, connector;
+    test::World w;
+    Network* net = nullptr;
+    std::mutex m;
+    std::vector<std::string> results;  // "code text @thread"
+    const std::thread::id mainThread = std::this_thread::get_id();
+
+    Session() {
+        registerPanelComponentTypes(ComponentRegistry::global());
+        resources().setPackageFolder(HM_SOURCE_DIR "/assets");
+        gate.answer([this](const std::string& route, const Json&) {
+            return route == "gate.entry.enter" ? Json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}}
+                                               : Json{{"code", 404}};
+        });
+        Network::_Gateway_Host = "127.0.0.1";
+        Network::_Gateway_Port = gate.port();
+        Node* root = w.scene.createNode("Root");
+        root->createChild("UIManage");
+        net = root->createChild("Network")->addComponent<Network>();
+    }
+    Network::ConnectCallback record() {
+        return [this](int code, const std::string& text) {
+            std::lock_guard lock(m);
+            results.push_back(std::to_string(code) + " " + text +
+                              (std::this_thread::get_id() == mainThread ? " @main" : " @client"));
+        };
+    }
+    std::vector<std::string> got() {
+        std::lock_guard lock(m);
+        return results;
+    }
+    // Frames on the virtual clock while the network threads work in real time.
+    bool until(const std::function<bool()>& done, double seconds = 10) {
+        return test::eventually(
+            [&] {
+                w.frame();
+                return done();
+            },
+            seconds);
+    }
+};
+
+TEST_F(Session, ConnServerGoesThroughTheGatewayToTheConnector) {
+    NetworkSessionAccess::open(*net, "正在连接服务器...");
+    ASSERT_NE(net->waitIndicator(), nullptr);
+    net->ConnServer(record());
+    ASSERT_TRUE(until([&] { return got().size() == 2; }));
+    EXPECT_EQ(got(), (std::vector<std::string>{"0 正在连接服务器... @client", "1 连接服务器成功... @main"}));
+    EXPECT_TRUE(Network::isConnected.load());
+    w.frame();
+    EXPECT_EQ(net->waitIndicator(), nullptr);  // closed before the result
+    EXPECT_EQ(connector.received().back().route, "connector.entry.enter");
+    EXPECT_EQ(gate.received().back().route, "gate.entry.enter");
+}
+
+TEST_F(Session, ReconnectReportsOnTheClientThreadAndKeepsTheIndicator) {
+    NetworkSessionAccess::open(*net, "x");
+    net->Reconnect(record());
+    ASSERT_TRUE(test::eventually([&] { return got().size() == 2; }));
+    EXPECT_EQ(got(), (std::vector<std::string>{"0 正在连接服务器... @client", "1 连接服务器成功... @client"}));
+    w.frame();
+    EXPECT_NE(net->waitIndicator(), nullptr);
+}
+
+TEST_F(Session, GatewayRefusalReportsNothingAndConnectorRefusalReportsMinusOne) {
+    gate.answer([](auto&, auto&) { return Json{{"code", 500}}; });
+    net->ConnServer(record());
+    ASSERT_TRUE(test::eventually([&] { return gate.received().size() == 1; }));
+    until([] { return false; }, 0.2);
+    EXPECT_EQ(got(), (std::vector<std::string>{"0 正在连接服务器... @client"}));
+    EXPECT_FALSE(Network::isConnected.load());
+    EXPECT_EQ(connector.connections(), 0);
+
+    results.clear();
+    gate.answer([this](auto&, auto&) { return Json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}}; });
+    connector.answer([](auto&, auto&) { return Json{{"code", 501}}; });
+    net->ConnServer(record());
+    ASSERT_TRUE(until([&] { return got().size() == 2; }));
+    EXPECT_EQ(got()[1], "-1 连接服务器失败... @main");
+    EXPECT_TRUE(Network::isConnected.load());
+}
+
+TEST_F(Session, RequestsPushesAndDropsReachTheMainThread) {
+    std::vector<int> states;
+    std::vector<int> second;
+    net->_eventClient([&](int s) { states.push_back(s); });
+    net->_eventClient([&](int s) { second.push_back(s); });
+    net->ConnServer(record());
+    ASSERT_TRUE(until([&] { return got().size() == 2; }));
+
+    connector.answer([](const std::string& route, const Json& body) { return Json{{"route", route}, {"echo", body}}; });
+    std::vector<std::string> seen;  // main thread only
+    net->_requestData("chat.send", {{"text", "hi"}}, [&](const Json& r) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        seen.push_back(r["echo"]["text"]);
+    });
+    net->_onClient("onChat", [&](const Json& b) { seen.push_back("a:" + b.value("t", "")); });
+    net->_onClient("onChat", [&](const Json& b) { seen.push_back("b:" + b.value("t", "")); });
+    ASSERT_TRUE(until([&] { return seen.size() == 1; }));
+    connector.push("onChat", {{"t", "x"}});
+    ASSERT_TRUE(until([&] { return seen.size() == 3; }));
+    std::sort(seen.begin() + 1, seen.end());  // each delivery hops on its own: any order
+    EXPECT_EQ(seen, (std::vector<std::string>{"hi", "a:x", "b:x"}));
+
+    connector.kick();  // a drop: only the first subscription reports it, once
+    ASSERT_TRUE(until([&] { return !states.empty(); }));
+    until([] { return false; }, 0.1);
+    EXPECT_EQ(states, std::vector<int>{3});
+    EXPECT_TRUE(second.empty());
+    EXPECT_FALSE(Network::isConnected.load());
+
+    // After a reconnect the old subscriptions are gone.
+    results.clear();
+    net->Reconnect(record());
+    ASSERT_TRUE(test::eventually([&] { return got().size() == 2; }));
+    connector.push("onChat", {{"t", "late"}});
+    until([] { return false; }, 0.2);
+    EXPECT_EQ(seen.size(), 3u);
+
+    net->_quitClient();  // while connected: 3 in a later frame
+    ASSERT_TRUE(until([&] { return states.size() == 2; }));
+    EXPECT_EQ(states.back(), 3);
+    net->_quitClient();  // not connected: nothing
+    until([] { return false; }, 0.1);
+    EXPECT_EQ(states.size(), 2u);
+}
+
+TEST_F(Session, RequestsBeforeAnyConnectRaiseAndAccountsAreKept) {
+    EXPECT_THROW(net->_requestData("r", [](const Json&) {}), std::logic_error);
+    EXPECT_THROW(net->_onClient("r", [](const Json&) {}), std::logic_error);
+    Network::SaveAccount("player", "secret");
+    EXPECT_EQ(Network::_v_acc, "player");
+    EXPECT_EQ(Network::_v_pas, "secret");
+    EXPECT_EQ(gate.connections(), 0);  // nothing sent
+}
+
+}  // namespace
+}  // namespace hm
