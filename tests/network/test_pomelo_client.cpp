@@ -199,3 +199,56 @@ TEST(PomeloClient, RoutesCompressedByTheHandshakesDictionary) {
 
 }  // namespace
 }  // namespace hm::pomelo
+
+#include "platform/system/log.h"
+
+namespace hm::pomelo {
+namespace {
+
+TEST(PomeloClient, BytesTheProtocolDoesNotAllowEndTheConnection) {
+    auto data = [](std::string body) { return encodePackage(PackageType::Data, body); };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* logged;
+    } cases[] = {
+        {"unknown package type", Bytes{9, 0, 0, 0}, "unknown package type 9"},
+        {"too long", Bytes{4, 0x7f, 0xff, 0xff}, "more than the 65536 allowed"},
+        {"truncated id", data(std::string("\x04\x80", 2)), "ends inside its id"},
+        {"route longer than the body", data(std::string("\x06\x09" "ab", 4)), "ends inside its route"},
+        {"not JSON", data(std::string("\x06\x02" "onx{", 5)), "not JSON"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture log;
+        PomeloPeer peer;
+        PomeloClient client;
+        client.maxPackageBytes = 65536;
+        States states;
+        states.attach(client);
+        client.initialise("127.0.0.1", peer.port(), [] {});
+        std::atomic<bool> shook{false};
+        client.connect([&](const Json&) { shook = true; });
+        ASSERT_TRUE(eventually([&] { return shook.load(); }));
+        peer.sendRaw(c.bytes);
+        ASSERT_TRUE(eventually([&] { return states.has(State::Disconnected); }));
+        EXPECT_TRUE(log->contains(c.logged)) << (log->lines().empty() ? "" : log->lines().back().text);
+    }
+    // A response to an unknown id is logged and left out; the connection stays.
+    ScopedLogCapture log;
+    PomeloPeer peer;
+    PomeloClient client;
+    States states;
+    states.attach(client);
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    std::atomic<bool> shook{false};
+    client.connect([&](const Json&) { shook = true; });
+    ASSERT_TRUE(eventually([&] { return shook.load(); }));
+    Bytes stray = encodeMessage({MessageType::Response, 77, "", "{}"});
+    peer.sendRaw(encodePackage(PackageType::Data, std::string(stray.begin(), stray.end())));
+    ASSERT_TRUE(eventually([&] { return log->contains("unknown request id 77"); }));
+    EXPECT_FALSE(states.has(State::Disconnected));
+}
+
+}  // namespace
+}  // namespace hm::pomelo

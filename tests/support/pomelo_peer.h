@@ -57,6 +57,12 @@ public:
             for (auto& s : sessions_) s->sendMessage({pomelo::MessageType::Push, 0, route, body.dump()});
         });
     }
+    // Sends these bytes as they are to every client (malformed packages for the tests).
+    void sendRaw(pomelo::Bytes bytes) {
+        asio::post(io_, [this, bytes] {
+            for (auto& s : sessions_) s->send(bytes);
+        });
+    }
     void kick() {
         asio::post(io_, [this] {
             for (auto& s : sessions_) {

@@ -34,6 +34,11 @@ std::optional<Package> PackageReader::next() {
         return std::nullopt;
     }
     std::size_t length = (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
+    if (length > maxBody_) {
+        error_ = "a package of " + std::to_string(length) + " bytes, more than the " + std::to_string(maxBody_) +
+                 " allowed";
+        return std::nullopt;
+    }
     if (buffered() < 4 + length) return std::nullopt;
     Package pkg{static_cast<PackageType>(type), std::string(reinterpret_cast<const char*>(p + 4), length)};
     offset_ += 4 + length;

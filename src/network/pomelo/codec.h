@@ -31,17 +31,20 @@ constexpr std::size_t kMaxBody = 0xFFFFFF;
 // Throws std::length_error for a body longer than the 3-byte length can say.
 Bytes encodePackage(PackageType type, std::string_view body = {});
 
-// Splits a byte stream into packages: several may arrive in one read, one across many.
+// Splits a byte stream into packages: several may arrive in one read, one across many. A
+// package longer than the reader's maximum (a setting) is an error, like an unknown type.
 class PackageReader {
 public:
+    explicit PackageReader(std::size_t maxBody = 4u << 20) : maxBody_(maxBody) {}
     void feed(const std::uint8_t* data, std::size_t size);
     // The next whole package, if one has arrived. After an error, none.
     std::optional<Package> next();
-    // Set when the stream holds a package type the protocol does not have.
+    // Set when the stream holds a package type the protocol does not have, or one too long.
     const std::string& error() const { return error_; }
     std::size_t buffered() const { return buffer_.size() - offset_; }
 
 private:
+    std::size_t maxBody_;
     std::vector<std::uint8_t> buffer_;
     std::size_t offset_ = 0;
     std::string error_;

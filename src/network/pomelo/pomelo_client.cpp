@@ -6,9 +6,11 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "network/pomelo/codec.h"
+#include "platform/system/log.h"
 
 namespace hm::pomelo {
 
@@ -19,7 +21,12 @@ using asio::ip::tcp;
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     explicit Connection(PomeloClient& owner)
-        : owner_(owner), socket_(io_), connectTimer_(io_), heartbeatTimer_(io_), silenceTimer_(io_) {}
+        : owner_(owner),
+          socket_(io_),
+          connectTimer_(io_),
+          heartbeatTimer_(io_),
+          silenceTimer_(io_),
+          reader_(owner.maxPackageBytes) {}
 
     PomeloClient& owner_;
     asio::io_context io_;
@@ -60,6 +67,13 @@ public:
         silenceTimer_.cancel();
         socket_.shutdown(tcp::socket::shutdown_both, ec);
         socket_.close(ec);
+    }
+
+    // The server sent what the protocol does not allow: the connection ends like a drop.
+    void protocolError(const std::string& what) {
+        if (closed_) return;
+        Log::error("game server session: protocol error: " + what + "; the connection is closed");
+        drop();
     }
 
     // The server closed, kicked, went silent or the socket failed: on the client thread.
@@ -122,14 +136,20 @@ public:
                 self->handle(*p);
                 if (self->closed_) return;
             }
-            if (!self->reader_.error().empty()) return self->drop();
+            if (!self->reader_.error().empty()) return self->protocolError(self->reader_.error());
             self->read();
         });
     }
 
-    static Json body(const std::string& text) {
+    // The JSON of a body, or none (after ending the connection) when it is not JSON.
+    std::optional<Json> body(const std::string& text) {
+        if (text.empty()) return Json::object();
         auto j = Json::parse(text, nullptr, false);
-        return j.is_discarded() ? Json::object() : j;
+        if (j.is_discarded()) {
+            protocolError("a message body that is not JSON");
+            return std::nullopt;
+        }
+        return j;
     }
 
     void handle(const Package& p) {
@@ -154,27 +174,36 @@ public:
             }
             case PackageType::Data: {
                 Decoded d = decodeMessage(p.body, &dictionary_);
-                if (!d.message) return;  // a message we cannot read is left out
+                if (!d.message) return protocolError(d.error);
                 const Message& m = *d.message;
                 if (m.type == MessageType::Response) {
+                    auto b = body(m.body);
+                    if (!b) return;
                     std::function<void(const Json&)> cb;
                     {
                         std::lock_guard lock(mutex_);
                         auto it = pending_.find(m.id);
-                        if (it == pending_.end()) return;
-                        cb = std::move(it->second);
-                        pending_.erase(it);
+                        if (it != pending_.end()) {
+                            cb = std::move(it->second);
+                            pending_.erase(it);
+                        }
                     }
-                    cb(body(m.body));
+                    if (cb)
+                        cb(*b);
+                    else
+                        Log::error("game server session: a response to an unknown request id " + std::to_string(m.id));
                 } else if (m.type == MessageType::Push) {
+                    auto b = body(m.body);
+                    if (!b) return;
                     std::vector<std::function<void(const Json&)>> subs;
                     {
                         std::lock_guard lock(mutex_);
                         auto it = subscribers_.find(m.route);
                         if (it != subscribers_.end()) subs = it->second;
                     }
-                    Json b = body(m.body);
-                    for (auto& s : subs) s(b);
+                    for (auto& s : subs) s(*b);
+                } else {
+                    protocolError("a request or notify from the server");
                 }
                 return;
             }

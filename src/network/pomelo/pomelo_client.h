@@ -9,6 +9,10 @@
 //               (raised on the client thread), as do a server close, a kick and a receive error
 // Request callbacks and push subscriptions belong to one connection: a fresh initialise and
 // each disconnect drop them. Request ids count 1, 2, ... over the life of the client object.
+// Bytes the protocol does not allow (an unknown package or message type, a package over the
+// maximum, a broken id or route, a body that is not JSON) end the connection like a drop, with
+// an error line in the log that says what was wrong; a response to an unknown id is logged and
+// left out.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -50,6 +54,7 @@ public:
 
     std::string clientType = "hollowmere-cpp";
     int connectTimeoutMs = 8000;
+    std::size_t maxPackageBytes = 4u << 20;  // a longer package from the server is a protocol error
 
 private:
     friend class Connection;
