@@ -26,3 +26,18 @@ if ((${#missing[@]})); then
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The real Pomelo server (pinus) of the session's interoperability test, from its lockfile.
+pinus_dir="$(dirname "$0")/../tests/interop/pinus-server"
+if ! command -v npm >/dev/null 2>&1; then
+  echo "setup: installing nodejs npm"
+  sudo=""
+  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends nodejs npm
+fi
+if [[ ! -d "$pinus_dir/node_modules" || "$pinus_dir/package-lock.json" -nt "$pinus_dir/node_modules" ]]; then
+  echo "setup: installing the pinus test server"
+  (cd "$pinus_dir" && npm ci --no-audit --no-fund --loglevel=error && touch node_modules)
+fi

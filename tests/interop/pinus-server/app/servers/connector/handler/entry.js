@@ -1,0 +1,21 @@
+// The connector: the entry, an echo, a push to the asking session and a kick.
+let next = 1;
+class Entry {
+  constructor(app) { this.app = app; }
+  async enter(msg, session) {
+    await session.abind(String(next++));
+    return { code: 200 };
+  }
+  async echo(msg, session) { return { code: 200, echo: msg }; }
+  async pushMe(msg, session) {
+    const channel = this.app.get('channelService');
+    setTimeout(() => channel.pushMessageByUids('onChat', { t: msg.t || 'x' }, [{ uid: session.uid, sid: this.app.getServerId() }]), 10);
+    return { code: 200 };
+  }
+  async kickMe(msg, session) {
+    setTimeout(() => this.app.get('sessionService').kick(session.uid, 'kicked by the test'), 10);
+    return { code: 200 };
+  }
+}
+// pinus loads a handler module through its default export.
+exports.default = (app) => new Entry(app);
