@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bench setup clean
+.PHONY: run test build bench setup clean fuzz-smoke
 
 setup:
 	@scripts/setup.sh
@@ -14,8 +14,14 @@ build: setup
 run: build
 	@$(BUILD)/hollowmere demo $(ARGS)
 
-test: build
+# A short, bounded libFuzzer run of the game-server decoder, then the whole suite through CTest.
+test: build fuzz-smoke
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+fuzz-smoke: setup
+	@scripts/fuzz.sh pomelo 15 > $(BUILD)/fuzz-pomelo.log 2>&1 \
+	  && echo "fuzz: the game-server decoder ran 15 s under libFuzzer: $$(grep -o 'Done [0-9]* runs' $(BUILD)/fuzz-pomelo.log)" \
+	  || (tail -30 $(BUILD)/fuzz-pomelo.log; exit 1)
 
 bench: build
 	@bench/run_all.sh $(BUILD)

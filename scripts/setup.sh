@@ -10,6 +10,7 @@ packages=(
   libssl-dev nlohmann-json3-dev libcli11-dev
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
   libmono-2.0-dev mono-mcs libasio-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
