@@ -1,5 +1,6 @@
 // The session against a real Pomelo server framework (pinus from the npm registry): the gate on
-// 14011 and the connector on 14012, all on 127.0.0.1, started once for the suite.
+// 14011 and the connector on 14012, all on 127.0.0.1, started once for the suite with the route
+// dictionary switched on, so that routes travel as codes both ways.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -33,7 +34,7 @@ class PinusServer : public ::testing::Environment {
 public:
     pid_t pid = 0;
     void SetUp() override {
-        const char* argv[] = {"/bin/sh", "-c", "cd '" HM_PINUS_DIR "' && exec node app.js env=development", nullptr};
+        const char* argv[] = {"/bin/sh", "-c", "cd '" HM_PINUS_DIR "' && HM_USE_DICT=1 exec node app.js env=development", nullptr};
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // its own process group, stopped as one
