@@ -125,5 +125,16 @@ TEST_F(Pinus, ConnectRequestPushKickAndReconnect) {
     net->_quitClient();
 }
 
+TEST_F(Pinus, ServerEndsASilentClientAfterItsHeartbeatTimeout) {
+    std::vector<int> states;
+    net->_eventClient([&](int s) { states.push_back(s); });
+    net->ConnServer(record());
+    ASSERT_TRUE(until([&] { return count() == 2; }));
+    net->_client.heartbeatsPaused = true;  // the server's heartbeat is 1 s; it gives up after 2 s
+    ASSERT_TRUE(until([&] { return !states.empty(); }, 15));
+    EXPECT_EQ(states, std::vector<int>{3});
+    net->_client.heartbeatsPaused = false;
+}
+
 }  // namespace
 }  // namespace hm

@@ -121,7 +121,7 @@ public:
         heartbeatTimer_.expires_after(std::chrono::seconds(heartbeatSeconds_));
         heartbeatTimer_.async_wait([self](const asio::error_code& ec) {
             if (ec || self->closed_) return;
-            self->send(encodePackage(PackageType::Heartbeat));
+            if (!self->owner_.heartbeatsPaused) self->send(encodePackage(PackageType::Heartbeat));
             self->beat();
         });
     }

@@ -55,6 +55,8 @@ public:
     std::string clientType = "hollowmere-cpp";
     int connectTimeoutMs = 8000;
     std::size_t maxPackageBytes = 4u << 20;  // a longer package from the server is a protocol error
+    // While set, the client sends no heartbeats (to see how a server treats a silent client).
+    std::atomic<bool> heartbeatsPaused{false};
 
 private:
     friend class Connection;
