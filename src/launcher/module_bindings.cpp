@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "launcher/app_start.h"
 #include "launcher/util.h"
@@ -124,22 +125,38 @@ void Prompt_Notice(std::int64_t h, MonoString* t, MonoString* s) {
 }
 
 // --- gray-out ---
-std::map<std::int64_t, std::unique_ptr<UIShader>>& shaders() {
-    static std::map<std::int64_t, std::unique_ptr<UIShader>> all;
+// The managed UIShader's finalizer releases its host object on the runtime's finalizer thread,
+// hence the lock.
+std::mutex shadersLock;
+std::map<std::int64_t, std::shared_ptr<UIShader>>& shaders() {
+    static std::map<std::int64_t, std::shared_ptr<UIShader>> all;
     return all;
+}
+std::shared_ptr<UIShader> shader(std::int64_t h) {
+    std::lock_guard lock(shadersLock);
+    auto it = shaders().find(h);
+    return it == shaders().end() ? nullptr : it->second;
 }
 std::int64_t Shader_Create() {
     static std::int64_t next = 1;
-    shaders()[next] = std::make_unique<UIShader>();
+    std::lock_guard lock(shadersLock);
+    shaders()[next] = std::make_shared<UIShader>();
     return next++;
 }
 void Shader_Gray(std::int64_t h, std::int64_t node, MonoBoolean gray) {
-    if (auto it = shaders().find(h); it != shaders().end()) it->second->SetGray(hostAs<Node>(node), gray);
+    if (auto s = shader(h)) s->SetGray(hostAs<Node>(node), gray);
 }
 void Shader_Set(std::int64_t h, std::int64_t node, MonoString* name, MonoBoolean dis) {
-    if (auto it = shaders().find(h); it != shaders().end()) it->second->SetShader(hostAs<Node>(node), scriptText(name), dis);
+    if (auto s = shader(h)) s->SetShader(hostAs<Node>(node), scriptText(name), dis);
 }
-void Shader_Release(std::int64_t h) { shaders().erase(h); }  // the finalizer runs on the main thread's next collection
+void Shader_Release(std::int64_t h) {
+    std::shared_ptr<UIShader> gone;
+    std::lock_guard lock(shadersLock);
+    if (auto it = shaders().find(h); it != shaders().end()) {
+        gone = std::move(it->second);
+        shaders().erase(it);
+    }
+}
 
 // --- timed actions ---
 std::int64_t Invoke_Start(std::int64_t owner, MonoObject* action, float timer, float duration) {

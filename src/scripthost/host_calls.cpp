@@ -323,8 +323,11 @@ bool scriptTransferDone(std::int64_t id);
 
 std::int64_t keepScriptTask(const TaskHandle& t) {
     static std::int64_t next = 1;
+    auto& tasks = scriptTasks();
+    if (tasks.size() >= 1024)  // forget the ones that have ended
+        std::erase_if(tasks, [](const auto& entry) { return !entry.second.running(); });
     std::int64_t id = next++;
-    scriptTasks()[id] = t;
+    tasks[id] = t;
     return id;
 }
 
