@@ -3,58 +3,26 @@
 // dictionary switched on, so that routes travel as codes both ways.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <asio.hpp>
-
 #include "network/network.h"
 #include "platform/resources/resources.h"
+#include "support/pinus_server.h"
 #include "support/pomelo_peer.h"
 #include "support/world.h"
 #include "ui/panels/panel_types.h"
-
-extern char** environ;
 
 namespace hm {
 namespace {
 
 using Json = nlohmann::json;
 
-bool listening(int port) {
-    asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    asio::error_code ec;
-    s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
-    return !ec;
-}
-
-class PinusServer : public ::testing::Environment {
+class PinusEnvironment : public ::testing::Environment {
 public:
-    pid_t pid = 0;
-    void SetUp() override {
-        const char* argv[] = {"/bin/sh", "-c", "cd '" HM_PINUS_DIR "' && HM_USE_DICT=1 exec node app.js env=development", nullptr};
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);  // its own process group, stopped as one
-        ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, &attr, const_cast<char**>(argv), environ), 0);
-        posix_spawnattr_destroy(&attr);
-        ASSERT_TRUE(test::eventually([] { return listening(14011) && listening(14012); }, 30))
-            << "the pinus server did not start";
-    }
-    void TearDown() override {
-        if (pid <= 0) return;
-        ::kill(-pid, SIGTERM);
-        if (!test::eventually([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5)) {
-            ::kill(-pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        ::kill(-pid, SIGKILL);  // any child left behind
-    }
+    test::PinusServer server;
+    void SetUp() override { ASSERT_TRUE(server.start(HM_PINUS_DIR, "HM_USE_DICT=1")) << "the pinus server did not start"; }
+    void TearDown() override { server.stop(); }
 };
 
-testing::Environment* const server = testing::AddGlobalTestEnvironment(new PinusServer);
+testing::Environment* const server = testing::AddGlobalTestEnvironment(new PinusEnvironment);
 
 struct Pinus : ::testing::Test {
     test::World w;

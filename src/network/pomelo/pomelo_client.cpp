@@ -101,10 +101,10 @@ public:
         });
     }
 
-    // Runs on the client thread: serialises every use of the socket.
+    // Runs on the client thread (at once when called there): serialises every use of the socket.
     template <class F>
     void onThread(F&& f) {
-        asio::post(io_, std::forward<F>(f));
+        asio::dispatch(io_, std::forward<F>(f));
     }
 
     void armSilence() {
