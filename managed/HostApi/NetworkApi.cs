@@ -4,11 +4,55 @@ using System;
 using System.Runtime.CompilerServices;
 
 namespace Hollowmere.Host {
+    // The session client's message body: JSON text, read by key.
+    public sealed class JsonObject {
+        public readonly string json;
+        public JsonObject(string json) { this.json = json; }
+        // A string value as it is, any other value as JSON text; null when the key is missing.
+        public string this[string key] { get { return Field(json, key); } }
+        public int GetInt(string key) { return FieldInt(json, key); }
+        public override string ToString() { return json; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Field(string json, string key);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int FieldInt(string json, string key);
+    }
+
     public sealed class Network : Component {
         public static Network _instance { get { return (Network)Instance(); } }
         public static void QueueOnMainThread(Action action) { Queue(action, 0f); }
         public static void QueueOnMainThread(Action action, float time) { Queue(action, time); }
         public static int maxThreads { get { return GetMaxThreads(); } set { SetMaxThreads(value); } }
+
+        // The game-server session. ConnServer's progress (code 0) and Reconnect's results arrive
+        // on a client thread; every other result on the main thread.
+        public static bool isConnected { get { return Connected(); } }
+        public static string _v_acc { get { return Login(0); } }
+        public static string _v_pas { get { return Login(1); } }
+        public static string _sdk_channelId { get { return Login(2); } }
+        public static string _sdk_ChannelUserId { get { return Login(3); } }
+        public static string _sdk_token { get { return Login(4); } }
+        public static string _sdk_UserName { get { return Login(5); } }
+        public static string _sdk_DeviceId { get { return Login(6); } }
+        public static void SaveAccount(string acc, string pas) { Save(acc, pas); }
+        public void ConnServer(Action<int, string> cb) { Connect(handle, cb, false); }
+        public void Reconnect(Action<int, string> cb) { Connect(handle, cb, true); }
+        public void _eventClient(Action<int> cb) { States(handle, cb); }
+        public void _requestData(string route, Action<JsonObject> cb) { Request(handle, route, "{}", cb); }
+        public void _requestData(string route, JsonObject msg, Action<JsonObject> cb) {
+            Request(handle, route, msg == null ? "{}" : msg.json, cb);
+        }
+        public void _onClient(string route, Action<JsonObject> cb) { Subscribe(handle, route, cb); }
+        public void CloseWaitUI() { Close(handle); }
+        public void _quitClient() { Quit(handle); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Connected();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Login(int which);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Save(string acc, string pas);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Connect(long h, Action<int, string> cb, bool reconnect);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void States(long h, Action<int> cb);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Request(long h, string route, string json, Action<JsonObject> cb);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Subscribe(long h, string route, Action<JsonObject> cb);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Close(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Quit(long h);
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern object Instance();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Queue(Action action, float time);

@@ -1,9 +1,12 @@
 // The host members that the script module calls, bound to their classes of the host API
 // assembly (managed/HostApi/Launcher.cs, NetworkApi.cs, UiComponents.cs): the launcher, the
-// install paths, the dispatcher, the launcher panels, gray-out and the timed actions. Installed
+// install paths, the dispatcher and the game-server session, the launcher panels, gray-out and
+// the timed actions. Installed
 // with the module loading, before the module's first code runs.
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/threads.h>
 #include <mono/metadata/object.h>
 
 #include <map>
@@ -14,6 +17,7 @@
 #include "launcher/util.h"
 #include "network/network.h"
 #include "platform/system/device.h"
+#include "platform/system/log.h"
 #include "scripthost/host_calls.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/managed_action.h"
@@ -110,6 +114,121 @@ void Network_Queue(MonoObject* action, float time) {
 int Network_GetMaxThreads() { return Network::maxThreads.load(); }
 void Network_SetMaxThreads(int v) { Network::maxThreads.store(v); }
 
+// --- the game-server session ---
+bool shapeRegistered(const char* shape) {
+    if (dom().registrations.hasShape(shape)) return true;
+    raiseIntoScript("InvalidOperationException", std::string("no delegate shape is registered for ") + shape);
+    return false;
+}
+Network* networkOrRaise(std::int64_t h) {
+    auto* n = hostAs<Network>(h);
+    if (!n) raiseIntoScript("NullReferenceException", "the Network component is null or destroyed");
+    return n;
+}
+// Calls a script delegate from whatever thread the session is on; a failure is logged there.
+template <class F>
+void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F&& makeArgs) {
+    try {
+        mono_thread_attach(d->domain().raw());
+        makeArgs([&](void** args) { d->call(args); });
+    } catch (const std::exception& e) {
+        Log::error(std::string("script module: ") + what + " failed: " + e.what());
+    }
+}
+MonoObject* jsonObject(ScriptDomain& d, const nlohmann::json& body) {
+    MonoClass* k = d.hostClass("JsonObject");
+    MonoObject* obj = mono_object_new(d.raw(), k);
+    MonoString* text = mono_string_new(d.raw(), body.dump().c_str());
+    mono_field_set_value(obj, mono_class_get_field_from_name(k, "json"), text);
+    return obj;
+}
+Network::JsonCallback jsonCallback(MonoObject* cb, const char* what) {
+    auto d = std::make_shared<ManagedDelegate>(dom(), cb);
+    return [d, what](const nlohmann::json& body) {
+        deliver(d, what, [&](auto call) {
+            void* args[] = {jsonObject(d->domain(), body)};
+            call(args);
+        });
+    };
+}
+MonoBoolean Net_Connected() { return Network::isConnected.load(); }
+MonoString* Net_Login(int which) {
+    const std::string* fields[] = {&Network::_v_acc,         &Network::_v_pas,   &Network::_sdk_channelId,
+                                   &Network::_sdk_ChannelUserId, &Network::_sdk_token, &Network::_sdk_UserName,
+                                   &Network::_sdk_DeviceId};
+    return newScriptText(which >= 0 && which < 7 ? *fields[which] : std::string());
+}
+void Net_Save(MonoString* acc, MonoString* pas) { Network::SaveAccount(scriptText(acc), scriptText(pas)); }
+void Net_Connect(std::int64_t h, MonoObject* cb, MonoBoolean reconnect) {
+    Network* n = networkOrRaise(h);
+    if (!n || !shapeRegistered("callback(int,string)")) return;
+    auto d = std::make_shared<ManagedDelegate>(dom(), cb);
+    Network::ConnectCallback fn = [d](int code, const std::string& text) {
+        deliver(d, "a connect callback", [&](auto call) {
+            MonoString* s = mono_string_new(d->domain().raw(), text.c_str());
+            void* args[] = {&code, s};
+            call(args);
+        });
+    };
+    if (reconnect)
+        n->Reconnect(fn);
+    else
+        n->ConnServer(fn);
+}
+void Net_States(std::int64_t h, MonoObject* cb) {
+    Network* n = networkOrRaise(h);
+    if (!n || !shapeRegistered("callback(int)")) return;
+    auto d = std::make_shared<ManagedDelegate>(dom(), cb);
+    n->_eventClient([d](int state) {
+        deliver(d, "a state callback", [&](auto call) {
+            void* args[] = {&state};
+            call(args);
+        });
+    });
+}
+void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb) {
+    Network* n = networkOrRaise(h);
+    if (!n || !shapeRegistered("callback(JsonObject)")) return;
+    auto body = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!body.is_object()) {
+        raiseIntoScript("InvalidOperationException", "_requestData: the message is not a JSON object");
+        return;
+    }
+    try {
+        n->_requestData(scriptText(route), body, jsonCallback(cb, "a response callback"));
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+    }
+}
+void Net_Subscribe(std::int64_t h, MonoString* route, MonoObject* cb) {
+    Network* n = networkOrRaise(h);
+    if (!n || !shapeRegistered("callback(JsonObject)")) return;
+    try {
+        n->_onClient(scriptText(route), jsonCallback(cb, "a push callback"));
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+    }
+}
+void Net_Close(std::int64_t h) {
+    if (Network* n = networkOrRaise(h)) n->CloseWaitUI();
+}
+void Net_Quit(std::int64_t h) {
+    if (Network* n = networkOrRaise(h)) n->_quitClient();
+}
+MonoString* Json_Field(MonoString* json, MonoString* key) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!j.is_object()) return nullptr;
+    auto it = j.find(scriptText(key));
+    if (it == j.end()) return nullptr;
+    return newScriptText(it->is_string() ? it->get<std::string>() : it->dump());
+}
+int Json_FieldInt(MonoString* json, MonoString* key) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!j.is_object()) return 0;
+    auto it = j.find(scriptText(key));
+    return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
 // --- panels ---
 void Wait_Init(std::int64_t h, MonoString* s) {
     if (auto* w = hostAs<WaitUI>(h)) w->InitUI(scriptText(s));
@@ -199,6 +318,17 @@ void installCallBindings() {
     add("Hollowmere.Host.Network::Queue", (const void*)Network_Queue);
     add("Hollowmere.Host.Network::GetMaxThreads", (const void*)Network_GetMaxThreads);
     add("Hollowmere.Host.Network::SetMaxThreads", (const void*)Network_SetMaxThreads);
+    add("Hollowmere.Host.Network::Connected", (const void*)Net_Connected);
+    add("Hollowmere.Host.Network::Login", (const void*)Net_Login);
+    add("Hollowmere.Host.Network::Save", (const void*)Net_Save);
+    add("Hollowmere.Host.Network::Connect", (const void*)Net_Connect);
+    add("Hollowmere.Host.Network::States", (const void*)Net_States);
+    add("Hollowmere.Host.Network::Request", (const void*)Net_Request);
+    add("Hollowmere.Host.Network::Subscribe", (const void*)Net_Subscribe);
+    add("Hollowmere.Host.Network::Close", (const void*)Net_Close);
+    add("Hollowmere.Host.Network::Quit", (const void*)Net_Quit);
+    add("Hollowmere.Host.JsonObject::Field", (const void*)Json_Field);
+    add("Hollowmere.Host.JsonObject::FieldInt", (const void*)Json_FieldInt);
     add("Hollowmere.Host.WaitUI::WaitInit", (const void*)Wait_Init);
     add("Hollowmere.Host.ExtractResInfoUI::ProgressInit", (const void*)Progress_Init);
     add("Hollowmere.Host.ExtractResInfoUI::ProgressRenew", (const void*)Progress_Renew);

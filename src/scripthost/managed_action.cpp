@@ -1,6 +1,7 @@
 #include "scripthost/managed_action.h"
 
 #include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
 
 #include <memory>
 
@@ -30,6 +31,21 @@ std::function<void()> managedAction(ScriptDomain& domain, MonoObject* delegate) 
         mono_runtime_delegate_invoke(mono_gchandle_get_target(held->handle), nullptr, &exception);
         if (exception) throw ScriptError(ScriptDomain::describe(exception));
     };
+}
+
+ManagedDelegate::ManagedDelegate(ScriptDomain& domain, MonoObject* delegate)
+    : domain_(&domain), handle_(mono_gchandle_new(delegate, 0)) {}
+
+ManagedDelegate::~ManagedDelegate() {
+    if (ScriptDomain::current() == domain_) mono_gchandle_free(handle_);
+}
+
+void ManagedDelegate::call(void** args) const {
+    if (ScriptDomain::current() != domain_) return;
+    mono_thread_attach(domain_->raw());
+    MonoObject* exception = nullptr;
+    mono_runtime_delegate_invoke(mono_gchandle_get_target(handle_), args, &exception);
+    if (exception) throw ScriptError(ScriptDomain::describe(exception));
 }
 
 }  // namespace hm

@@ -3,6 +3,7 @@
 // raises ScriptError with the managed stack trace.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 typedef struct _MonoObject MonoObject;
@@ -12,5 +13,22 @@ namespace hm {
 class ScriptDomain;
 
 std::function<void()> managedAction(ScriptDomain& domain, MonoObject* delegate);
+
+// A delegate with arguments, called with the given argument pointers (as the runtime takes them).
+// It may be called from any thread: a thread that is not yet known to the runtime is attached.
+// A failure raises ScriptError.
+class ManagedDelegate {
+public:
+    ManagedDelegate(ScriptDomain& domain, MonoObject* delegate);
+    ~ManagedDelegate();
+    ManagedDelegate(const ManagedDelegate&) = delete;
+    ManagedDelegate& operator=(const ManagedDelegate&) = delete;
+    void call(void** args) const;
+    ScriptDomain& domain() const { return *domain_; }
+
+private:
+    ScriptDomain* domain_;
+    std::uint32_t handle_;
+};
 
 }  // namespace hm

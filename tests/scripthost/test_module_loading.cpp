@@ -290,3 +290,34 @@ TEST(ScriptBindings, TheHostMembersReachTheModule) {
 
 }  // namespace
 }  // namespace hm
+
+#include "network/network.h"
+#include "support/pomelo_peer.h"
+
+namespace hm {
+namespace {
+
+TEST(ScriptBindings, TheSessionFromScriptCode) {
+    test::PomeloPeer gate, connector;
+    gate.answer([&](const std::string&, const nlohmann::json&) {
+        return nlohmann::json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}};
+    });
+    connector.answer([](const std::string& route, const nlohmann::json& body) {
+        return nlohmann::json{{"code", 200}, {"route", route}, {"t", body.value("t", "")}};
+    });
+    Network::_Gateway_Host = "127.0.0.1";
+    Network::_Gateway_Port = gate.port();
+    Desktop d(module("Session"));
+    ASSERT_TRUE(d.run([&] { return d.logged("reply chat.echo hi"); }));
+    EXPECT_TRUE(d.logged("account player"));
+    EXPECT_TRUE(d.logged("json h 200 {\"a\":1} True"));
+    EXPECT_TRUE(d.logged("early request: PomeloClient.request: the client has not been initialised"));
+    EXPECT_TRUE(d.logged("connect 0 正在连接服务器..."));
+    EXPECT_TRUE(d.logged("connect 1 连接服务器成功..."));
+    connector.kick();
+    ASSERT_TRUE(d.run([&] { return d.logged("state 3"); }));
+    Network::_Gateway_Port = 14011;
+}
+
+}  // namespace
+}  // namespace hm

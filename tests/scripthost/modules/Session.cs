@@ -1,0 +1,26 @@
+// Test module: the game-server session from script code.
+using System;
+using Hollowmere.Host;
+
+namespace Hollowmere_HotFix.Game {
+    public static class GameStart {
+        public static void InitGame(Node canvas) {
+            Network.SaveAccount("player", "secret");
+            Log.Info("account " + Network._v_acc);
+            var j = new JsonObject("{\"code\":200,\"host\":\"h\",\"o\":{\"a\":1}}");
+            Log.Info("json " + j["host"] + " " + j.GetInt("code") + " " + j["o"] + " " + (j["none"] == null));
+            Network net = Network._instance;
+            try {
+                net._requestData("r", r => {});
+            } catch (InvalidOperationException e) {
+                Log.Info("early request: " + e.Message);
+            }
+            net._eventClient(s => Log.Info("state " + s));
+            net.ConnServer((code, text) => {
+                Log.Info("connect " + code + " " + text);
+                if (code == 1)
+                    net._requestData("chat.echo", new JsonObject("{\"t\":\"hi\"}"), r => Log.Info("reply " + r["route"] + " " + r["t"]));
+            });
+        }
+    }
+}
