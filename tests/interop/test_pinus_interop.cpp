@@ -3,12 +3,8 @@
 // dictionary switched on, so that routes travel as codes both ways.
 #include <gtest/gtest.h>
 
-#include "network/network.h"
-#include "platform/resources/resources.h"
 #include "support/pinus_server.h"
-#include "support/pomelo_peer.h"
-#include "support/world.h"
-#include "ui/panels/panel_types.h"
+#include "support/session_world.h"
 
 namespace hm {
 namespace {
@@ -24,38 +20,12 @@ public:
 
 testing::Environment* const server = testing::AddGlobalTestEnvironment(new PinusEnvironment);
 
-struct Pinus : ::testing::Test {
-    test::World w;
-    Network* net = nullptr;
-    std::mutex m;
-    std::vector<std::string> results;
+struct Pinus : ::testing::Test, test::SessionWorld {
     Pinus() {
-        registerPanelComponentTypes(ComponentRegistry::global());
-        resources().setPackageFolder(HM_SOURCE_DIR "/assets");
         Network::_Gateway_Host = "127.0.0.1";
         Network::_Gateway_Port = 14011;
-        Node* root = w.scene.createNode("Root");
-        root->createChild("UIManage");
-        net = root->createChild("Network")->addComponent<Network>();
     }
-    Network::ConnectCallback record() {
-        return [this](int code, const std::string& text) {
-            std::lock_guard lock(m);
-            results.push_back(std::to_string(code) + " " + text);
-        };
-    }
-    std::size_t count() {
-        std::lock_guard lock(m);
-        return results.size();
-    }
-    bool until(const std::function<bool()>& done, double seconds = 10) {
-        return test::eventually(
-            [&] {
-                w.frame();
-                return done();
-            },
-            seconds);
-    }
+    std::size_t count() { return got().size(); }
 };
 
 TEST_F(Pinus, ConnectRequestPushKickAndReconnect) {
@@ -63,7 +33,7 @@ TEST_F(Pinus, ConnectRequestPushKickAndReconnect) {
     net->_eventClient([&](int s) { states.push_back(s); });
     net->ConnServer(record());
     ASSERT_TRUE(until([&] { return count() == 2; })) << count() << " results; connected " << Network::isConnected.load();
-    EXPECT_EQ(results, (std::vector<std::string>{"0 正在连接服务器...", "1 连接服务器成功..."}));
+    EXPECT_EQ(got(), (std::vector<std::string>{"0 正在连接服务器...", "1 连接服务器成功..."}));
 
     Json echoed;
     net->_requestData("connector.entry.echo", {{"text", "hi"}}, [&](const Json& r) { echoed = r; });
@@ -82,10 +52,10 @@ TEST_F(Pinus, ConnectRequestPushKickAndReconnect) {
     ASSERT_TRUE(until([&] { return !states.empty(); }));
     EXPECT_EQ(states, std::vector<int>{3});
 
-    results.clear();
+    forget();
     net->Reconnect(record());
     ASSERT_TRUE(test::eventually([&] { return count() == 2; }));
-    EXPECT_EQ(results[1], "1 连接服务器成功...");
+    EXPECT_EQ(got()[1], "1 连接服务器成功...");
     Json again;
     net->_requestData("connector.entry.echo", {{"n", 2}}, [&](const Json& r) { again = r; });
     ASSERT_TRUE(until([&] { return !again.is_null(); }));

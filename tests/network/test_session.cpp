@@ -3,11 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "network/network.h"
-#include "platform/resources/resources.h"
-#include "support/pomelo_peer.h"
-#include "support/world.h"
-#include "ui/panels/panel_types.h"
+#include "support/session_world.h"
 
 namespace hm {
 
@@ -22,46 +18,17 @@ using test::PomeloPeer;
 
 // A gateway and a connector on ports of their own, and a Network component on the start
 // scene's shape (a parent with "UIManage").
-struct Session : ::testing::Test {
+struct Session : ::testing::Test, test::SessionWorld {
     PomeloPeer gate, connector;
-    test::World w;
-    Network* net = nullptr;
-    std::mutex m;
-    std::vector<std::string> results;  // "code text @thread"
-    const std::thread::id mainThread = std::this_thread::get_id();
 
     Session() {
-        registerPanelComponentTypes(ComponentRegistry::global());
-        resources().setPackageFolder(HM_SOURCE_DIR "/assets");
+        markThreads = true;
         gate.answer([this](const std::string& route, const Json&) {
             return route == "gate.entry.enter" ? Json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}}
                                                : Json{{"code", 404}};
         });
         Network::_Gateway_Host = "127.0.0.1";
         Network::_Gateway_Port = gate.port();
-        Node* root = w.scene.createNode("Root");
-        root->createChild("UIManage");
-        net = root->createChild("Network")->addComponent<Network>();
-    }
-    Network::ConnectCallback record() {
-        return [this](int code, const std::string& text) {
-            std::lock_guard lock(m);
-            results.push_back(std::to_string(code) + " " + text +
-                              (std::this_thread::get_id() == mainThread ? " @main" : " @client"));
-        };
-    }
-    std::vector<std::string> got() {
-        std::lock_guard lock(m);
-        return results;
-    }
-    // Frames on the virtual clock while the network threads work in real time.
-    bool until(const std::function<bool()>& done, double seconds = 10) {
-        return test::eventually(
-            [&] {
-                w.frame();
-                return done();
-            },
-            seconds);
     }
 };
 
@@ -96,7 +63,7 @@ TEST_F(Session, GatewayRefusalReportsNothingAndConnectorRefusalReportsMinusOne) 
     EXPECT_FALSE(Network::isConnected.load());
     EXPECT_EQ(connector.connections(), 0);
 
-    results.clear();
+    forget();
     gate.answer([this](auto&, auto&) { return Json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}}; });
     connector.answer([](auto&, auto&) { return Json{{"code", 501}}; });
     net->ConnServer(record());
@@ -135,7 +102,7 @@ TEST_F(Session, RequestsPushesAndDropsReachTheMainThread) {
     EXPECT_FALSE(Network::isConnected.load());
 
     // After a reconnect the old subscriptions are gone.
-    results.clear();
+    forget();
     net->Reconnect(record());
     ASSERT_TRUE(test::eventually([&] { return got().size() == 2; }));
     connector.push("onChat", {{"t", "late"}});

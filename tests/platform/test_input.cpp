@@ -13,14 +13,7 @@ namespace {
 
 using test::World;
 
-// A 100x100 image centred on (x, y).
-Node* panel(World& w, const char* name, float x, float y, Node* parent = nullptr) {
-    Node* n = w.scene.createNode(name, parent);
-    n->setLocalPosition({x, y, 0});
-    n->setSize({100, 100});
-    n->addComponent<Image>();
-    return n;
-}
+using test::panel;
 
 struct Probe : Component, PointerDownHandler, PointerUpHandler, PointerClickHandler {
     std::vector<std::string>* j = nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/frame/frame_loop.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/image.h"
 
 namespace hm::test {
 
@@ -26,6 +27,15 @@ struct World {
     }
     double now() const { return scene.clock().time(); }
 };
+
+// A node with an image (so it catches pointer hits), 100x100 and centred on (x, y).
+inline Node* panel(World& w, const char* name, float x, float y, Node* parent = nullptr) {
+    Node* n = w.scene.createNode(name, parent);
+    n->setLocalPosition({x, y, 0});
+    n->setSize({100, 100});
+    n->addComponent<Image>();
+    return n;
+}
 
 // A component that records its hooks into a shared journal.
 class Recorder : public Component {

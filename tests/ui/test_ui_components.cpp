@@ -21,12 +21,7 @@ namespace {
 
 using test::World;
 
-Node* panel(World& w, const char* name, float x, float y, Node* parent = nullptr) {
-    Node* n = w.scene.createNode(name, parent);
-    n->setLocalPosition({x, y, 0});
-    n->addComponent<Image>();
-    return n;
-}
+using test::panel;
 
 void press(World& w, Vec2 p) {
     w.scene.input().pressPointer(p);
