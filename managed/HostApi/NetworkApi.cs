@@ -21,6 +21,8 @@ namespace Hollowmere.Host {
         public static void QueueOnMainThread(Action action) { Queue(action, 0f); }
         public static void QueueOnMainThread(Action action, float time) { Queue(action, time); }
         public static int maxThreads { get { return GetMaxThreads(); } set { SetMaxThreads(value); } }
+        // Runs the action on a worker thread (at most maxThreads at a time); its failure is dropped.
+        public static System.Threading.Thread RunAsync(Action a) { Run(a); return null; }
 
         // The game-server session. ConnServer's progress (code 0) and Reconnect's results arrive
         // on a client thread; every other result on the main thread.
@@ -56,6 +58,7 @@ namespace Hollowmere.Host {
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern object Instance();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Queue(Action action, float time);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Run(Action a);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetMaxThreads();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetMaxThreads(int value);
     }

@@ -111,6 +111,14 @@ void Network_Queue(MonoObject* action, float time) {
         raiseIntoScript("InvalidOperationException", e.what());
     }
 }
+void Network_Run(MonoObject* action) {
+    if (!action) {
+        raiseIntoScript("NullReferenceException", "RunAsync: no action");
+        return;
+    }
+    auto d = std::make_shared<ManagedDelegate>(dom(), action);
+    Network::RunAsync([d] { d->call(nullptr); });  // a failure is dropped by the worker front
+}
 int Network_GetMaxThreads() { return Network::maxThreads.load(); }
 void Network_SetMaxThreads(int v) { Network::maxThreads.store(v); }
 
@@ -129,7 +137,8 @@ Network* networkOrRaise(std::int64_t h) {
 template <class F>
 void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F&& makeArgs) {
     try {
-        mono_thread_attach(d->domain().raw());
+        // Arguments are made in the domain, so the thread is attached for the whole delivery.
+        ScriptThreadScope scope(d->domain());
         makeArgs([&](void** args) { d->call(args); });
     } catch (const std::exception& e) {
         Log::error(std::string("script module: ") + what + " failed: " + e.what());
@@ -316,6 +325,7 @@ void installCallBindings() {
     add("Hollowmere.Host.Util::md5file", (const void*)Util_md5file);
     add("Hollowmere.Host.Network::Instance", (const void*)Network_Instance);
     add("Hollowmere.Host.Network::Queue", (const void*)Network_Queue);
+    add("Hollowmere.Host.Network::Run", (const void*)Network_Run);
     add("Hollowmere.Host.Network::GetMaxThreads", (const void*)Network_GetMaxThreads);
     add("Hollowmere.Host.Network::SetMaxThreads", (const void*)Network_SetMaxThreads);
     add("Hollowmere.Host.Network::Connected", (const void*)Net_Connected);

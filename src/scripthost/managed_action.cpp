@@ -40,9 +40,28 @@ ManagedDelegate::~ManagedDelegate() {
     if (ScriptDomain::current() == domain_) mono_gchandle_free(handle_);
 }
 
+namespace {
+thread_local int scopeDepth = 0;
+thread_local MonoThread* attachedThread = nullptr;
+}  // namespace
+
+ScriptThreadScope::ScriptThreadScope(ScriptDomain& domain) {
+    if (onRuntimeThread()) return;
+    counted_ = true;
+    if (scopeDepth++ == 0) attachedThread = mono_thread_attach(domain.raw());
+}
+
+ScriptThreadScope::~ScriptThreadScope() {
+    if (!counted_) return;
+    if (--scopeDepth == 0 && attachedThread) {
+        mono_thread_detach(attachedThread);
+        attachedThread = nullptr;
+    }
+}
+
 void ManagedDelegate::call(void** args) const {
     if (ScriptDomain::current() != domain_) return;
-    mono_thread_attach(domain_->raw());
+    ScriptThreadScope scope(*domain_);
     MonoObject* exception = nullptr;
     mono_runtime_delegate_invoke(mono_gchandle_get_target(handle_), args, &exception);
     if (exception) throw ScriptError(ScriptDomain::describe(exception));

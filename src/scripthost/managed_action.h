@@ -14,6 +14,19 @@ class ScriptDomain;
 
 std::function<void()> managedAction(ScriptDomain& domain, MonoObject* delegate);
 
+// Attaches a thread other than the main one to the runtime for as long as it lives (nested
+// scopes attach once). A thread left attached would keep the domain from unloading.
+class ScriptThreadScope {
+public:
+    explicit ScriptThreadScope(ScriptDomain& domain);
+    ~ScriptThreadScope();
+    ScriptThreadScope(const ScriptThreadScope&) = delete;
+    ScriptThreadScope& operator=(const ScriptThreadScope&) = delete;
+
+private:
+    bool counted_ = false;
+};
+
 // A delegate with arguments, called with the given argument pointers (as the runtime takes them).
 // It may be called from any thread: a thread that is not yet known to the runtime is attached.
 // A failure raises ScriptError.

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/system/log.h"
 #include "scripthost/host_calls.h"
@@ -27,6 +28,7 @@ std::string ScriptDomain::hostApiPath = HM_HOST_API_DLL;
 
 namespace {
 MonoDomain* rootDomain = nullptr;
+std::thread::id runtimeThread;
 int domainCounter = 0;
 }  // namespace
 
@@ -39,9 +41,12 @@ void startScriptRuntime() {
         mono_debug_init(MONO_DEBUG_FORMAT_MONO);
         mono_config_parse(nullptr);
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
+        runtimeThread = std::this_thread::get_id();
         registerHostCalls();
     });
 }
+
+bool onRuntimeThread() { return std::this_thread::get_id() == runtimeThread; }
 
 ScriptDomain::ScriptDomain() {
     startScriptRuntime();

@@ -266,7 +266,8 @@ namespace {
 
 TEST(ScriptBindings, TheHostMembersReachTheModule) {
     Desktop d(module("Bindings"));
-    ASSERT_TRUE(d.run([&] { return d.logged("invoked at"); }));
+    ASSERT_TRUE(d.run([&] { return d.logged("invoked at") && d.logged("worker hop done"); }));
+    EXPECT_FALSE(d.logged("dropped"));
     EXPECT_TRUE(d.logged("desc: 19 正在初始化游戏!"));
     EXPECT_TRUE(d.logged("titles: Kessridge index 0 counter 1"));
     EXPECT_TRUE(d.logged("reach: 2 wifi True"));

@@ -20,6 +20,8 @@ namespace Hollowmere_HotFix.Game {
             int[] v = Util.AppVersion(new[] { "", "v2.0.1" });
             Log.Info("version: " + v[0] + v[1] + v[2]);
             Network.QueueOnMainThread(() => Log.Info("queued ran at " + Time.time));
+            Network.RunAsync(() => Network.QueueOnMainThread(() => Log.Info("worker hop done")));
+            Network.RunAsync(() => { throw new System.Exception("dropped"); });
             Log.Info("queued at " + Time.time);
             Node wait = Templates.Instantiate("Prefab/WaitUI", canvas);
             wait.GetComponent<WaitUI>().InitUI("from the module");
