@@ -55,7 +55,7 @@ double ourRate() {
 }
 
 double nodeRate() {
-    std::string command = "node '" HM_BENCH_DIR "/node_pomelo_client.js' '" HM_PINUS_DIR "' " + std::to_string(kRequests);
+    std::string command = "node '" HM_BENCH_DIR "/node_pomelo_client.js' '" HM_PINUS_DEPS "' " + std::to_string(kRequests);
     FILE* p = popen(command.c_str(), "r");
     if (!p) return 0;
     char line[256] = {};

@@ -28,8 +28,11 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The real Pomelo server (pinus) of the session's interoperability test, from its lockfile.
-pinus_dir="$(dirname "$0")/../tests/interop/pinus-server"
+# The real Pomelo server (pinus) of the session's interoperability test, from its lockfile. Its
+# packages go to .deps/pinus/ (outside the source folders); the server finds them by NODE_PATH.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+pinus_src="$root/tests/interop/pinus-server"
+pinus_deps="$root/.deps/pinus"
 if ! command -v npm >/dev/null 2>&1; then
   echo "setup: installing nodejs npm"
   sudo=""
@@ -38,7 +41,9 @@ if ! command -v npm >/dev/null 2>&1; then
   $sudo apt-get update -q
   $sudo apt-get install -y -q --no-install-recommends nodejs npm
 fi
-if [[ ! -d "$pinus_dir/node_modules" || "$pinus_dir/package-lock.json" -nt "$pinus_dir/node_modules" ]]; then
+if [[ ! -d "$pinus_deps/node_modules" || "$pinus_src/package-lock.json" -nt "$pinus_deps/node_modules" ]]; then
   echo "setup: installing the pinus test server"
-  (cd "$pinus_dir" && npm ci --no-audit --no-fund --loglevel=error && touch node_modules)
+  mkdir -p "$pinus_deps"
+  cp "$pinus_src/package.json" "$pinus_src/package-lock.json" "$pinus_deps/"
+  (cd "$pinus_deps" && npm ci --no-audit --no-fund --loglevel=error && touch node_modules)
 fi

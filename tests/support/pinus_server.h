@@ -1,5 +1,6 @@
 // Starts the pinus test server (tests/interop/pinus-server) in a process group of its own and
-// stops the whole group; ready once the gate (14011) and the connector (14012) accept.
+// stops the whole group; ready once the gate (14011) and the connector (14012) accept. Its
+// packages come from HM_PINUS_DEPS (installed there by scripts/setup.sh).
 #pragma once
 
 #include <signal.h>
@@ -28,7 +29,8 @@ class PinusServer {
 public:
     // `environment` goes before the command, e.g. "HM_USE_DICT=1".
     bool start(const std::string& folder, const std::string& environment = "") {
-        std::string command = "cd '" + folder + "' && " + environment + " exec node app.js env=development";
+        std::string command = "cd '" + folder + "' && NODE_PATH='" HM_PINUS_DEPS "/node_modules' " + environment +
+                              " exec node app.js env=development";
         const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
         posix_spawnattr_t attr;
         posix_spawnattr_init(&attr);
