@@ -20,6 +20,7 @@
 #include "platform/resources/resources.h"
 #include "platform/system/device.h"
 #include "platform/system/log.h"
+#include "platform/transfer/transfer_manager.h"
 #include "ui/panels/panel_types.h"
 #include "ui/ui_types.h"
 
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
     auto endsWithSlash = [](const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; };
     app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
         ->check(endsWithSlash);
+    app.add_option("--ca-file", hm::TransferManager::shared().settings.caFile,
+                   "certificate authorities (PEM) that https servers are verified against (default: the system's)")
+        ->check(CLI::ExistingFile);
 
     hm::DemoOptions demo;
     demo.simDir = HM_SIM_DIR;

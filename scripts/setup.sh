@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
   libmono-2.0-dev mono-mcs libasio-dev
   clang libclang-rt-14-dev
+  nginx-light
 )
 
 missing=()

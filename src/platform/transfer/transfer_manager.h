@@ -1,7 +1,8 @@
 // Runs the HTTP transfers of the process on one libcurl multi handle, pumped by the frame loop
 // at the start of every frame (no thread per transfer). Connections to the same host are kept
-// alive and reused; TLS certificates are verified; only http and https are spoken, redirects
-// included. A transfer that cannot connect within the connect time-out, or that receives no byte
+// alive and reused; TLS certificates are always verified (against the system's bundle or a CA
+// file given as a setting), HTTP/2 is spoken over TLS where the server offers it, and a redirect
+// is followed only to https, so a redirect can upgrade a transfer but never weaken it. A transfer that cannot connect within the connect time-out, or that receives no byte
 // for the stall time-out, ends as a network error.
 #pragma once
 
@@ -20,6 +21,8 @@ struct TransferSettings {
     long connectTimeoutMs = 10'000;
     long stallTimeoutMs = 20'000;
     long maxRedirects = 10;
+    // The certificate authorities that TLS servers are verified against; empty: the system's.
+    std::string caFile;
 };
 
 class TransferManager {
