@@ -12,6 +12,7 @@
 
 #include "app/demo.h"
 #include "app/terminal_view.h"
+#include "bindings/call_bindings.h"
 #include "launcher/app_const.h"
 #include "launcher/launcher_types.h"
 #include "network/network.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     hm::registerUiComponentTypes(registry);
     hm::registerNetworkComponentTypes(registry);
     hm::registerLauncherComponentTypes(registry);
+    hm::useCallBindings();
 
     if (*demoCommand) {
         demo.platform = *hm::parsePlatformKind(demoPlatform);

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev nlohmann-json3-dev libcli11-dev
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
-  libmono-2.0-dev mono-mcs libasio-dev
+  libmono-2.0-dev mono-mcs libasio-dev libvorbis-dev
   clang libclang-rt-14-dev
   nginx-light
 )

@@ -7,6 +7,7 @@
 #include <mono/metadata/reflection.h>
 
 #include "launcher/app_start.h"
+#include "launcher/binding_installer.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
 #include "platform/resources/resources.h"
@@ -23,7 +24,12 @@
 
 namespace hm {
 
-void installCallBindings();  // module_bindings.cpp
+namespace {
+CallBindingInstaller bindingInstaller = nullptr;
+}  // namespace
+
+void setCallBindingInstaller(CallBindingInstaller installer) { bindingInstaller = installer; }
+CallBindingInstaller callBindingInstaller() { return bindingInstaller; }
 
 namespace {
 
@@ -170,7 +176,10 @@ void AppStart::OnHotFixLoaded() {
     SetupCLRRedirection();
     SetupCLRRedirection2();
     // 2. The call bindings of the host members, answering for this scene.
-    installCallBindings();
+    if (bindingInstaller)
+        bindingInstaller();
+    else
+        Log::error("launcher: no call bindings are installed for the script module");
     setScriptScene(scene());
     // 3.
     Node* canvas = scene()->find("Canvas");

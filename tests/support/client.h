@@ -1,10 +1,11 @@
 // A client world for launcher and panel tests: the virtual-clock world, the component types of
-// every subsystem, the app package of the repository (or a copy of it to change), stored
-// preferences in a fresh folder, and the log captured.
+// every subsystem, the call bindings of the script module, the app package of the repository (or
+// a copy of it to change), stored preferences in a fresh folder, and the log captured.
 #pragma once
 
 #include <filesystem>
 
+#include "bindings/call_bindings.h"
 #include "launcher/launcher_types.h"
 #include "network/network_types.h"
 #include "platform/resources/resources.h"
@@ -23,6 +24,7 @@ inline void registerAllComponentTypes() {
     registerUiComponentTypes(r);
     registerNetworkComponentTypes(r);
     registerLauncherComponentTypes(r);
+    useCallBindings();
 }
 
 struct Client {

@@ -1,0 +1,179 @@
+// The dispatcher and the game-server session for the script module, twin of
+// managed/HostApi/NetworkApi.cs: queueing onto the main thread, worker actions, the connect
+// flows, requests and pushes with JSON objects, the shared login values.
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include <memory>
+
+#include "network/network.h"
+#include "platform/system/log.h"
+#include "scripthost/managed_action.h"
+#include "bindings/binding_support.h"
+#include "bindings/call_bindings.h"
+
+namespace hm {
+
+using bindings::bind;
+using bindings::dom;
+
+namespace {
+
+// --- Network ---
+MonoObject* Network_Instance() { return wrapHost(dom(), Network::_instance.load()); }
+void Network_Queue(MonoObject* action, float time) {
+    if (!action) {
+        raiseIntoScript("NullReferenceException", "QueueOnMainThread: no action");
+        return;
+    }
+    try {
+        Network::QueueOnMainThread(managedAction(dom(), action), time);
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+    }
+}
+void Network_Run(MonoObject* action) {
+    if (!action) {
+        raiseIntoScript("NullReferenceException", "RunAsync: no action");
+        return;
+    }
+    auto d = std::make_shared<ManagedDelegate>(dom(), action);
+    Network::RunAsync([d] { d->call(nullptr); });  // a failure is dropped by the worker front
+}
+int Network_GetMaxThreads() { return Network::maxThreads.load(); }
+void Network_SetMaxThreads(int v) { Network::maxThreads.store(v); }
+
+// --- the game-server session ---
+Network* networkOrRaise(std::int64_t h) {
+    auto* n = hostAs<Network>(h);
+    if (!n) raiseIntoScript("NullReferenceException", "the Network component is null or destroyed");
+    return n;
+}
+// Calls a script delegate from whatever thread the session is on; a failure is logged there.
+template <class F>
+void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F&& makeArgs) {
+    try {
+        // Arguments are made in the domain, so the thread is attached for the whole delivery.
+        ScriptThreadScope scope(d->domain());
+        makeArgs([&](void** args) { d->call(args); });
+    } catch (const std::exception& e) {
+        Log::error(std::string("script module: ") + what + " failed: " + e.what());
+    }
+}
+MonoObject* jsonObject(ScriptDomain& d, const nlohmann::json& body) {
+    MonoClass* k = d.hostClass("JsonObject");
+    MonoObject* obj = mono_object_new(d.raw(), k);
+    MonoString* text = mono_string_new(d.raw(), body.dump().c_str());
+    mono_field_set_value(obj, mono_class_get_field_from_name(k, "json"), text);
+    return obj;
+}
+Network::JsonCallback jsonCallback(MonoObject* cb, const char* what) {
+    auto d = std::make_shared<ManagedDelegate>(dom(), cb);
+    return [d, what](const nlohmann::json& body) {
+        deliver(d, what, [&](auto call) {
+            void* args[] = {jsonObject(d->domain(), body)};
+            call(args);
+        });
+    };
+}
+MonoBoolean Net_Connected() { return Network::isConnected.load(); }
+MonoString* Net_Login(int which) {
+    const std::string* fields[] = {&Network::_v_acc,         &Network::_v_pas,   &Network::_sdk_channelId,
+                                   &Network::_sdk_ChannelUserId, &Network::_sdk_token, &Network::_sdk_UserName,
+                                   &Network::_sdk_DeviceId};
+    return newScriptText(which >= 0 && which < 7 ? *fields[which] : std::string());
+}
+void Net_Save(MonoString* acc, MonoString* pas) { Network::SaveAccount(scriptText(acc), scriptText(pas)); }
+void Net_Connect(std::int64_t h, MonoObject* cb, MonoBoolean reconnect) {
+    Network* n = networkOrRaise(h);
+    if (!n || !bindings::requireShape("callback(int,string)")) return;
+    auto d = std::make_shared<ManagedDelegate>(dom(), cb);
+    Network::ConnectCallback fn = [d](int code, const std::string& text) {
+        deliver(d, "a connect callback", [&](auto call) {
+            MonoString* s = mono_string_new(d->domain().raw(), text.c_str());
+            void* args[] = {&code, s};
+            call(args);
+        });
+    };
+    if (reconnect)
+        n->Reconnect(fn);
+    else
+        n->ConnServer(fn);
+}
+void Net_States(std::int64_t h, MonoObject* cb) {
+    Network* n = networkOrRaise(h);
+    if (!n || !bindings::requireShape("callback(int)")) return;
+    auto d = std::make_shared<ManagedDelegate>(dom(), cb);
+    n->_eventClient([d](int state) {
+        deliver(d, "a state callback", [&](auto call) {
+            void* args[] = {&state};
+            call(args);
+        });
+    });
+}
+void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb) {
+    Network* n = networkOrRaise(h);
+    if (!n || !bindings::requireShape("callback(JsonObject)")) return;
+    auto body = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!body.is_object()) {
+        raiseIntoScript("InvalidOperationException", "_requestData: the message is not a JSON object");
+        return;
+    }
+    try {
+        n->_requestData(scriptText(route), body, jsonCallback(cb, "a response callback"));
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+    }
+}
+void Net_Subscribe(std::int64_t h, MonoString* route, MonoObject* cb) {
+    Network* n = networkOrRaise(h);
+    if (!n || !bindings::requireShape("callback(JsonObject)")) return;
+    try {
+        n->_onClient(scriptText(route), jsonCallback(cb, "a push callback"));
+    } catch (const std::exception& e) {
+        raiseIntoScript("InvalidOperationException", e.what());
+    }
+}
+void Net_Close(std::int64_t h) {
+    if (Network* n = networkOrRaise(h)) n->CloseWaitUI();
+}
+void Net_Quit(std::int64_t h) {
+    if (Network* n = networkOrRaise(h)) n->_quitClient();
+}
+MonoString* Json_Field(MonoString* json, MonoString* key) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!j.is_object()) return nullptr;
+    auto it = j.find(scriptText(key));
+    if (it == j.end()) return nullptr;
+    return newScriptText(it->is_string() ? it->get<std::string>() : it->dump());
+}
+int Json_FieldInt(MonoString* json, MonoString* key) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!j.is_object()) return 0;
+    auto it = j.find(scriptText(key));
+    return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+}  // namespace
+
+void installSessionBindings() {
+    bind("Network::Instance", (const void*)Network_Instance);
+    bind("Network::Queue", (const void*)Network_Queue);
+    bind("Network::Run", (const void*)Network_Run);
+    bind("Network::GetMaxThreads", (const void*)Network_GetMaxThreads);
+    bind("Network::SetMaxThreads", (const void*)Network_SetMaxThreads);
+    bind("Network::Connected", (const void*)Net_Connected);
+    bind("Network::Login", (const void*)Net_Login);
+    bind("Network::Save", (const void*)Net_Save);
+    bind("Network::Connect", (const void*)Net_Connect);
+    bind("Network::States", (const void*)Net_States);
+    bind("Network::Request", (const void*)Net_Request);
+    bind("Network::Subscribe", (const void*)Net_Subscribe);
+    bind("Network::Close", (const void*)Net_Close);
+    bind("Network::Quit", (const void*)Net_Quit);
+    bind("JsonObject::Field", (const void*)Json_Field);
+    bind("JsonObject::FieldInt", (const void*)Json_FieldInt);
+}
+
+}  // namespace hm
