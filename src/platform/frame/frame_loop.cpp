@@ -92,7 +92,8 @@ std::uint64_t FrameLoop::runRealTime(double fps, std::uint64_t maxFrames) {
         tick(std::chrono::duration<double>(now - last).count());
         last = now;
         ++frames;
-        std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(frameLength));
+        // The time left in the frame goes to the transfers rather than to sleep.
+        TransferManager::shared().waitAndPump(now + std::chrono::duration_cast<clock::duration>(frameLength));
     }
     return frames;
 }

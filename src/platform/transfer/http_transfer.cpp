@@ -14,7 +14,12 @@ std::shared_ptr<HttpTransfer> HttpTransfer::Get(const std::string& address, Tran
     std::shared_ptr<HttpTransfer> t(new HttpTransfer(address, &manager));
     TransferAddress a = parseTransferAddress(address);
     switch (a.kind) {
-        case TransferAddress::Kind::Http: manager.startHttp(*t); break;
+        case TransferAddress::Kind::Http:
+            manager.startHttp(*t);
+            // Sent now rather than at the next frame's pump: a small file can then arrive while
+            // the main thread waits for the next frame.
+            manager.pump();
+            break;
         case TransferAddress::Kind::File: manager.readLocal(*t, a.path); break;
         case TransferAddress::Kind::ZipEntry: manager.readZipEntry(*t, a.path, a.entry, t->package_); break;
         case TransferAddress::Kind::Invalid: t->finishNetworkError("bad address \"" + address + "\": " + a.problem); break;

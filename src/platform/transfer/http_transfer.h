@@ -5,8 +5,9 @@
 //   isHttpError()    the server answered with a status of 400 or more (the body is not content)
 //   isNetworkError() the content could not be had: no connection, refused, reset, timed out,
 //                    a truncated body, a missing file or entry, a bad address
-// HTTP transfers run on the process's transfer manager, which the frame loop pumps at the start
-// of every frame; file and package reads are done when the transfer is created. A stepwise task
+// HTTP transfers run on the process's transfer manager: handed to libcurl when created, moved on
+// at the start of every frame and while the frame loop waits for the next frame; file and
+// package reads are done when the transfer is created. A stepwise task
 // waits for one with `co_await *transfer`; it resumes in the first frame after it finished.
 // release() ends the transfer early and frees its content.
 #pragma once

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
+#include <algorithm>
 
 #include "platform/system/files.h"
 #include "platform/transfer/http_transfer.h"
@@ -154,8 +156,9 @@ void TransferManager::cancel(HttpTransfer& t) {
     curl_easy_cleanup(easy);
 }
 
-void TransferManager::pump() {
-    if (running_.empty()) return;
+std::size_t TransferManager::pump() {
+    if (running_.empty()) return 0;
+    std::size_t finished = 0;
     CURLM* multi = static_cast<CURLM*>(multi_);
     int still = 0;
     curl_multi_perform(multi, &still);
@@ -174,6 +177,7 @@ void TransferManager::pump() {
         t.easy_ = nullptr;
         idle_.push_back(easy);
         t.status_ = status;
+        ++finished;
         if (result == CURLE_OK && status >= 400) {
             t.finishHttpError(status, t.statusLine_.empty() ? "HTTP error " + std::to_string(status) : t.statusLine_);
         } else if (result != CURLE_OK) {
@@ -186,6 +190,24 @@ void TransferManager::pump() {
         } else {
             t.finishOk();
         }
+    }
+    return finished;
+}
+
+void TransferManager::waitAndPump(std::chrono::steady_clock::time_point deadline, bool untilOneFinishes) {
+    using clock = std::chrono::steady_clock;
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    for (auto now = clock::now(); now < deadline; now = clock::now()) {
+        if (running_.empty()) {
+            if (untilOneFinishes) return;
+            std::this_thread::sleep_until(deadline);
+            return;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        // libcurl's own timers (connect, retransmit) are honoured by its poll; at least 1 ms so
+        // that a deadline less than a millisecond away does not spin.
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(1, left)), nullptr);
+        if (pump() > 0 && untilOneFinishes) return;
     }
 }
 

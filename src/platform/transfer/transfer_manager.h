@@ -1,5 +1,7 @@
-// Runs the HTTP transfers of the process on one libcurl multi handle, pumped by the frame loop
-// at the start of every frame (no thread per transfer). Connections to the same host are kept
+// Runs the HTTP transfers of the process on one libcurl multi handle, on the main thread (no
+// thread per transfer): a transfer is handed to libcurl as soon as it is created, the frame loop
+// pumps at the start of every frame and, between frames, waits on the transfers' sockets instead
+// of sleeping, so a transfer keeps moving while the main thread has nothing else to do. Connections to the same host are kept
 // alive and reused; TLS certificates are always verified (against the system's bundle or a CA
 // file given as a setting), HTTP/2 is spoken over TLS where the server offers it, and a redirect
 // is followed only to https, so a redirect can upgrade a transfer but never weaken it. A transfer that cannot connect within the connect time-out, or that receives no byte
@@ -36,8 +38,12 @@ public:
 
     TransferSettings settings;
 
-    // Moves every running transfer on and finishes those that are over.
-    void pump();
+    // Moves every running transfer on and finishes those that are over; returns how many finished.
+    std::size_t pump();
+    // Waits on the running transfers' sockets until `deadline`, moving them on as data arrives.
+    // With `untilOneFinishes` it returns as soon as a transfer has finished. Without running
+    // transfers it sleeps until the deadline.
+    void waitAndPump(std::chrono::steady_clock::time_point deadline, bool untilOneFinishes = false);
     std::size_t runningCount() const { return running_.size(); }
     // Ends every running transfer (as a network error) and closes the kept-alive connections.
     void closeConnections();
