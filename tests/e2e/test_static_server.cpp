@@ -64,7 +64,7 @@ protected:
         bool up = false;
 
         Suite() {
-            fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+            fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
             // nginx's workers may run as another user: the tree must be readable to them.
             ::chmod(site.path().c_str(), 0755);
             for (auto& e : fs::recursive_directory_iterator(site.path()))

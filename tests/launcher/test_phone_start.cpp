@@ -38,7 +38,7 @@ struct Phone {
     std::string savedUrl = AppConst::WebUrl;
 
     explicit Phone(PlatformKind platform = PlatformKind::Android) {
-        fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
         server.start();
         AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<Client>(platform);
@@ -100,10 +100,10 @@ TEST(PhoneStart, FirstStartThenALaterStart) {
         EXPECT_FALSE(files::exists(phone.data("left-over.bin")));
         EXPECT_EQ(phone.file("ui/icons/shield.png"), "icon-shield-v1");
         EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.0");
-        // The offer sums the two newer versions; the flag-0 line is ignored.
+        // The offer sums the two newer versions (each published as its rounded-up 0.01 MB).
         PromptUI* offer = phone.prompt();
         EXPECT_EQ(offer->titleText()->text(), "游戏版本更新");
-        EXPECT_EQ(offer->descText()->text(), "当前版本需要更新游戏资源：1.75M，建议使用Wifi更新，是否继续更新？");
+        EXPECT_EQ(offer->descText()->text(), "当前版本需要更新游戏资源：0.02M，建议使用Wifi更新，是否继续更新？");
         phone.press(offer);
         std::set<std::string> shown;
         ASSERT_TRUE(phone.run([&] {
@@ -310,7 +310,7 @@ TEST(Extraction, UnreadablePackagedListStopsWithItsError) {
 // A client killed in the middle of a download leaves every file whole: the old one or the new.
 TEST(UpdateDownload, KillDuringADownloadLeavesNoPartialFile) {
     TempDir site, dataDir;
-    fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+    fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
     site.write("Hollowmere/res/AssetsBundle/ui/icons/sword.png", std::string(200000, 'N'));
     DevHttpServer server(site.path());
     server.start();

@@ -136,7 +136,7 @@ struct PhoneLoad : ::testing::Test {
     std::unique_ptr<Client> client;
     std::string savedUrl = AppConst::WebUrl;
     PhoneLoad() {
-        fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
         site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
         server.start();
         AppConst::WebUrl = server.baseUrl();

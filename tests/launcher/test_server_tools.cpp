@@ -1,0 +1,350 @@
+// The update-server tools against the launcher itself: trees that publish writes are read by real
+// phone starts, a publish killed between any two writes leaves a tree that phones start on, and
+// check finds each defect phones would trip over, the same over HTTP as in the folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "launcher/app_const.h"
+#include "launcher/app_start.h"
+#include "platform/system/files.h"
+#include "platform/system/preferences.h"
+#include "platform/transfer/transfer_manager.h"
+#include "support/client.h"
+#include "support/transfer_wait.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "tools/server/check.h"
+#include "tools/server/publish.h"
+#include "tools/server/release_folder.h"
+#include "tools/server/tree_source.h"
+#include "ui/panels/prompt_ui.h"
+
+extern char** environ;
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using Files = std::map<std::string, std::string>;  // relative path -> content
+
+const std::string kMark = HM_SOURCE_DIR "/assets/StreamingAssets/Md5.txt";
+
+// Three releases of a game's resources, each the whole folder as the team exports it.
+const Files kRelease1 = {{"config/game.json", "{\"servers\": 4}\n"}, {"ui/icons/sword.png", "sword-2"}};
+const Files kRelease2 = {{"config/game.json", "{\"servers\": 5}\n"}, {"ui/icons/sword.png", "sword-2"},
+                         {"ui/banners/event.png", "banner-spring"}};
+const Files kRelease3 = {{"config/game.json", "{\"servers\": 5}\n"}, {"ui/icons/sword.png", "sword-3"},
+                         {"ui/banners/event.png", "banner-spring"}, {"audio/music/theme.ogg", "theme"}};
+
+void writeAll(const TempDir& dir, const Files& files) {
+    for (auto& [path, content] : files) dir.write(path, content);
+}
+
+Files readTree(const std::string& root) {
+    Files out;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = files::readText(e.path());
+    return out;
+}
+
+void publish(const std::string& tree, const Files& release, const std::string& version) {
+    TempDir folder;
+    writeAll(folder, release);
+    PublishOptions o{tree, folder.path(), version, true, true, kMark};
+    planPublish(o).writes.run();
+}
+
+void pack(const std::string& tree, const Files& content) {
+    TempDir folder;
+    writeAll(folder, content);
+    planPack({tree, folder.path(), true, true}).writes.run();
+}
+
+// A phone whose data folder holds the packaged files and then a release's files at its version.
+struct Phone {
+    DevHttpServer server;
+    std::string savedUrl = AppConst::WebUrl;
+    std::unique_ptr<test::Client> client;
+
+    explicit Phone(const std::string& tree) : server(tree) {
+        server.start();
+        AppConst::WebUrl = server.baseUrl();
+        client = std::make_unique<test::Client>(PlatformKind::Android);
+        device().installLocation = HM_SIM_DIR "/android/base.apk";
+        fs::create_directories(data());
+        fs::copy(HM_SIM_DIR "/ios/Data/Raw", data(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        storedPreferences().SetInt("ExtractRes", 1);
+    }
+    ~Phone() {
+        client.reset();
+        TransferManager::shared().closeConnections();
+        AppConst::WebUrl = savedUrl;
+    }
+    std::string data(const std::string& rel = "") const { return client->writable.path() + "/hollowmere/" + rel; }
+    void at(const std::string& version, const Files& release) {
+        for (auto& [path, content] : release) client->writable.write("hollowmere/" + path, content);
+        client->writable.write("hollowmere/GameVersion.txt", version);
+    }
+    PromptUI* offer() {
+        std::vector<std::shared_ptr<Component>> all;
+        client->scene().collectActiveComponents(all);
+        for (auto& c : all)
+            if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->buttonNode() && p->buttonNode()->activeSelf()) return p;
+        return nullptr;
+    }
+    // Starts, accepts the update offer if there is one, and runs until the module loads.
+    bool startAndUpdate() {
+        client->start();
+        bool pressed = false;
+        return test::runUntil(*client->world, [&] {
+            if (!pressed)
+                if (PromptUI* p = offer()) {
+                    Vec3 at = p->buttonNode()->worldPosition();
+                    client->scene().input().pressPointer({at.x, at.y});
+                    client->scene().input().releasePointer({at.x, at.y});
+                    pressed = true;
+                }
+            return client->log->contains("launcher: LoadHotFixAssembly");
+        }, 20);
+    }
+    std::string version() { return files::readText(data("GameVersion.txt")); }
+    void expectHolds(const Files& release) {
+        for (auto& [path, content] : release) EXPECT_EQ(files::readText(data(path)), content) << path;
+    }
+};
+
+CheckReport check(const std::string& root, const std::string& local = "v0.0.0") {
+    TreeSource source(root);
+    CheckOptions o;
+    o.localVersion = local;
+    o.buildMark = files::readText(kMark);
+    return checkTree(source, o);
+}
+
+std::string describe(const CheckReport& r) { return r.text(); }
+
+TEST(Publish, ThreeVersionsReachEveryOlderPhoneWithIdenticalFiles) {
+    TempDir tree;
+    publish(tree.path(), kRelease1, "v1.0.1");
+    publish(tree.path(), kRelease2, "v1.0.2");
+    publish(tree.path(), kRelease3, "v1.0.3");
+    pack(tree.path(), {{"maps/north.png", "map-north"}});
+    const std::string res = tree.path() + "/Hollowmere/res/";
+    EXPECT_EQ(files::readText(res + "VersionManage.txt"), "1|v1.0.1|0.01\n1|v1.0.2|0.01\n1|v1.0.3|0.01");
+    // Only what changed goes into a version's list.
+    EXPECT_EQ(files::readText(res + "UpdateFile/1102.txt").find("sword"), std::string::npos);
+    EXPECT_NE(files::readText(res + "UpdateFile/1103.txt").find("|ui/icons/sword.png"), std::string::npos);
+    CheckReport report = check(tree.path());
+    EXPECT_TRUE(report.findings.empty()) << describe(report);
+
+    struct Start {
+        const char* version;
+        const Files* release;
+    } starts[] = {{"v1.0.0", nullptr}, {"v1.0.1", &kRelease1}, {"v1.0.2", &kRelease2}};
+    for (auto& s : starts) {
+        SCOPED_TRACE(s.version);
+        Phone phone(tree.path());
+        if (s.release) phone.at(s.version, *s.release);
+        ASSERT_TRUE(phone.startAndUpdate());
+        EXPECT_EQ(phone.version(), "v1.0.3");
+        phone.expectHolds(kRelease3);
+        EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
+    }
+}
+
+// Runs the tool in a process of its own, killed before the given write (0: never).
+int runTool(std::vector<std::string> args, int killBefore) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    if (killBefore > 0) env.push_back("HM_SERVER_KILL_BEFORE_WRITE=" + std::to_string(killBefore));
+    args.insert(args.begin(), HM_SERVER_EXE);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int rc = posix_spawn(&child, HM_SERVER_EXE, &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
+    TempDir base, next;
+    publish(base.path(), kRelease1, "v1.0.1");
+    pack(base.path(), {{"maps/north.png", "map-north"}});
+    writeAll(next, kRelease2);
+    PublishOptions o{base.path(), next.path(), "v1.0.2", true, true, std::nullopt};
+    const std::size_t writes = planPublish(o).writes.writes().size();
+    ASSERT_EQ(writes, 4u);  // two files, the list, the version list
+    for (std::size_t k = 1; k <= writes; ++k) {
+        SCOPED_TRACE("killed before write " + std::to_string(k));
+        TempDir tree;
+        fs::copy(base.path(), tree.path(), fs::copy_options::recursive);
+        const std::vector<std::string> args = {"publish", tree.path(), "--from", next.path(), "--version", "v1.0.2"};
+        ASSERT_EQ(runTool(args, static_cast<int>(k)), 128 + SIGKILL);
+        CheckReport report = check(tree.path(), "v1.0.1");
+        EXPECT_TRUE(report.phonesStartCleanly()) << describe(report);
+        {
+            Phone phone(tree.path());
+            phone.at("v1.0.1", kRelease1);
+            ASSERT_TRUE(phone.startAndUpdate());
+            EXPECT_EQ(phone.version(), "v1.0.1");  // the version line comes last
+            EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
+        }
+        // Publishing again completes the release.
+        ASSERT_EQ(runTool(args, 0), 0);
+        report = check(tree.path(), "v1.0.1");
+        EXPECT_TRUE(report.findings.empty()) << describe(report);
+        Phone phone(tree.path());
+        phone.at("v1.0.1", kRelease1);
+        ASSERT_TRUE(phone.startAndUpdate());
+        EXPECT_EQ(phone.version(), "v1.0.2");
+        phone.expectHolds(kRelease2);
+    }
+}
+
+TEST(Publish, RefusesWhatPhonesCouldNotUse) {
+    TempDir tree;
+    publish(tree.path(), kRelease1, "v1.0.10");
+    const Files before = readTree(tree.path());
+    struct Case {
+        const char* what;
+        Files release;
+        const char* version;
+        const char* refusal;
+    } cases[] = {
+        {"a bar in a name", {{"ui/a|b.png", "x"}}, "v1.0.11", "\"|\""},
+        {"a line break in a name", {{"ui/a\nb.png", "x"}}, "v1.0.11", "line break"},
+        {"a backslash in a name", {{"ui\\a.png", "x"}}, "v1.0.11", "backslash"},
+        {"an empty file", {{"ui/a.png", ""}}, "v1.0.11", "empty"},
+        {"the same version", kRelease2, "v1.0.10", "not newer"},
+        {"digits that compare lower", kRelease2, "v1.1.0", "not newer than v1.0.10"},
+        {"not a version", kRelease2, "1.0.11", "not of the form"},
+        {"two parts only", kRelease2, "v1.1", "not of the form"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        writeAll(folder, c.release);
+        try {
+            planPublish({tree.path(), folder.path(), c.version, true, true, std::nullopt}).writes.run();
+            ADD_FAILURE() << "published";
+        } catch (const PublishRefused& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readTree(tree.path()), before);
+    }
+    // A link in the release folder is refused too: it could publish any file of this machine.
+    TempDir folder;
+    folder.write("ui/a.png", "x");
+    fs::create_symlink("/etc/hostname", folder.path() + "/ui/host.png");
+    EXPECT_THROW(planPublish({tree.path(), folder.path(), "v1.0.11", true, true, std::nullopt}), PublishRefused);
+}
+
+TEST(Check, FindsEachDefectInTheFolderAndOverHttp) {
+    TempDir clean;
+    publish(clean.path(), kRelease1, "v1.0.1");
+    publish(clean.path(), kRelease2, "v1.0.2");
+    pack(clean.path(), {{"maps/north.png", "map-north"}});
+    const std::string res = "Hollowmere/res/";
+    using Edit = std::function<void(const TempDir&)>;
+    auto replace = [](const std::string& file, const std::string& from, const std::string& to) {
+        return [=](const TempDir& t) {
+            std::string text = files::readText(t / file);
+            text.replace(text.find(from), from.size(), to);
+            t.write(file, text);
+        };
+    };
+    struct Case {
+        const char* what;
+        Edit edit;
+        std::string file;
+        int line;
+        const char* says;
+        bool error;
+    } cases[] = {
+        {"CRLF in a file list", replace(res + "UpdateFile/1101.txt", "game.json\n", "game.json\r\n"),
+         res + "UpdateFile/1101.txt", 1, "carriage return", true},
+        {"BOM in the version list", replace(res + "VersionManage.txt", "1|v1.0.1", "\xEF\xBB\xBF" "1|v1.0.1"),
+         res + "VersionManage.txt", 1, "byte-order mark", true},
+        {"a final line break in the version list", replace(res + "VersionManage.txt", "v1.0.2|0.01", "v1.0.2|0.01\n"),
+         res + "VersionManage.txt", 2, "ends with a line break", false},
+        {"a flag-1 line without its size", replace(res + "VersionManage.txt", "1|v1.0.2|0.01", "1|v1.0.2"),
+         res + "VersionManage.txt", 2, "fewer than three fields", true},
+        {"a size that is not a number", replace(res + "VersionManage.txt", "v1.0.2|0.01", "v1.0.2|0,01"),
+         res + "VersionManage.txt", 2, "not a number", true},
+        {"a size in bytes", replace(res + "VersionManage.txt", "v1.0.2|0.01", "v1.0.2|2500000"),
+         res + "VersionManage.txt", 2, "must be in megabytes", true},
+        {"versions out of order", replace(res + "VersionManage.txt", "1|v1.0.1|0.01\n1|v1.0.2|0.01", "1|v1.0.2|0.01\n1|v1.0.1|0.01"),
+         res + "VersionManage.txt", 2, "comes after the newer v1.0.2", true},
+        {"a version twice", replace(res + "VersionManage.txt", "v1.0.2|0.01", "v1.0.2|0.01\n1|v1.0.2|0.01"),
+         res + "VersionManage.txt", 3, "repeats the version number 102", true},
+        {"a list name that does not match", [&](const TempDir& t) { fs::rename(t / (res + "UpdateFile/1102.txt"), t / (res + "UpdateFile/102.txt")); },
+         res + "VersionManage.txt", 2, "names the list UpdateFile/1102.txt", true},
+        {"a path the launcher refuses", replace(res + "UpdateFile/1102.txt", "|ui/banners/event.png", "|../event.png"),
+         res + "UpdateFile/1102.txt", 2, "refused by the launcher", true},
+        {"a missing file", [&](const TempDir& t) { fs::remove(t / (res + "AssetsBundle/ui/banners/event.png")); },
+         res + "UpdateFile/1102.txt", 2, "cannot be read", true},
+        {"an empty file", [&](const TempDir& t) { t.write(res + "AssetsBundle/ui/banners/event.png", ""); },
+         res + "UpdateFile/1102.txt", 2, "is empty", true},
+        {"a notice with a line break", [&](const TempDir& t) { t.write(res + "OpenServiceNotice.txt", "false\n"); },
+         res + "OpenServiceNotice.txt", 1, "shows \"false\\n\"", true},
+        {"another build mark", [&](const TempDir& t) { t.write(res + "Md5.txt", "hollowmere-client-build-2"); },
+         res + "Md5.txt", 1, "told to use the latest client", true},
+        {"no line for this app", [&](const TempDir& t) { t.write("Hollowmere/UrlManage.txt", "100|/res/|/res/"); },
+         "Hollowmere/UrlManage.txt", 0, "no line for this app's key 200", true},
+        {"CRLF in the URL list", [&](const TempDir& t) { t.write("Hollowmere/UrlManage.txt", "200|/res/|/res/\r\n"); },
+         "Hollowmere/UrlManage.txt", 1, "every ios address", true},
+        {"a pack file missing", [&](const TempDir& t) { fs::remove(t / (res + "AssetsBundle/maps/north.png")); },
+         res + "UpdateFile/DownResPack.txt", 1, "pack download never ends", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tree;
+        fs::copy(clean.path(), tree.path(), fs::copy_options::recursive);
+        c.edit(tree);
+        CheckReport folder = check(tree.path());
+        ASSERT_EQ(folder.findings.size(), 1u) << describe(folder);
+        const Finding& f = folder.findings.front();
+        EXPECT_EQ(f.file, c.file);
+        EXPECT_EQ(f.line, c.line);
+        EXPECT_NE(f.message.find(c.says), std::string::npos) << f.message;
+        EXPECT_EQ(f.severity == Finding::Severity::Error, c.error);
+        EXPECT_EQ(folder.phonesStartCleanly(), !c.error);
+        // A live server gives the same report.
+        DevHttpServer server(tree.path());
+        server.start();
+        CheckReport http = check(server.baseUrl());
+        ASSERT_EQ(http.findings.size(), folder.findings.size()) << describe(http);
+        EXPECT_TRUE(http.findings.front().sameAs(f)) << describe(http);
+        server.stop();
+        TransferManager::shared().closeConnections();
+    }
+    CheckReport report = check(clean.path(), "v1.0.1");
+    EXPECT_TRUE(report.findings.empty()) << describe(report);
+    ASSERT_EQ(report.downloads.size(), 1u);
+    EXPECT_EQ(report.downloads[0].versions, (std::vector<std::string>{"v1.0.2"}));
+    EXPECT_EQ(report.downloads[0].files, 2);  // game.json and the banner
+    EXPECT_EQ(report.downloads[0].bytes, kRelease2.at("config/game.json").size() + kRelease2.at("ui/banners/event.png").size());
+    EXPECT_EQ(report.downloads[0].sizeText, "0.01");
+}
+
+}  // namespace
+}  // namespace hm

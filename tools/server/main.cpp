@@ -1,0 +1,158 @@
+// hollowmere-server: the update-server tools for whoever publishes the game's updates.
+//   publish  add a version to a folder tree from a folder of resources
+//   pack     replace the resource pack of a tree from a folder
+//   check    read a tree (folder or live server) as phones will, and report what would break
+//   serve    serve a tree on 127.0.0.1 for a local client, with the development server's faults
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "platform/system/files.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "tools/server/check.h"
+#include "tools/server/publish.h"
+#include "tools/server/release_folder.h"
+#include "tools/server/tree_source.h"
+
+namespace {
+
+using namespace hm;
+
+// Tests stop a publish between two writes the way a crash or a kill would: the environment
+// variable names the write before which the process kills itself.
+void killPoint(std::size_t index, const TreeWrite&) {
+    static const char* at = std::getenv("HM_SERVER_KILL_BEFORE_WRITE");
+    if (at && std::to_string(index) == at) std::raise(SIGKILL);
+}
+
+void platformsFrom(const std::string& p, bool& android, bool& ios) {
+    android = p == "android" || p == "both";
+    ios = p == "ios" || p == "both";
+}
+
+int runPlan(const std::function<PublishPlan()>& makePlan, bool dryRun) {
+    try {
+        PublishPlan plan = makePlan();
+        std::cout << plan.summary << plan.writes.plan();
+        if (dryRun) {
+            std::cout << "dry run: nothing written\n";
+            return 0;
+        }
+        plan.writes.run(killPoint);
+        std::cout << "done\n";
+        return 0;
+    } catch (const PublishRefused& e) {
+        std::cerr << "refused: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "failed: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+volatile std::sig_atomic_t stopServing = 0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"hollowmere-server: publish, pack, check and serve the update server's tree"};
+    app.require_subcommand(1);
+    const std::vector<std::string> platformChoices{"android", "ios", "both"};
+
+    PublishOptions pub;
+    std::string pubPlatform = "both", buildMark;
+    bool pubDry = false;
+    auto* publish = app.add_subcommand("publish", "add a version to TREE from the resources in FOLDER");
+    publish->add_option("tree", pub.tree, "the server's root folder (holds Hollowmere/UrlManage.txt)")->required();
+    publish->add_option("--from", pub.from, "the folder of the version's resources")->required()->check(CLI::ExistingDirectory);
+    publish->add_option("--version", pub.version, "the new version, v<major>.<minor>.<patch>")->required();
+    publish->add_option("--platform", pubPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
+    publish->add_option("--build-mark", buildMark, "the client build's Md5.txt (needed for a new tree)")->check(CLI::ExistingFile);
+    publish->add_flag("--dry-run", pubDry, "print the plan, write nothing");
+
+    PackOptions pack;
+    std::string packPlatform = "both";
+    bool packDry = false;
+    auto* packCmd = app.add_subcommand("pack", "write TREE's resource pack (UpdateFile/DownResPack.txt) from FOLDER");
+    packCmd->add_option("tree", pack.tree, "the server's root folder")->required()->check(CLI::ExistingDirectory);
+    packCmd->add_option("--from", pack.from, "the folder of the pack's resources")->required()->check(CLI::ExistingDirectory);
+    packCmd->add_option("--platform", packPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
+    packCmd->add_flag("--dry-run", packDry, "print the plan, write nothing");
+
+    std::string checkRoot, checkPlatform = "both", checkMark;
+    CheckOptions checkOptions;
+    bool json = false;
+    auto* check = app.add_subcommand("check", "read TREE (a folder or an http:// URL) as phones will and report what breaks");
+    check->add_option("tree", checkRoot, "a folder, or the server's base URL")->required();
+    check->add_option("--local-version", checkOptions.localVersion, "the phone's version (default v0.0.0: every version)");
+    check->add_option("--platform", checkPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
+    check->add_option("--build-mark", checkMark, "the client build's Md5.txt, to compare with the server's")->check(CLI::ExistingFile);
+    check->add_flag("--json", json, "a JSON report for CI");
+
+    std::string serveRoot;
+    int port = 8088;
+    std::vector<std::string> fails, slows, stalls, drops, shorts;
+    auto* serve = app.add_subcommand("serve", "serve TREE on 127.0.0.1 for a local client");
+    serve->add_option("tree", serveRoot, "the server's root folder")->required()->check(CLI::ExistingDirectory);
+    serve->add_option("--port", port, "the port (0: any free one)")->check(CLI::Range(0, 65535));
+    serve->add_option("--fail", fails, "PATH=STATUS: answer PATH with that status");
+    serve->add_option("--slow", slows, "PATH=BYTES:MS: send PATH in steps of BYTES, MS apart");
+    serve->add_option("--stall", stalls, "PATH=BYTES:MS: send BYTES of PATH, then stay silent for MS");
+    serve->add_option("--drop", drops, "PATH=BYTES: cut the connection after BYTES of PATH");
+    serve->add_option("--short", shorts, "PATH=BYTES: announce PATH's full length, send BYTES");
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (*publish) {
+        platformsFrom(pubPlatform, pub.android, pub.ios);
+        if (!buildMark.empty()) pub.buildMarkFile = buildMark;
+        return runPlan([&] { return planPublish(pub); }, pubDry);
+    }
+    if (*packCmd) {
+        platformsFrom(packPlatform, pack.android, pack.ios);
+        return runPlan([&] { return planPack(pack); }, packDry);
+    }
+    if (*check) {
+        platformsFrom(checkPlatform, checkOptions.android, checkOptions.ios);
+        if (!checkMark.empty()) checkOptions.buildMark = files::readText(checkMark);
+        TreeSource source(checkRoot);
+        CheckReport report = checkTree(source, checkOptions);
+        std::cout << (json ? report.json() : report.text());
+        return report.phonesStartCleanly() ? 0 : 1;
+    }
+    // serve
+    DevHttpServer server(serveRoot);
+    auto split = [](const std::string& spec, std::string& path, std::size_t& a, int& b) {
+        auto eq = spec.rfind('=');
+        if (eq == std::string::npos) throw CLI::ValidationError("fault", "expected PATH=VALUE: " + spec);
+        path = spec.substr(0, eq);
+        std::string v = spec.substr(eq + 1);
+        auto colon = v.find(':');
+        a = std::stoul(v.substr(0, colon));
+        b = colon == std::string::npos ? 0 : std::stoi(v.substr(colon + 1));
+    };
+    try {
+        std::string path;
+        std::size_t a = 0;
+        int b = 0;
+        for (auto& s : fails) split(s, path, a, b), server.failWith(path, static_cast<int>(a));
+        for (auto& s : slows) split(s, path, a, b), server.slowBody(path, a, b);
+        for (auto& s : stalls) split(s, path, a, b), server.stallBody(path, a, b);
+        for (auto& s : drops) split(s, path, a, b), server.dropMidBody(path, a);
+        for (auto& s : shorts) split(s, path, a, b), server.shortBody(path, a);
+        int bound = server.start(port);
+        std::signal(SIGINT, [](int) { stopServing = 1; });
+        std::signal(SIGTERM, [](int) { stopServing = 1; });
+        std::cout << "serving " << serveRoot << " at http://127.0.0.1:" << bound << "/ (Ctrl-C ends)" << std::endl;
+        while (!stopServing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        server.stop();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "serve: " << e.what() << "\n";
+        return 2;
+    }
+}

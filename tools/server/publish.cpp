@@ -1,0 +1,142 @@
+#include "tools/server/publish.h"
+
+#include <charconv>
+#include <cmath>
+#include <regex>
+
+#include "launcher/update_files.h"
+#include "platform/system/files.h"
+#include "tools/server/published_tree.h"
+#include "tools/server/release_folder.h"
+#include "tools/server/resource_base.h"
+
+namespace hm {
+
+namespace {
+
+std::string digitsOf(const std::string& version) {
+    std::string d;
+    for (char c : version)
+        if (c != 'v' && c != '.') d.push_back(c);
+    return d;
+}
+
+std::string bytesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// Files of the release that differ from what the base holds (`published`), with the plan's lines.
+std::vector<const ReleaseFile*> changedFiles(const std::vector<ReleaseFile>& release,
+                                             const std::map<std::string, std::string>& published, std::string& summary) {
+    std::vector<const ReleaseFile*> out;
+    int unchanged = 0;
+    for (auto& f : release) {
+        auto it = published.find(f.path);
+        if (it != published.end() && it->second == f.md5) {
+            ++unchanged;
+            continue;
+        }
+        summary += std::string(it == published.end() ? "  new       " : "  changed   ") + f.path + "  " + bytesText(f.size) + "\n";
+        out.push_back(&f);
+    }
+    if (unchanged) summary += "  unchanged " + std::to_string(unchanged) + (unchanged == 1 ? " file\n" : " files\n");
+    return out;
+}
+
+std::string listText(const std::vector<const ReleaseFile*>& files) {
+    std::string text;
+    for (auto* f : files) text += listLine(f->md5, f->path) + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::string megabytesText(std::uint64_t bytes) {
+    if (bytes == 0) return "0";
+    double hundredths = std::ceil(static_cast<double>(bytes) * 100.0 / (1024.0 * 1024.0));
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, hundredths / 100.0);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+PublishPlan planPublish(const PublishOptions& o) {
+    static const std::regex versionForm("v[0-9]+\\.[0-9]+\\.[0-9]+");
+    if (!std::regex_match(o.version, versionForm))
+        throw PublishRefused("the version \"" + o.version + "\" is not of the form v<major>.<minor>.<patch>");
+    auto number = versionNumber(o.version);
+    if (!number) throw PublishRefused("the version \"" + o.version + "\" has too many digits for phones to compare");
+    std::vector<ReleaseFile> release = scanReleaseFolder(o.from);
+    PublishedTree tree = readPublishedTree(o.tree, o.android, o.ios);
+    std::optional<std::string> mark;
+    if (o.buildMarkFile) mark = files::readText(*o.buildMarkFile);
+
+    PublishPlan plan;
+    WriteSequence lastWrites;  // the version lists and what follows them
+    const std::string listName = "1" + digitsOf(o.version) + ".txt";
+    for (auto& b : tree.bases) {
+        if (b.latestNumber >= *number)
+            throw PublishRefused(o.version + " (number " + std::to_string(*number) + ") is not newer than " + b.latestVersion +
+                                 " (number " + std::to_string(b.latestNumber) + ") in " + b.relative +
+                                 "VersionManage.txt: phones compare the version's digits as one number");
+        if (b.listNames.count(listName))
+            throw PublishRefused("the list name " + listName + " is already used by a line of " + b.relative + "VersionManage.txt");
+        if (!b.hasBuildMark && !mark)
+            throw PublishRefused(b.relative + "Md5.txt is missing: give the client build's mark with --build-mark");
+        plan.summary += "publish " + o.version + " to " + b.relative + " (" + b.platforms + ")\n";
+        auto changed = changedFiles(release, b.files, plan.summary);
+        std::uint64_t bytes = 0;
+        for (auto* f : changed) {
+            if (auto p = b.pack.find(f->path); p != b.pack.end() && p->second != f->md5)
+                throw PublishRefused(f->path + " is named by the pack list " + b.relative +
+                                     "UpdateFile/DownResPack.txt with other content: one path holds one file on the server");
+            bytes += f->size;
+            plan.writes.copy(o.tree, b.relative + "AssetsBundle/" + f->path, f->source);
+        }
+        for (auto& [path, md5] : b.files)
+            if (!std::any_of(release.begin(), release.end(), [&](auto& f) { return f.path == path; }))
+                plan.summary += "  kept      " + path + " (not in the folder; phones keep their copy)\n";
+        if (changed.empty()) plan.summary += "  no file changed: the version only advances the number\n";
+        const std::string size = megabytesText(bytes);
+        const std::string line = "1|" + o.version + "|" + size;
+        plan.writes.write(o.tree, b.relative + "UpdateFile/" + listName, listText(changed));
+        plan.summary += "  list      UpdateFile/" + listName + " (" + std::to_string(changed.size()) + " files, " +
+                        bytesText(bytes) + ")\n  version   " + line + "\n";
+        if (!b.hasNotice) plan.writes.write(o.tree, b.relative + "OpenServiceNotice.txt", "false");
+        std::string versions = b.versionList.value_or("");
+        if (!versions.empty() && versions.back() != '\n') versions += "\n";
+        lastWrites.write(o.tree, b.relative + "VersionManage.txt", versions + line);
+        if (mark) lastWrites.write(o.tree, b.relative + "Md5.txt", *mark);
+    }
+    for (auto& w : lastWrites.writes()) {
+        if (w.fromFile.empty())
+            plan.writes.write(o.tree, w.label, w.content);
+        else
+            plan.writes.copy(o.tree, w.label, w.fromFile);
+    }
+    if (tree.isNew) plan.writes.write(o.tree, urlListAddress(), newTreeUrlList());
+    return plan;
+}
+
+PublishPlan planPack(const PackOptions& o) {
+    std::vector<ReleaseFile> release = scanReleaseFolder(o.from);
+    PublishedTree tree = readPublishedTree(o.tree, o.android, o.ios);
+    if (tree.isNew) throw PublishRefused("the tree has no " + urlListAddress() + ": publish a version first");
+    PublishPlan plan;
+    for (auto& b : tree.bases) {
+        plan.summary += "pack " + std::to_string(release.size()) + " files to " + b.relative + " (" + b.platforms + ")\n";
+        // The pack's files lie beside the versions' files, so one path must not hold two contents.
+        for (auto& f : release)
+            if (auto v = b.files.find(f.path); v != b.files.end() && v->second != f.md5)
+                throw PublishRefused(f.path + " is named by a published version with other content: one path holds one file on the server");
+        auto changed = changedFiles(release, b.pack, plan.summary);
+        for (auto* f : changed) plan.writes.copy(o.tree, b.relative + "AssetsBundle/" + f->path, f->source);
+        std::vector<const ReleaseFile*> all;
+        for (auto& f : release) all.push_back(&f);
+        for (auto& [path, md5] : b.pack)
+            if (!std::any_of(release.begin(), release.end(), [&](auto& f) { return f.path == path; }))
+                plan.summary += "  dropped   " + path + " (no longer in the pack list; the file stays on the server)\n";
+        plan.writes.write(o.tree, b.relative + "UpdateFile/DownResPack.txt", listText(all));
+        plan.summary += "  list      UpdateFile/DownResPack.txt\n";
+    }
+    return plan;
+}
+
+}  // namespace hm

@@ -1,0 +1,35 @@
+#include "tools/server/tree_source.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/transfer/http_transfer.h"
+#include "platform/transfer/transfer_manager.h"
+
+namespace hm {
+
+TreeSource::TreeSource(std::string root) : root_(std::move(root)), manager_(std::make_unique<TransferManager>()) {
+    http_ = root_.rfind("http://", 0) == 0 || root_.rfind("https://", 0) == 0;
+    base_ = root_;
+    if (base_.empty() || base_.back() != '/') base_ += '/';
+}
+
+TreeSource::~TreeSource() = default;
+
+Fetched TreeSource::fetch(const std::string& relative) {
+    auto t = HttpTransfer::Get(base_ + relative, *manager_);
+    while (!t->isDone()) {
+        manager_->pump();
+        if (!t->isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Fetched f;
+    f.ok = t->error().empty();
+    if (f.ok)
+        f.content = t->text();
+    else
+        f.error = t->error();
+    t->release();
+    return f;
+}
+
+}  // namespace hm
