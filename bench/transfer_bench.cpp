@@ -1,11 +1,13 @@
 // HTTP transfers against the floor, in one run: 1,000 files of 4 KiB and 20 files of 8 MiB
 // fetched one after the other from the local development server, first through the client's
-// transfers with the frame loop running flat out (no frame pacing), then with one reused curl
-// easy handle (the floor). Each set is measured three times, alternating which goes first; the
-// ratios are medians of side-by-side runs.
+// transfers paced as the product paces them (60 frames per second, the rest of each frame spent
+// waiting on the transfers' sockets; a file is taken up in the frame after it arrived), then with
+// one reused curl easy handle (the floor). Each set is measured three times, alternating which
+// goes first; the ratios are medians of side-by-side runs; CPU time is printed beside speed.
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +27,16 @@ using Clock = std::chrono::steady_clock;
 struct Result {
     double seconds = 0;
     double bytes = 0;
+    double cpu = 0;  // process CPU seconds
 };
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+constexpr double kFps = 60;
 
 size_t append(char* d, size_t s, size_t n, void* u) {
     static_cast<std::string*>(u)->append(d, s * n);
@@ -39,6 +50,7 @@ Result floorRun(const std::vector<std::string>& urls) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     Result r;
     auto start = Clock::now();
+    double cpu0 = cpuSeconds();
     for (auto& u : urls) {
         body.clear();
         curl_easy_setopt(easy, CURLOPT_URL, u.c_str());
@@ -46,6 +58,7 @@ Result floorRun(const std::vector<std::string>& urls) {
         r.bytes += static_cast<double>(body.size());
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpu = cpuSeconds() - cpu0;
     curl_easy_cleanup(easy);
     return r;
 }
@@ -53,14 +66,22 @@ Result floorRun(const std::vector<std::string>& urls) {
 Result ourRun(hm::FrameLoop& loop, const std::vector<std::string>& urls) {
     Result r;
     auto start = Clock::now();
+    double cpu0 = cpuSeconds();
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFps));
+    auto nextFrame = Clock::now();
     for (auto& u : urls) {
         auto t = hm::HttpTransfer::Get(u);
-        while (!t->isDone()) loop.tick(0);
+        while (!t->isDone()) {
+            nextFrame += frame;
+            hm::TransferManager::shared().waitAndPump(nextFrame);
+            loop.tick(1.0 / kFps);
+        }
         if (!t->error().empty()) std::fprintf(stderr, "client: %s: %s\n", u.c_str(), t->error().c_str());
         r.bytes += static_cast<double>(t->size());
         t->release();
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.cpu = cpuSeconds() - cpu0;
     return r;
 }
 
@@ -79,10 +100,13 @@ void report(const char* what, std::size_t files, const std::vector<Result>& ours
     }
     double secOurs = median([&] { std::vector<double> v; for (auto& r : ours) v.push_back(r.seconds); return v; }());
     double secFloor = median([&] { std::vector<double> v; for (auto& r : floor) v.push_back(r.seconds); return v; }());
-    std::printf("%s\n  client: %8.1f files/s %8.1f MB/s\n  floor:  %8.1f files/s %8.1f MB/s\n"
-                "  throughput ratio %.2f (goal >= 0.9 for large files), per-file cost %.2fx the floor (goal <= 1.2 for small files)\n",
-                what, files / secOurs, median(oursRate) / 1e6, files / secFloor, median(floorRate) / 1e6, median(ratio),
-                median(perFile));
+    double cpuOurs = median([&] { std::vector<double> v; for (auto& r : ours) v.push_back(r.cpu); return v; }());
+    double cpuFloor = median([&] { std::vector<double> v; for (auto& r : floor) v.push_back(r.cpu); return v; }());
+    std::printf("%s\n  client at %.0f fps: %8.1f files/s %8.1f MB/s, CPU %.3f s (%.0f frames per second at most)\n"
+                "  floor (curl):     %8.1f files/s %8.1f MB/s, CPU %.3f s\n"
+                "  throughput ratio %.2f (goal >= 0.9 for large files), time %.2fx the floor\n",
+                what, kFps, files / secOurs, median(oursRate) / 1e6, cpuOurs, kFps, files / secFloor,
+                median(floorRate) / 1e6, cpuFloor, median(ratio), median(perFile));
 }
 
 }  // namespace

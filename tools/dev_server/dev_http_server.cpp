@@ -97,6 +97,7 @@ int DevHttpServer::connectionCount() const {
 void DevHttpServer::serve(const std::string& path, void* request, void* response) {
     auto& res = *static_cast<httplib::Response*>(response);
     auto& req = *static_cast<const httplib::Request*>(request);
+    if (int delay = answerDelayMs_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::optional<Fault> fault;
     {
         std::lock_guard lock(mutex_);

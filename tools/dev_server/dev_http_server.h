@@ -49,6 +49,8 @@ public:
     // Answers the path with this text (200), whatever the folder holds.
     void answerWith(const std::string& path, const std::string& content);
     void clearFaults();
+    // Holds every answer back this long, as a round trip to a distant server would.
+    void delayEveryAnswer(int ms) { answerDelayMs_ = ms; }
 
     int requestCount(const std::string& path) const;
     // Distinct client connections seen so far (keep-alive reuses one).
@@ -65,6 +67,7 @@ private:
     std::map<std::string, int> requests_;
     std::set<std::pair<std::string, int>> connections_;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> answerDelayMs_{0};
 };
 
 }  // namespace hm
