@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bench setup clean fuzz-smoke
+.PHONY: run test build bench setup clean fuzz-smoke screenshots
 
 setup:
 	@scripts/setup.sh
@@ -22,6 +22,10 @@ fuzz-smoke: setup
 	@scripts/fuzz.sh pomelo 15 > $(BUILD)/fuzz-pomelo.log 2>&1 \
 	  && echo "fuzz: the game-server decoder ran 15 s under libFuzzer: $$(grep -o 'Done [0-9]* runs' $(BUILD)/fuzz-pomelo.log)" \
 	  || (tail -30 $(BUILD)/fuzz-pomelo.log; exit 1)
+
+# The README's pictures of the launcher's screens, drawn off screen from a demo run.
+screenshots: build
+	@$(BUILD)/hollowmere demo --screens docs/screenshots --screenshot-width 640 >/dev/null && ls docs/screenshots
 
 bench: build
 	@bench/run_all.sh $(BUILD)

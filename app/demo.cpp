@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "app/demo_screens.h"
+#include "app/screen_output.h"
 #include "app/terminal_view.h"
 #include "launcher/app_const.h"
 #include "platform/frame/frame_loop.h"
@@ -26,9 +29,13 @@ class PhaseWatch : public LogSink {
 public:
     bool loading = false;
     bool moduleStarted = false;
+    std::atomic<DemoScreens::Phase> phase{DemoScreens::Phase::Extraction};
     void write(LogLevel, std::string_view line) override {
         if (line == "launcher: LoadHotFixAssembly") loading = true;
         if (line.rfind("InitGame", 0) == 0) moduleStarted = true;
+        if (line == "launcher: ChackVersion") phase = DemoScreens::Phase::VersionCheck;
+        if (line == "launcher: ChackLoad") phase = DemoScreens::Phase::Download;
+        if (line == "launcher: LoadHotFixAssembly") phase = DemoScreens::Phase::Module;
     }
 };
 
@@ -93,15 +100,38 @@ int runDemo(const DemoOptions& o) {
     FrameLoop loop(scene);
     TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
     loop.addFrameEndService([&] { view.observe(scene); });
+    if (o.screen) o.screen->attach(loop);
+    const bool watched = o.screen && o.screen->hasWindow();
+    std::unique_ptr<DemoScreens> screens;
+    if (o.screen && !o.screensDir.empty()) screens = std::make_unique<DemoScreens>(*o.screen, o.screensDir);
     int result = 1;
+    bool offerAnnounced = false;
     try {
         resources().loadScene("Scenes/Start", scene);
         std::uint64_t endAt = 0;
-        for (std::uint64_t frame = 0; frame < o.maxFrames; ++frame) {
-            loop.tick(o.frameSeconds);
-            if (TransferManager::shared().runningCount() > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the sockets take real time
-            if (Node* btn = offerButton(scene)) {
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        for (std::uint64_t frame = 0; frame < o.maxFrames && !loop.quitRequested(); ++frame) {
+            if (watched) {
+                // On the real clock, at the demo's frame rate.
+                auto now = clock::now();
+                loop.tick(std::chrono::duration<double>(now - last).count());
+                last = now;
+                std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(
+                                                        std::chrono::duration<double>(o.frameSeconds)));
+            } else {
+                loop.tick(o.frameSeconds);
+                if (TransferManager::shared().runningCount() > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the sockets take real time
+            }
+            Node* offer = offerButton(scene);
+            if (screens) screens->observe(scene, watch->phase, offer != nullptr);
+            if (watched) {
+                if (offer && !offerAnnounced) Log::info("demo: press the update prompt's button in the window");
+                offerAnnounced = offerAnnounced || offer;
+                continue;  // the person at the window decides, and closes it to end the demo
+            }
+            if (Node* btn = offer) {
                 Vec3 at = btn->worldPosition();
                 Log::info("demo: pressing the update prompt's button");
                 scene.input().pressPointer({at.x, at.y});
@@ -117,6 +147,8 @@ int runDemo(const DemoOptions& o) {
     }
     if (watch->moduleStarted) result = 0;
     view.finish();
+    if (screens) screens->finish(scene);
+    if (o.screen && !o.screen->finish(scene) && result == 0) result = 1;
     loop.shutdown();
     Log::removeSink(watch);
     Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");

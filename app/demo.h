@@ -3,7 +3,9 @@
 // points the update server's base URL at it, lays the device out as the simulated install of the
 // chosen phone platform with the given data folder, and runs the start scene: extraction on a
 // first start, the version check, the update prompt (confirmed by pressing its button through
-// the input API), the downloads, then the module loading.
+// the input API), the downloads, then the module loading. With a window the frame loop runs on
+// the real clock and the person at the window presses the prompt's button; the demo then runs
+// until the window is closed.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include "platform/system/device.h"
 
 namespace hm {
+
+class ScreenOutput;
 
 struct DemoOptions {
     PlatformKind platform = PlatformKind::Android;
@@ -22,6 +26,8 @@ struct DemoOptions {
     std::string assetsDir;      // the app package
     std::uint64_t maxFrames = 40'000;
     double frameSeconds = 1.0 / 30;
+    ScreenOutput* screen = nullptr;  // a window and screenshots, when given
+    std::string screensDir;          // non-empty: a PNG of each of the launcher's screens here
 };
 
 // Runs the demo; 0 when the start ended with the script module running.

@@ -1,16 +1,20 @@
 // The hollowmere executable: reads the command line into the device facts, points the app
 // package at its folder, loads the start scene (whose launcher boots the client) and runs the
-// frame loop in real time, showing the launcher's panels in the terminal.
+// frame loop in real time, showing the launcher's panels in the terminal and, when asked for, in a
+// window and in screenshots.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "app/demo.h"
+#include "app/screen_output.h"
 #include "app/terminal_view.h"
 #include "bindings/call_bindings.h"
 #include "launcher/app_const.h"
@@ -59,6 +63,18 @@ int main(int argc, char** argv) {
                    "certificate authorities (PEM) that https servers are verified against (default: the system's)")
         ->check(CLI::ExistingFile);
 
+    hm::ScreenOptions screen;
+    std::vector<std::string> every;
+    app.add_flag("--window", screen.window, "show the client in a window (mouse: the pointer, Escape: the back key)");
+    app.add_option("--screenshot", screen.screenshot, "write a PNG of the last frame, drawn off screen");
+    app.add_option("--screenshot-every", every, "write a PNG every N frames into the folder DIR")
+        ->expected(2)
+        ->type_name("N DIR")
+        ->check([](const std::string& v) { return v.empty() ? "must not be empty" : std::string(); });
+    app.add_option("--screenshot-width", screen.shotWidth, "screenshots' width in pixels (default: the canvas's)")
+        ->check(CLI::Range(16, 8192));
+    app.add_option("--font", screen.font, "the UI font (it must hold CJK glyphs)")->check(CLI::ExistingFile);
+
     hm::DemoOptions demo;
     demo.simDir = HM_SIM_DIR;
     demo.examplesDir = HM_EXAMPLES_DIR;
@@ -74,7 +90,25 @@ int main(int argc, char** argv) {
     demoCommand->add_option("--update-server", demo.updateServer, "use this update server instead of serving the examples")
         ->check(endsWithSlash);
     demoCommand->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
+    demoCommand->add_option("--screens", demo.screensDir,
+                            "write a PNG of each of the launcher's screens into this folder (extraction, "
+                            "update offer, download, the module's screen)");
+    demoCommand->fallthrough();  // the screen options may follow "demo"
     CLI11_PARSE(app, argc, argv);
+    if (!every.empty()) {
+        try {
+            screen.every = std::stoull(every[0]);
+        } catch (const std::exception&) {
+            screen.every = 0;
+        }
+        if (screen.every == 0) {
+            std::fprintf(stderr, "--screenshot-every: N must be a whole number above 0\n");
+            return 2;
+        }
+        screen.everyDir = every[1];
+    }
+    // A window stays open until it is closed, unless a number of frames is given.
+    if (screen.window && app.count("--frames") == 0) frames = 0;
 
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
     if (!logFile.empty()) {
@@ -100,6 +134,8 @@ int main(int argc, char** argv) {
     if (*demoCommand) {
         demo.platform = *hm::parsePlatformKind(demoPlatform);
         demo.assetsDir = assets;
+        hm::ScreenOutput output(screen);
+        demo.screen = &output;
         return hm::runDemo(demo);
     }
 
@@ -107,6 +143,8 @@ int main(int argc, char** argv) {
     hm::FrameLoop loop(scene);
     hm::TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
     loop.addFrameEndService([&] { view.observe(scene); });
+    hm::ScreenOutput output(screen);
+    output.attach(loop);
     hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets);
     try {
         hm::resources().loadScene("Scenes/Start", scene);
@@ -116,9 +154,10 @@ int main(int argc, char** argv) {
     }
     std::uint64_t ran = loop.runRealTime(fps, frames);
     view.finish();
+    bool shotsWritten = output.finish(scene);
     loop.shutdown();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", scene.clock().time());
     hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames in " + seconds + " s");
-    return 0;
+    return shotsWritten ? 0 : 1;
 }

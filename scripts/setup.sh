@@ -12,6 +12,7 @@ packages=(
   libmono-2.0-dev mono-mcs libasio-dev libvorbis-dev
   clang libclang-rt-14-dev
   nginx-light
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wqy-microhei
 )
 
 missing=()

@@ -1,0 +1,37 @@
+// The pictures of image and raw-image elements, as textures of one renderer. A picture named
+// "button" is the PNG file "Sprites/button.png" of the app package; its gray look is made from it
+// once. Names that would leave the package folder, missing files and files that are not PNG
+// pictures give no texture (the element is then drawn as a plain rectangle in its colour) and
+// are reported once each.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/render/element_look.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace hm {
+
+class PictureCache {
+public:
+    explicit PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // Null when there is no such picture.
+    SDL_Texture* find(const std::string& name, Shading shading);
+
+    // Where a picture name leads within the package folder; empty for a name that is refused.
+    static std::string fileFor(const std::string& packageFolder, const std::string& name);
+
+private:
+    SDL_Renderer* renderer_;
+    std::map<std::pair<std::string, Shading>, SDL_Texture*> textures_;
+};
+
+}  // namespace hm

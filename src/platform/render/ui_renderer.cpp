@@ -1,0 +1,157 @@
+#include "platform/render/ui_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/raw_image.h"
+#include "platform/ui/text.h"
+
+namespace hm {
+
+namespace {
+
+struct LocalRect {
+    float x0, y0, x1, y1;
+};
+
+LocalRect rectOf(const Node& n) {
+    Vec2 s = n.size(), p = n.pivot();
+    return {-p.x * s.x, -p.y * s.y, (1 - p.x) * s.x, (1 - p.y) * s.y};
+}
+
+// A button that cannot be pressed dims the elements of its own node.
+bool disabledButton(const Node& n) {
+    auto* b = n.getComponent<Button>();
+    return b && !b->interactable();
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(DrawTarget& target, std::string fontFile)
+    : target_(target), pictures_(target.renderer()), texts_(target.renderer(), std::move(fontFile)) {}
+
+void UiRenderer::draw(const Scene& scene) {
+    SDL_Renderer* r = target_.renderer();
+    mapping_ = ViewMapping(canvasReferenceSize(scene), target_.size());
+    elementsDrawn_ = 0;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, background.r, background.g, background.b, background.a);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);  // textures are set to blend when made
+    for (auto& root : scene.roots()) drawNode(*root);
+    texts_.endFrame();
+}
+
+void UiRenderer::drawNode(const Node& n) {
+    if (!n.alive() || !n.activeSelf()) return;
+    bool disabled = disabledButton(n);
+    for (auto& c : n.components()) {
+        if (!c->alive()) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get()))
+            drawImage(n, *img, disabled);
+        else if (auto* raw = dynamic_cast<const RawImage*>(c.get()))
+            drawRawImage(n, *raw, disabled);
+        else if (auto* txt = dynamic_cast<const Text*>(c.get()))
+            drawText(n, *txt, disabled);
+    }
+    for (std::size_t i = 0; i < n.childCount(); ++i) drawNode(*n.child(i));
+}
+
+void UiRenderer::drawImage(const Node& n, const Image& img, bool disabled) {
+    float fill = img.fillAmount();
+    if (fill <= 0) return;
+    Shading shading = shadingOf(img.material().get());
+    LocalRect r = rectOf(n);
+    Quad q{r.x0, r.y0, r.x0 + (r.x1 - r.x0) * fill, r.y1};
+    q.u1 = fill;
+    SDL_Texture* t = img.picture().empty() ? nullptr : pictures_.find(img.picture(), shading);
+    drawQuad(n, q, drawColor(img.color(), shading, disabled), t);
+}
+
+void UiRenderer::drawRawImage(const Node& n, const RawImage& img, bool disabled) {
+    Shading shading = shadingOf(img.material().get());
+    LocalRect r = rectOf(n);
+    SDL_Texture* t = img.texture().empty() ? nullptr : pictures_.find(img.texture(), shading);
+    drawQuad(n, Quad{r.x0, r.y0, r.x1, r.y1}, drawColor(img.color(), shading, disabled), t);
+}
+
+void UiRenderer::drawText(const Node& n, const Text& txt, bool disabled) {
+    if (txt.text().empty()) return;
+    float ppu = pixelsPerUnit(n);
+    LocalRect r = rectOf(n);
+    TextPainter::Block b = texts_.layout(txt.text(), {r.x1 - r.x0, r.y1 - r.y0}, ppu);
+    if (!b.texture) return;
+    // The block centred in the rectangle; what reaches past the rectangle is cut off.
+    float bw = b.width / ppu, bh = b.height / ppu;
+    float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+    float bx0 = cx - bw / 2, bx1 = cx + bw / 2, by0 = cy - bh / 2, by1 = cy + bh / 2;
+    Quad q{std::max(bx0, r.x0), std::max(by0, r.y0), std::min(bx1, r.x1), std::min(by1, r.y1)};
+    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+    q.u0 = (q.x0 - bx0) / bw;
+    q.u1 = (q.x1 - bx0) / bw;
+    q.v0 = (by1 - q.y1) / bh;  // texture rows run downwards, local y upwards
+    q.v1 = (by1 - q.y0) / bh;
+    drawQuad(n, q, drawColor(txt.color(), shadingOf(txt.material().get()), disabled), b.texture);
+}
+
+float UiRenderer::pixelsPerUnit(const Node& n) const {
+    Vec3 a = n.transformPoint({0, 0, 0}), b = n.transformPoint({0, 1, 0});
+    Vec2 pa = mapping_.toSurface({a.x, a.y}), pb = mapping_.toSurface({b.x, b.y});
+    return std::hypot(pb.x - pa.x, pb.y - pa.y);
+}
+
+void UiRenderer::drawQuad(const Node& n, const Quad& q, DrawColor c, SDL_Texture* texture) {
+    if (c.a == 0) return;
+    const float xs[4] = {q.x0, q.x1, q.x1, q.x0};
+    const float ys[4] = {q.y1, q.y1, q.y0, q.y0};
+    const float us[4] = {q.u0, q.u1, q.u1, q.u0};
+    const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec3 w = n.transformPoint({xs[i], ys[i], 0});
+        Vec2 p = mapping_.toSurface({w.x, w.y});
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        v[i].position = {p.x, p.y};
+        v[i].color = {c.r, c.g, c.b, c.a};
+        v[i].tex_coord = {us[i], vs[i]};
+    }
+    SDL_Renderer* r = target_.renderer();
+    ++elementsDrawn_;
+    // Upright and not mirrored (most of a UI): the renderer's rectangle paths are many times faster
+    // in software than triangles.
+    constexpr float eps = 0.01f;
+    if (std::fabs(v[0].position.y - v[1].position.y) < eps && std::fabs(v[1].position.x - v[2].position.x) < eps &&
+        std::fabs(v[2].position.y - v[3].position.y) < eps && std::fabs(v[3].position.x - v[0].position.x) < eps &&
+        v[1].position.x > v[0].position.x && v[3].position.y > v[0].position.y) {
+        SDL_FRect dst{v[0].position.x, v[0].position.y, v[1].position.x - v[0].position.x,
+                      v[3].position.y - v[0].position.y};
+        if (!texture) {
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(r, &dst);
+            return;
+        }
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        SDL_Rect src{static_cast<int>(std::lround(q.u0 * tw)), static_cast<int>(std::lround(q.v0 * th)), 0, 0};
+        src.w = static_cast<int>(std::lround(q.u1 * tw)) - src.x;
+        src.h = static_cast<int>(std::lround(q.v1 * th)) - src.y;
+        if (src.w <= 0 || src.h <= 0) return;
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyF(r, texture, &src, &dst);
+        return;
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    SDL_RenderGeometry(r, texture, v, 4, indices, 6);
+}
+
+}  // namespace hm

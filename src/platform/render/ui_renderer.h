@@ -1,0 +1,57 @@
+// Draws the UI of a scene onto a draw target: every active node in drawing order (a node before
+// its children, children in their order), and on each node its drawn elements in the order they
+// were added: images (picture, colour, fill amount from the left, material), raw images and
+// texts, placed on screen as the node's position, rotation, scale, size and pivot place them.
+// The canvas's reference size is fitted onto the target (see ViewMapping).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/render/draw_target.h"
+#include "platform/render/element_look.h"
+#include "platform/render/picture_cache.h"
+#include "platform/render/text_painter.h"
+#include "platform/render/view_mapping.h"
+
+namespace hm {
+
+class Scene;
+class Node;
+class Image;
+class RawImage;
+class Text;
+
+class UiRenderer {
+public:
+    explicit UiRenderer(DrawTarget& target, std::string fontFile = defaultUiFont());
+
+    // Clears the target and draws the scene as it stands.
+    void draw(const Scene& scene);
+
+    // The mapping of the frame drawn last (for turning window positions into screen points).
+    const ViewMapping& mapping() const { return mapping_; }
+    std::size_t elementsDrawn() const { return elementsDrawn_; }
+
+    DrawColor background{0, 0, 0, 255};
+
+private:
+    struct Quad {
+        float x0, y0, x1, y1;  // in the node's own rectangle space
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    };
+    void drawNode(const Node& node);
+    void drawImage(const Node& node, const Image& image, bool disabled);
+    void drawRawImage(const Node& node, const RawImage& image, bool disabled);
+    void drawText(const Node& node, const Text& text, bool disabled);
+    void drawQuad(const Node& node, const Quad& q, DrawColor color, SDL_Texture* texture);
+    float pixelsPerUnit(const Node& node) const;
+
+    DrawTarget& target_;
+    PictureCache pictures_;
+    TextPainter texts_;
+    ViewMapping mapping_;
+    std::size_t elementsDrawn_ = 0;
+};
+
+}  // namespace hm

@@ -1,0 +1,58 @@
+#include "platform/render/window_input.h"
+
+#include <SDL.h>
+
+#include "platform/input/input.h"
+
+namespace hm {
+
+bool WindowInput::handle(const SDL_Event& e, const ViewMapping& mapping, float pointScale) {
+    auto at = [&](int x, int y) {
+        return mapping.toScreen({static_cast<float>(x) * pointScale, static_cast<float>(y) * pointScale});
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+            // Focus lost while pressed: the release will not come, so end the press where it is.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                input_.releasePointer(at(x, y));
+                held_ = false;
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !held_) {
+                held_ = true;
+                input_.pressPointer(at(e.button.x, e.button.y));
+            }
+            return true;
+        case SDL_MOUSEMOTION:
+            if (held_) input_.movePointer(at(e.motion.x, e.motion.y));
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && held_) {
+                held_ = false;
+                input_.releasePointer(at(e.button.x, e.button.y));
+            }
+            return true;
+        case SDL_KEYDOWN:
+            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && !backHeld_) {
+                backHeld_ = true;
+                input_.pressBackKey();
+            }
+            return true;
+        case SDL_KEYUP:
+            if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && backHeld_) {
+                backHeld_ = false;
+                input_.releaseBackKey();
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+}  // namespace hm

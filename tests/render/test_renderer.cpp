@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "platform/render/offscreen_shot.h"
+#include "platform/resources/resources.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "render/pixels.h"
+#include "support/world.h"
+#include "ui/gray/ui_shader.h"
+#include "ui/panels/extract_res_info_ui.h"
+#include "ui/panels/panel_types.h"
+#include "ui/press/press_feedback.h"
+
+namespace hm {
+namespace {
+
+using test::Box;
+using test::bright;
+using test::extent;
+using test::lit;
+using test::World;
+
+// A scene with the start scene's canvas (1280x720, screen coordinates y up), drawn off screen at
+// that size so that one screen unit is one pixel; surface y = 720 - screen y.
+struct RenderTest : ::testing::Test {
+    World w;
+    Node* canvas;
+    OffscreenShot shot;
+    RenderTest() {
+        registerPanelComponentTypes(ComponentRegistry::global());
+        resources().setPackageFolder(HM_SOURCE_DIR "/assets");
+        canvas = w.scene.createNode("Canvas");
+        canvas->setLocalPosition({640, 360, 0});
+        canvas->setSize({1280, 720});
+    }
+    // A plain coloured rectangle centred on (x, y) of the screen.
+    Node* rect(const char* name, float x, float y, Vec2 size, Color c, Node* parent = nullptr) {
+        Node* n = w.scene.createNode(name, parent ? parent : canvas);
+        n->setWorldPosition({x, y, 0});
+        n->setSize(size);
+        n->addComponent<Image>()->setColor(c);
+        return n;
+    }
+    Node* text(const char* name, const std::string& s, float x, float y, Vec2 size, Node* parent = nullptr) {
+        Node* n = w.scene.createNode(name, parent ? parent : canvas);
+        n->setWorldPosition({x, y, 0});
+        n->setSize(size);
+        n->addComponent<Text>()->setText(s);
+        return n;
+    }
+    const PixelImage& draw() { return shot.capture(w.scene); }
+};
+
+TEST_F(RenderTest, ProgressBarFillFollowsTheFillAmount) {
+    Node* panel = resources().instantiate("Prefab/ExtractResUI", canvas);
+    auto* ui = panel->getComponent<ExtractResInfoUI>();
+    ui->InitExtractResUI();
+    // The bar: 1000 wide from x 140, centred on screen y 80 (surface row 640).
+    for (auto [cur, width] : std::vector<std::pair<float, int>>{{0, 0}, {33, 330}, {100, 1000}}) {
+        ui->RenewInfo(cur, 100, "");
+        const PixelImage& img = draw();
+        Box bar = extent(img, bright, 0, 630, 1280, 650);
+        EXPECT_NEAR(bar.width(), width, 1) << "fill " << cur / 100;
+        if (width > 0) {
+            EXPECT_NEAR(bar.x0, 140, 1);
+        }
+    }
+}
+
+TEST_F(RenderTest, GrayedSubtreeIsGrayAndTheReverseCallRestoresIt) {
+    Node* group = rect("Card", 400, 360, {300, 200}, {0.9f, 0.2f, 0.1f, 1});
+    rect("Badge", 350, 360, {80, 80}, {0.1f, 0.3f, 0.9f, 1}, group);
+    text("Name", "Hollowmere 队伍", 400, 300, {280, 60}, group)->getComponent<Text>()->setColor({0.2f, 1, 0.3f, 1});
+    rect("Outside", 900, 360, {200, 200}, {0.1f, 0.9f, 0.2f, 1});
+    auto colourful = [](Rgba p) { return p.r != p.g || p.g != p.b; };
+    auto inCard = [&](const PixelImage& img) { return extent(img, colourful, 250, 260, 550, 460); };
+
+    ASSERT_FALSE(inCard(draw()).empty());
+    UIShader shader;
+    shader.SetGray(group, true);
+    const PixelImage& gray = draw();
+    EXPECT_TRUE(inCard(gray).empty()) << "a pixel of the grayed card has colour";
+    EXPECT_FALSE(extent(gray, lit, 250, 260, 550, 460).empty());            // still drawn
+    EXPECT_TRUE(colourful(gray.at(900, 360)));                             // the rest keeps its colour
+    Rgba card = gray.at(450, 330);
+    EXPECT_NEAR(card.r, 255 * (0.299 * 0.9 + 0.587 * 0.2 + 0.114 * 0.1), 2);  // by brightness, not dropped
+
+    shader.SetGray(group, false);
+    const PixelImage& back = draw();
+    Rgba restored = back.at(450, 330);
+    EXPECT_GT(restored.r, 200);
+    EXPECT_LT(restored.g, 80);
+    EXPECT_FALSE(extent(back, [](Rgba p) { return p.g > p.r + 100 && p.g > p.b + 100; }, 250, 260, 550, 460).empty())
+        << "the text has its green back";
+}
+
+TEST_F(RenderTest, PressedButtonIsDrawnAtThePressedScale) {
+    w.step = 0.05;
+    Node* btn = rect("Btn", 640, 360, {400, 100}, {1, 1, 1, 1});
+    btn->addComponent<Button>();
+    auto* anim = btn->addComponent<BtnDownAnimat>();
+    w.frame();
+    EXPECT_EQ(extent(draw(), bright).width(), 400);
+
+    w.scene.input().pressPointer({640, 360});
+    w.frame();
+    Box pressed = extent(draw(), bright);
+    EXPECT_NEAR(pressed.width(), 400 * anim->doX, 1);
+    EXPECT_NEAR(pressed.height(), 100 * anim->doY, 1);
+    EXPECT_NEAR((pressed.x0 + pressed.x1) / 2.0, 640, 1);  // shrinks about its pivot
+
+    w.scene.input().releasePointer({640, 360});
+    w.frame();
+    Box released = extent(draw(), lit);
+    EXPECT_NEAR(released.width(), 400, 1);
+}
+
+TEST_F(RenderTest, TextStaysInsideItsRectangle) {
+    // Longer than its box in both directions: wrapped, made smaller, and whatever is left cut off.
+    std::string long_;
+    for (int i = 0; i < 40; ++i) long_ += "更新版本资源 words ";
+    struct Case {
+        const char* what;
+        std::string s;
+        Vec2 size;
+    };
+    for (const Case& c : {Case{"short", "Hello", {300, 60}}, Case{"long", long_, {240, 80}},
+                          Case{"cjk", "首次打开需要解压文件!", {200, 40}}}) {
+        Node* n = text("T", c.s, 640, 360, c.size);
+        const PixelImage& img = draw();
+        Box ink = extent(img, lit);
+        ASSERT_FALSE(ink.empty()) << c.what;
+        float left = 640 - c.size.x / 2, top = 360 - c.size.y / 2;
+        EXPECT_GE(ink.x0, left - 1) << c.what;
+        EXPECT_LE(ink.x1, left + c.size.x) << c.what;
+        EXPECT_GE(ink.y0, top - 1) << c.what;
+        EXPECT_LE(ink.y1, top + c.size.y) << c.what;
+        n->destroy();
+        w.frame();
+    }
+}
+
+TEST_F(RenderTest, CjkGlyphsHaveTheirOwnShapes) {
+    // One glyph to a cell; a font without them would draw the same box in every cell.
+    const std::vector<std::string> glyphs = {"解", "压", "文", "件", "更", "新", "版", "本"};
+    for (std::size_t i = 0; i < glyphs.size(); ++i) text("G", glyphs[i], 100 + 120.0f * i, 360, {100, 100});
+    const PixelImage& img = draw();
+    std::set<std::vector<bool>> shapes;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        int x0 = 50 + 120 * static_cast<int>(i), y0 = 310;
+        std::vector<bool> mask;
+        int ink = 0;
+        for (int y = y0; y < y0 + 100; ++y)
+            for (int x = x0; x < x0 + 100; ++x) {
+                bool on = img.at(x, y).r > 128;
+                mask.push_back(on);
+                ink += on;
+            }
+        EXPECT_GT(ink, 30) << glyphs[i] << " drew nothing";
+        shapes.insert(mask);
+    }
+    EXPECT_EQ(shapes.size(), glyphs.size());
+}
+
+TEST_F(RenderTest, WindowOfAnotherSizeShowsTheWholeCanvasFitted) {
+    rect("Corner", 50, 50, {100, 100}, {1, 1, 1, 1});
+    OffscreenShot half(defaultUiFont(), 640);
+    const PixelImage& img = half.capture(w.scene);
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 360);
+    Box corner = extent(img, bright);
+    EXPECT_EQ(corner.x0, 0);
+    EXPECT_EQ(corner.y1, 359);
+    EXPECT_NEAR(corner.width(), 50, 1);
+}
+
+}  // namespace
+}  // namespace hm

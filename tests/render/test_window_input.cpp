@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/render/app_window.h"
+#include "platform/render/offscreen_shot.h"
+#include "platform/render/window_input.h"
+#include "platform/ui/button.h"
+#include "platform/ui/hit_group.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "render/pixels.h"
+#include "support/world.h"
+#include "ui/drag/move_team_item.h"
+
+namespace hm {
+namespace {
+
+using test::World;
+
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+// A window half the canvas's size: window (x, y) is screen (2x, 720 - 2y).
+struct WindowInputTest : ::testing::Test {
+    World w;
+    ViewMapping mapping{{1280, 720}, {640, 360}};
+    WindowInput input{w.scene.input()};
+    bool feed(const SDL_Event& e) { return input.handle(e, mapping); }
+};
+
+TEST_F(WindowInputTest, MouseDragMovesATeamCardToTheOtherSlot) {
+    Node* canvas = w.scene.createNode("Canvas");
+    canvas->setLocalPosition({640, 360, 0});
+    canvas->setSize({1280, 720});
+    auto slot = [&](float x) {
+        Node* s = w.scene.createNode(MoveTeamItem::kSlotName, canvas);
+        s->setWorldPosition({x, 360, 0});
+        s->setSize({200, 260});
+        s->addComponent<Image>()->setColor({0.2f, 0.2f, 0.2f, 1});
+        return s;
+    };
+    slot(300);
+    Node* right = slot(980);
+    Node* card = w.scene.createNode("Card", canvas);
+    card->setWorldPosition({300, 360, 0});
+    card->setSize({160, 220});
+    card->addComponent<Image>()->setColor({0.9f, 0.6f, 0.1f, 1});
+    Node* name = card->createChild("NameText");
+    name->setSize({160, 40});
+    name->addComponent<Text>()->setCatchesHits(false);
+    Node* stars = card->createChild("StartNode");
+    for (int i = 1; i <= 5; ++i) stars->createChild("node" + std::to_string(i));
+    card->addComponent<MoveTeamItem>();
+    w.frame();
+
+    // From the left slot (window 150, 180) across to the right one (window 490, 180).
+    ASSERT_TRUE(feed(mouse(SDL_MOUSEBUTTONDOWN, 150, 180)));
+    w.frame();
+    for (int x = 170; x <= 490; x += 40) {
+        feed(mouse(SDL_MOUSEMOTION, x, 182));
+        w.frame();
+    }
+    feed(mouse(SDL_MOUSEBUTTONUP, 490, 182));
+    w.frame();
+
+    EXPECT_FALSE(input.pointerHeld());
+    Vec3 at = card->worldPosition();
+    EXPECT_NEAR(at.x, 980, 1);
+    EXPECT_NEAR(at.y, 356, 1);
+    EXPECT_TRUE(card->getComponent<HitGroup>()->blocksHits());
+    // And it is drawn there, above the slot.
+    OffscreenShot shot;
+    const PixelImage& img = shot.capture(w.scene);
+    Rgba there = img.at(980, 364), left = img.at(300, 360);
+    EXPECT_GT(there.r, 200);
+    EXPECT_LT(left.r, 80);
+    (void)right;
+}
+
+TEST_F(WindowInputTest, EscapeIsTheBackKeyAndClosingAsksToQuit) {
+    feed(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    w.frame();
+    EXPECT_TRUE(w.scene.input().backKeyDown());
+    SDL_Event repeat = key(SDL_KEYDOWN, SDLK_ESCAPE);
+    repeat.key.repeat = 1;
+    feed(repeat);
+    w.frame();
+    EXPECT_FALSE(w.scene.input().backKeyDown());  // held, not pressed again
+    EXPECT_TRUE(w.scene.input().backKeyHeld());
+    feed(key(SDL_KEYUP, SDLK_ESCAPE));
+    feed(key(SDL_KEYDOWN, SDLK_a));
+    w.frame();
+    EXPECT_TRUE(w.scene.input().backKeyUp());
+    EXPECT_FALSE(w.scene.input().backKeyHeld());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(feed(quit));
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    EXPECT_FALSE(feed(close));
+}
+
+// The window itself, on SDL's off-screen video driver: events reach the input, frames are shown.
+TEST(AppWindow, TakesEventsIntoTheInputAndShowsFrames) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    World w;
+    Node* panel = w.scene.createNode("Panel");
+    panel->setWorldPosition({640, 360, 0});
+    panel->addComponent<Image>();
+    panel->addComponent<Button>();
+    std::string whyNot;
+    auto window = AppWindow::open("test", {640, 360}, w.scene, defaultUiFont(), whyNot);
+    ::unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(window) << whyNot;
+    SDL_Event down = mouse(SDL_MOUSEBUTTONDOWN, 320, 180);
+    SDL_PushEvent(&down);
+    EXPECT_TRUE(window->pumpEvents());
+    w.frame();
+    EXPECT_EQ(w.loop.pointerEvents().pressedNode(), panel);
+    window->present();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window->pumpEvents());
+}
+
+TEST(ViewMapping, FitsTheReferenceCentredAndMapsBothWays) {
+    ViewMapping wide({1280, 720}, {1920, 720});  // bars left and right
+    EXPECT_FLOAT_EQ(wide.scale(), 1);
+    EXPECT_EQ(wide.toSurface({0, 720}), (Vec2{320, 0}));
+    EXPECT_EQ(wide.toScreen({320 + 640, 360}), (Vec2{640, 360}));
+    ViewMapping small({1280, 720}, {640, 480});  // bars above and below
+    EXPECT_FLOAT_EQ(small.scale(), 0.5f);
+    EXPECT_EQ(small.toSurface({1280, 0}), (Vec2{640, 420}));
+    EXPECT_EQ(small.toScreen(small.toSurface({123, 456})), (Vec2{123, 456}));
+    ViewMapping degenerate({0, 0}, {0, 0});
+    EXPECT_GT(degenerate.scale(), 0);
+}
+
+}  // namespace
+}  // namespace hm
