@@ -53,6 +53,10 @@ Network* networkOrRaise(std::int64_t h) {
 // Calls a script delegate from whatever thread the session is on; a failure is logged there.
 template <class F>
 void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F&& makeArgs) {
+    if (!d->live()) {
+        d->call(nullptr);  // notes once that the module is gone, calls nothing
+        return;
+    }
     try {
         // Arguments are made in the domain, so the thread is attached for the whole delivery.
         ScriptThreadScope scope(d->domain());

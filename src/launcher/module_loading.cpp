@@ -2,6 +2,7 @@
 // module image (and on the desktop its symbols) read whole into memory, the registrations, the
 // redirection of the generic component calls, and the call of the entry type's InitGame with the
 // UI root "Canvas". On phones the server's notice can stop the load.
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
@@ -19,6 +20,7 @@
 #include "scripthost/host_calls.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
+#include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
 #include "ui/panels/prompt_ui.h"
 
@@ -48,6 +50,16 @@ MonoClass* classOf(MonoReflectionType* type) {
 
 bool isHostType(ScriptDomain& d, MonoClass* k) { return k && mono_class_get_image(k) == d.hostImage(); }
 
+// A class of the loaded module that can carry a script component: a concrete class deriving
+// from the behaviour base. Anything else (a string, an array, a delegate, an abstract class, a
+// class of another assembly) would give an object the adaptor cannot run.
+bool isScriptComponentClass(ScriptDomain& domain, MonoClass* k) {
+    MonoClass* base = domain.hostClass("Behaviour");
+    if (!base || !domain.moduleImage() || mono_class_get_image(k) != domain.moduleImage()) return false;
+    if (mono_class_get_flags(k) & MONO_TYPE_ATTR_ABSTRACT) return false;
+    return mono_class_is_subclass_of(k, base, false);
+}
+
 // The generic AddComponent of script code: host types as the engine does it, script types as a
 // script object (created without running its constructor) on a behaviour adaptor, whose
 // creation method runs before the call returns.
@@ -55,6 +67,11 @@ MonoObject* AddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* t
     MonoClass* k = classOf(type);
     if (!k) return nullptr;
     if (isHostType(domain, k)) return engineAddComponent(domain, node, type);
+    if (!isScriptComponentClass(domain, k)) {
+        raiseIntoScript("ArgumentException", "AddComponent: " + scriptTypeName(k) +
+                                                 " is neither a host component type nor a script component class of the module");
+        return nullptr;
+    }
     if (!domain.registrations.hasAdaptor("Behaviour")) {
         raiseIntoScript("InvalidOperationException", "no cross-binding adaptor is registered for Behaviour");
         return nullptr;
@@ -62,10 +79,8 @@ MonoObject* AddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* t
     MonoObject* obj = mono_object_new(domain.raw(), k);
     auto* adaptor = node->addComponent<ScriptBehaviour>();  // its creation call finds no object yet
     adaptor->attach(domain, obj);
-    if (MonoClass* base = domain.hostClass("Behaviour"); base && mono_class_is_subclass_of(k, base, false)) {
-        std::int64_t handle = hostHandleOf(adaptor);
-        mono_field_set_value(obj, mono_class_get_field_from_name(base, "adaptor"), &handle);
-    }
+    std::int64_t handle = hostHandleOf(adaptor);
+    mono_field_set_value(obj, mono_class_get_field_from_name(domain.hostClass("Behaviour"), "adaptor"), &handle);
     try {
         adaptor->forwardCreate();
     } catch (const ScriptError& e) {
@@ -113,8 +128,12 @@ Task AppStart::LoadHotFixAssembly() {
     }
     // 3.
     showWaitIndicator(gameDesc[0]);
-    // 4.
+    // 4. A module is never unloaded under its own running code: a load started from inside a
+    // script call waits for the frame after it. Unloading ends the old module's components and
+    // tasks first (ScriptDomain).
+    while (ScriptCallScope::active()) co_await nextFrame();
     appdomain.reset();
+    forgetScriptFailures();
     appdomain = std::make_shared<ScriptDomain>();
     // 5.
     if (device().isPhone()) {
@@ -164,6 +183,9 @@ Task AppStart::LoadHotFixAssembly() {
 }
 
 void AppStart::SetupCLRRedirection() {
+    // One of each belongs to the start scene; a second launcher would boot again inside the
+    // script call that made it.
+    for (const char* only : {"AppStart", "Network", "ResManage", "myChannelSDK"}) refuseScriptAddComponent(only);
     if (appdomain && hasGenericForm(*appdomain, "AddComponent")) addComponentRedirect = &AddComponent;
 }
 

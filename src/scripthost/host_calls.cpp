@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -27,6 +28,7 @@
 #include "scripthost/script_runtime.h"
 #include "scripthost/json_mapper.h"
 #include "scripthost/managed_action.h"
+#include "scripthost/script_failures.h"
 #include "scripthost/script_task.h"
 
 namespace hm {
@@ -36,11 +38,27 @@ ComponentCallHandler getComponentRedirect = nullptr;
 
 // --- host object handles ---
 
+// A handle names one host object for the life of the domain and is never reused, so a wrapper
+// that script code keeps after its object is gone reads as null. Entries of destroyed objects
+// are swept out as the table grows, so churning nodes leaves it at the size of what is alive.
 namespace {
 struct Table {
     std::int64_t next = 1;
     std::unordered_map<std::int64_t, Ref<Object>> byHandle;
     std::unordered_map<const Object*, std::int64_t> byObject;
+    std::size_t sweepAt = 1024;
+
+    void sweep() {
+        for (auto it = byHandle.begin(); it != byHandle.end();) {
+            if (it->second.get()) {
+                ++it;
+                continue;
+            }
+            it = byHandle.erase(it);
+        }
+        std::erase_if(byObject, [&](const auto& entry) { return !byHandle.contains(entry.second); });
+        sweepAt = std::max<std::size_t>(1024, byHandle.size() * 2);
+    }
 };
 Table& table() {
     static Table t;
@@ -51,7 +69,12 @@ Table& table() {
 std::int64_t hostHandleOf(Object* o) {
     if (!o) return 0;
     auto& t = table();
-    if (auto it = t.byObject.find(o); it != t.byObject.end() && t.byHandle[it->second].get() == o) return it->second;
+    if (auto it = t.byObject.find(o); it != t.byObject.end()) {
+        if (auto h = t.byHandle.find(it->second); h != t.byHandle.end() && h->second.get() == o) return it->second;
+        t.byHandle.erase(it->second);  // another object that had the same address, now gone
+        t.byObject.erase(it);
+    }
+    if (t.byHandle.size() >= t.sweepAt) t.sweep();
     std::int64_t h = t.next++;
     t.byHandle[h] = Ref<Object>(o);
     t.byObject[o] = h;
@@ -64,9 +87,12 @@ Object* hostObjectOf(std::int64_t h) {
     return it == t.byHandle.end() ? nullptr : it->second.get();
 }
 
+std::size_t hostHandleCount() { return table().byHandle.size(); }
+
 void forgetHostObjects() {
     table().byHandle.clear();
     table().byObject.clear();
+    table().sweepAt = 1024;
 }
 
 MonoObject* wrapHost(ScriptDomain& domain, Object* o) {
@@ -109,11 +135,14 @@ MonoArray* newScriptTexts(const std::vector<std::string>& texts) {
 
 void raiseIntoScript(const char* kind, const std::string& message) {
     MonoException* e = nullptr;
-    if (std::string(kind) == "NullReferenceException")
+    const std::string k = kind;
+    if (k == "NullReferenceException")
         e = mono_get_exception_null_reference();
+    else if (k == "ArgumentException")
+        e = mono_get_exception_argument(nullptr, message.c_str());
     else
         e = mono_get_exception_invalid_operation(message.c_str());
-    if (std::string(kind) == "NullReferenceException") Log::error("script host: " + message);
+    if (k == "NullReferenceException") Log::error("script host: " + message);
     mono_runtime_set_pending_exception(e, false);
 }
 
@@ -383,7 +412,13 @@ void add(const char* name, const void* fn) { mono_add_internal_call(name, fn); }
 
 }  // namespace
 
-void setScriptScene(Scene* scene) { sceneOfScripts = scene; }
+void setScriptScene(Scene* scene) {
+    sceneOfScripts = scene;
+    if (scene)
+        setScriptFailureClock([scene] { return scene->clock().time(); });
+    else
+        setScriptFailureClock(nullptr);
+}
 
 void registerHostCalls() {
     add("Hollowmere.Host.Log::Info", (const void*)Log_Info);
@@ -440,16 +475,33 @@ MonoClass* classOf(MonoReflectionType* type) {
 bool isHostType(ScriptDomain& d, MonoClass* k) { return k && mono_class_get_image(k) == d.hostImage(); }
 }  // namespace
 
+std::set<std::string>& notAddableByScripts() {
+    static std::set<std::string> names;
+    return names;
+}
+
+void refuseScriptAddComponent(const std::string& hostTypeName) { notAddableByScripts().insert(hostTypeName); }
+
+std::string scriptTypeName(MonoClass* k) {
+    if (!k) return "a null type";
+    std::string ns = mono_class_get_namespace(k);
+    std::string name = mono_class_get_name(k);
+    return ns.empty() ? name : ns + "." + name;
+}
+
 MonoObject* engineAddComponent(ScriptDomain& d, Node* node, MonoReflectionType* type) {
     MonoClass* k = classOf(type);
-    if (!isHostType(d, k)) {
-        raiseIntoScript("InvalidOperationException",
-                        std::string("AddComponent: ") + (k ? mono_class_get_name(k) : "?") + " is not a host component type");
+    MonoClass* component = d.hostClass("Component");
+    const ComponentRegistry::Entry* entry = nullptr;
+    if (isHostType(d, k) && component && mono_class_is_subclass_of(k, component, false))
+        entry = ComponentRegistry::global().find(mono_class_get_name(k));
+    if (!entry) {
+        raiseIntoScript("ArgumentException",
+                        "AddComponent: " + scriptTypeName(k) + " is not a host component type");
         return nullptr;
     }
-    auto* entry = ComponentRegistry::global().find(mono_class_get_name(k));
-    if (!entry) {
-        raiseIntoScript("InvalidOperationException", std::string("AddComponent: no host component ") + mono_class_get_name(k));
+    if (notAddableByScripts().contains(mono_class_get_name(k))) {
+        raiseIntoScript("ArgumentException", "AddComponent: " + scriptTypeName(k) + " cannot be added by script code");
         return nullptr;
     }
     auto c = entry->create();

@@ -12,6 +12,7 @@
 
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoReflectionType MonoReflectionType;
+typedef struct _MonoClass MonoClass;
 
 namespace hm {
 
@@ -30,8 +31,14 @@ using ComponentCallHandler = MonoObject* (*)(ScriptDomain& domain, Node* node, M
 extern ComponentCallHandler addComponentRedirect;
 extern ComponentCallHandler getComponentRedirect;
 
-// The engine's own component calls for a type object: host types only.
+// The engine's own component calls for a type object: host types only. Adding anything that is
+// not a host component type, or one refused below, raises an argument error naming the type.
 MonoObject* engineAddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type);
+// Host component types that script code may find but never add (one of each belongs to the
+// start scene: the launcher, the session, ...).
+void refuseScriptAddComponent(const std::string& hostTypeName);
+// "Namespace.Name" of a type, for error texts.
+std::string scriptTypeName(MonoClass* type);
 MonoObject* engineGetComponent(ScriptDomain& domain, Node* node, MonoReflectionType* type);
 
 // Stepwise tasks that script code holds by number (script iterators, timed actions).

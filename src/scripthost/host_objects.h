@@ -1,8 +1,10 @@
 // Host objects as script code sees them: every scene node or component handed to the script
 // module gets a number (its handle), and the managed wrapper of its host class carries it. A
-// handle of an object that has been destroyed reads as null on the managed side.
+// handle of an object that has been destroyed reads as null on the managed side; its entry is
+// released, and handles are never reused within a process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ class ScriptDomain;
 
 std::int64_t hostHandleOf(Object* object);  // 0 for null
 Object* hostObjectOf(std::int64_t handle);   // null when unknown or destroyed
+std::size_t hostHandleCount();               // entries of the handle table now
 // The managed wrapper for a host object (a script component gives its script object); null for
 // null.
 MonoObject* wrapHost(ScriptDomain& domain, Object* object);

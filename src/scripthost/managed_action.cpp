@@ -1,44 +1,86 @@
 #include "scripthost/managed_action.h"
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
 #include <memory>
 
+#include "platform/system/log.h"
+#include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
 
+std::string delegateMethodName(MonoObject* delegate) {
+    if (!delegate) return "?";
+    MonoClass* k = mono_object_get_class(delegate);
+    // The runtime keeps the target method in the delegate's own field "method".
+    MonoClassField* field = nullptr;
+    for (MonoClass* c = k; c && !field; c = mono_class_get_parent(c)) field = mono_class_get_field_from_name(c, "method");
+    if (!field) return mono_class_get_name(k);
+    MonoMethod* target = nullptr;
+    mono_field_get_value(delegate, field, &target);
+    if (!target) return mono_class_get_name(k);
+    MonoClass* owner = mono_method_get_class(target);
+    std::string name = mono_class_get_name(owner);
+    for (MonoClass* outer = mono_class_get_nesting_type(owner); outer; outer = mono_class_get_nesting_type(outer)) {
+        name = std::string(mono_class_get_name(outer)) + "." + name;
+        owner = outer;
+    }
+    std::string ns = mono_class_get_namespace(owner);
+    return (ns.empty() ? name : ns + "." + name) + "." + mono_method_get_name(target);
+}
+
+void noteStaleScriptCall(std::atomic<bool>& noted, const std::string& what, std::uint64_t generation) {
+    if (noted.exchange(true)) return;
+    Log::error("script host: " + what + " belongs to an unloaded script module (generation " +
+               std::to_string(generation) + "); not called");
+}
+
 namespace {
 // Made in place only: a copy would free the handle twice.
 struct Held {
-    Held(std::uint32_t h, ScriptDomain* d) : handle(h), domain(d) {}
+    Held(std::uint32_t h, std::uint64_t g, std::string m) : handle(h), generation(g), method(std::move(m)) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     std::uint32_t handle;
-    ScriptDomain* domain;
+    std::uint64_t generation;
+    std::string method;
+    std::atomic<bool> staleNoted{false};
     ~Held() {
-        if (ScriptDomain::current() == domain) mono_gchandle_free(handle);
+        if (ScriptDomain::live(generation)) mono_gchandle_free(handle);
     }
 };
 }  // namespace
 
 std::function<void()> managedAction(ScriptDomain& domain, MonoObject* delegate) {
-    auto held = std::make_shared<Held>(mono_gchandle_new(delegate, 0), &domain);
+    auto held = std::make_shared<Held>(mono_gchandle_new(delegate, 0), domain.generation(), delegateMethodName(delegate));
     return [held] {
-        if (ScriptDomain::current() != held->domain) return;
+        if (!ScriptDomain::live(held->generation)) {
+            noteStaleScriptCall(held->staleNoted, held->method, held->generation);
+            return;
+        }
         MonoObject* exception = nullptr;
-        mono_runtime_delegate_invoke(mono_gchandle_get_target(held->handle), nullptr, &exception);
-        if (exception) throw ScriptError(ScriptDomain::describe(exception));
+        {
+            ScriptCallScope inScript;
+            mono_runtime_delegate_invoke(mono_gchandle_get_target(held->handle), nullptr, &exception);
+        }
+        if (exception) reportScriptFailure(held->method, ScriptDomain::describe(exception));
     };
 }
 
 ManagedDelegate::ManagedDelegate(ScriptDomain& domain, MonoObject* delegate)
-    : domain_(&domain), handle_(mono_gchandle_new(delegate, 0)) {}
+    : domain_(&domain),
+      generation_(domain.generation()),
+      handle_(mono_gchandle_new(delegate, 0)),
+      method_(delegateMethodName(delegate)) {}
 
 ManagedDelegate::~ManagedDelegate() {
-    if (ScriptDomain::current() == domain_) mono_gchandle_free(handle_);
+    if (ScriptDomain::live(generation_)) mono_gchandle_free(handle_);
 }
+
+bool ManagedDelegate::live() const { return ScriptDomain::live(generation_); }
 
 namespace {
 thread_local int scopeDepth = 0;
@@ -60,8 +102,12 @@ ScriptThreadScope::~ScriptThreadScope() {
 }
 
 void ManagedDelegate::call(void** args) const {
-    if (ScriptDomain::current() != domain_) return;
+    if (!live()) {
+        noteStaleScriptCall(staleNoted_, method_, generation_);
+        return;
+    }
     ScriptThreadScope scope(*domain_);
+    ScriptCallScope inScript;
     MonoObject* exception = nullptr;
     mono_runtime_delegate_invoke(mono_gchandle_get_target(handle_), args, &exception);
     if (exception) throw ScriptError(ScriptDomain::describe(exception));

@@ -1,10 +1,13 @@
 // A parameterless delegate of script code held by the host as a callback: kept alive by a GC
-// handle, called in its domain (a call after the domain is gone does nothing), and a failure
-// raises ScriptError with the managed stack trace.
+// handle and called in the domain generation it was made in; a call after that domain is gone
+// does nothing (noted once in the log). A failure is logged through the script failure log,
+// naming the delegate's class and method, and does not reach the host code that called it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 typedef struct _MonoObject MonoObject;
 
@@ -29,7 +32,8 @@ private:
 
 // A delegate with arguments, called with the given argument pointers (as the runtime takes them).
 // It may be called from any thread: a thread that is not yet known to the runtime is attached.
-// A failure raises ScriptError.
+// A failure raises ScriptError. Once its domain generation is gone, call() does nothing (noted
+// once in the log).
 class ManagedDelegate {
 public:
     ManagedDelegate(ScriptDomain& domain, MonoObject* delegate);
@@ -37,11 +41,24 @@ public:
     ManagedDelegate(const ManagedDelegate&) = delete;
     ManagedDelegate& operator=(const ManagedDelegate&) = delete;
     void call(void** args) const;
+    // Whether its domain is still there; domain() may be used only while it is.
+    bool live() const;
     ScriptDomain& domain() const { return *domain_; }
+    std::uint64_t generation() const { return generation_; }
+    // "Namespace.Class.Method" of the delegate's target method, for log lines.
+    const std::string& method() const { return method_; }
 
 private:
     ScriptDomain* domain_;
+    std::uint64_t generation_;
     std::uint32_t handle_;
+    std::string method_;
+    mutable std::atomic<bool> staleNoted_{false};
 };
+
+// "Namespace.Class.Method" of a delegate's target method.
+std::string delegateMethodName(MonoObject* delegate);
+// Notes once per holder that a script callback of an unloaded module was not called.
+void noteStaleScriptCall(std::atomic<bool>& noted, const std::string& what, std::uint64_t generation);
 
 }  // namespace hm

@@ -4,11 +4,16 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
+#include <vector>
+
+#include "platform/system/log.h"
+#include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
 
 namespace {
+
 ScriptBehaviour::Thunk thunkFor(MonoObject* obj, const char* name) {
     for (MonoClass* k = mono_object_get_class(obj); k; k = mono_class_get_parent(k))
         if (MonoMethod* m = mono_class_get_method_from_name(k, name, 0)) {
@@ -17,30 +22,102 @@ ScriptBehaviour::Thunk thunkFor(MonoObject* obj, const char* name) {
         }
     return nullptr;
 }
+
+std::string fullName(MonoClass* k) {
+    std::string name = mono_class_get_name(k);
+    for (MonoClass* outer = mono_class_get_nesting_type(k); outer; outer = mono_class_get_nesting_type(outer)) {
+        name = std::string(mono_class_get_name(outer)) + "." + name;
+        k = outer;
+    }
+    std::string ns = mono_class_get_namespace(k);
+    return ns.empty() ? name : ns + "." + name;
+}
+
+// Every adaptor that has a script object attached, so that an unloading domain can end its own.
+std::vector<std::weak_ptr<Object>>& attached() {
+    static std::vector<std::weak_ptr<Object>> all;
+    return all;
+}
+
+void remember(ScriptBehaviour& adaptor) {
+    auto& all = attached();
+    if (all.size() >= 64 && all.size() == all.capacity())  // drop the ones gone before growing
+        std::erase_if(all, [](const std::weak_ptr<Object>& w) { return w.expired(); });
+    all.push_back(adaptor.weak_from_this());
+}
+
 }  // namespace
 
-ScriptBehaviour::~ScriptBehaviour() {
-    if (handle_ && ScriptDomain::current() == domain_) mono_gchandle_free(handle_);
+ScriptBehaviour::~ScriptBehaviour() { detach(); }
+
+void ScriptBehaviour::detach() {
+    if (handle_ && ScriptDomain::live(generation_)) mono_gchandle_free(handle_);
+    handle_ = 0;
+    onCreate_ = onFirstRun_ = onFrame_ = onDestroy_ = nullptr;
 }
 
 void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
-    domain_ = &domain;
+    detach();
+    generation_ = domain.generation();
     handle_ = mono_gchandle_new(obj, 0);
+    scriptClass_ = fullName(mono_object_get_class(obj));
     onCreate_ = thunkFor(obj, "OnCreate");
     onFirstRun_ = thunkFor(obj, "OnFirstRun");
     onFrame_ = thunkFor(obj, "OnFrame");
     onDestroy_ = thunkFor(obj, "OnDestroy");
+    remember(*this);
 }
 
 MonoObject* ScriptBehaviour::scriptObject() const {
-    return handle_ && ScriptDomain::current() == domain_ ? mono_gchandle_get_target(handle_) : nullptr;
+    return handle_ && ScriptDomain::live(generation_) ? mono_gchandle_get_target(handle_) : nullptr;
 }
 
-void ScriptBehaviour::call(Thunk thunk) {
-    if (!thunk || !handle_ || ScriptDomain::current() != domain_) return;
+bool ScriptBehaviour::callable() {
+    if (!handle_) return false;
+    if (ScriptDomain::live(generation_)) return true;
+    if (!staleNoted_) {
+        staleNoted_ = true;
+        Log::error("script host: " + scriptClass_ + " belongs to an unloaded script module (generation " +
+                   std::to_string(generation_) + "); it does nothing");
+    }
+    return false;
+}
+
+void ScriptBehaviour::forwardCreate() {
+    if (!onCreate_ || !callable()) return;
     MonoObject* exception = nullptr;
-    thunk(mono_gchandle_get_target(handle_), &exception);
+    {
+        ScriptCallScope inScript;
+        onCreate_(mono_gchandle_get_target(handle_), &exception);
+    }
     if (exception) throw ScriptError(ScriptDomain::describe(exception));
+}
+
+void ScriptBehaviour::call(Thunk thunk, const char* method) {
+    if (!thunk || !callable()) return;
+    MonoObject* exception = nullptr;
+    {
+        ScriptCallScope inScript;
+        thunk(mono_gchandle_get_target(handle_), &exception);
+    }
+    if (exception) reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));
+}
+
+void ScriptBehaviour::retire() {
+    if (!handle_) return;
+    stopAllTasks();
+    cancelAllRepeats();
+    call(onDestroy_, "OnDestroy");
+    detach();
+    destroy();
+}
+
+void retireScriptComponents(std::uint64_t generation) {
+    std::vector<std::shared_ptr<Object>> mine;
+    for (auto& w : attached())
+        if (auto o = w.lock(); o && static_cast<ScriptBehaviour*>(o.get())->generation() == generation) mine.push_back(o);
+    for (auto& o : mine) static_cast<ScriptBehaviour*>(o.get())->retire();
+    std::erase_if(attached(), [](const std::weak_ptr<Object>& w) { return w.expired(); });
 }
 
 }  // namespace hm

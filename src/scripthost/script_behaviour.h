@@ -3,10 +3,13 @@
 // runs, runs each frame and is destroyed, it calls the script object's OnCreate, OnFirstRun,
 // OnFrame and OnDestroy (found by name once, base classes included, and called through direct
 // thunks; a missing one is skipped). While no script object is attached, the creation call does
-// nothing.
+// nothing. An adaptor belongs to the domain generation it was attached in: once that domain is
+// gone it calls nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/scene/component.h"
 
@@ -22,28 +25,46 @@ public:
     ~ScriptBehaviour() override;
 
     void attach(ScriptDomain& domain, MonoObject* scriptObject);
+    // The script object while its domain is live, else null.
     MonoObject* scriptObject() const;
-    // The creation call, repeated after attaching.
-    void forwardCreate() { call(onCreate_); }
+    std::uint64_t generation() const { return generation_; }
+    // The script class's full name ("Hollowmere_HotFix.Game.GameScreen"), for log lines.
+    const std::string& scriptClass() const { return scriptClass_; }
+    // The creation call, repeated after attaching. A failure raises ScriptError.
+    void forwardCreate();
+
+    // Ends the component because its module is being unloaded: its tasks and repetitions stop
+    // (their iterators are disposed), its OnDestroy runs now, the script object is let go and
+    // the component is destroyed at the end of the frame.
+    void retire();
 
     // A managed instance method without arguments, as a direct call: (this, &exception).
     using Thunk = void (*)(MonoObject*, MonoObject**);
 
 protected:
-    void onCreate() override { call(onCreate_); }
-    void onFirstRun() override { call(onFirstRun_); }
-    void onFrame() override { call(onFrame_); }
-    void onDestroy() override { call(onDestroy_); }
+    void onCreate() override { call(onCreate_, "OnCreate"); }
+    void onFirstRun() override { call(onFirstRun_, "OnFirstRun"); }
+    void onFrame() override { call(onFrame_, "OnFrame"); }
+    void onDestroy() override { call(onDestroy_, "OnDestroy"); }
 
 private:
-    void call(Thunk thunk);
+    // Calls the hook; a failure is reported through the script failure log (named by class and
+    // method, repeated failures counted), not thrown.
+    void call(Thunk thunk, const char* method);
+    bool callable();
+    void detach();
 
-    ScriptDomain* domain_ = nullptr;
+    std::uint64_t generation_ = 0;
     std::uint32_t handle_ = 0;  // GC handle of the script object
+    bool staleNoted_ = false;
+    std::string scriptClass_;
     Thunk onCreate_ = nullptr;
     Thunk onFirstRun_ = nullptr;
     Thunk onFrame_ = nullptr;
     Thunk onDestroy_ = nullptr;
 };
+
+// Retires every script component of that domain generation (see ScriptBehaviour::retire).
+void retireScriptComponents(std::uint64_t generation);
 
 }  // namespace hm

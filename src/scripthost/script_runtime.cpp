@@ -17,6 +17,8 @@
 #include "platform/system/log.h"
 #include "scripthost/host_calls.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/runtime_output.h"
+#include "scripthost/script_behaviour.h"
 
 #ifndef HM_HOST_API_DLL
 #define HM_HOST_API_DLL "Hollowmere.Host.dll"
@@ -29,7 +31,7 @@ std::string ScriptDomain::hostApiPath = HM_HOST_API_DLL;
 namespace {
 MonoDomain* rootDomain = nullptr;
 std::thread::id runtimeThread;
-int domainCounter = 0;
+std::uint64_t domainCounter = 0;
 }  // namespace
 
 void startScriptRuntime() {
@@ -38,9 +40,11 @@ void startScriptRuntime() {
         // Preemptive suspension: the cooperative default aborts in delegate calls and unloads.
         setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
         setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        routeRuntimeOutputToLog();
         mono_debug_init(MONO_DEBUG_FORMAT_MONO);
         mono_config_parse(nullptr);
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
+        routeRuntimeOutputToLog();  // the start sets the runtime's own handlers again
         runtimeThread = std::this_thread::get_id();
         registerHostCalls();
     });
@@ -50,7 +54,8 @@ bool onRuntimeThread() { return std::this_thread::get_id() == runtimeThread; }
 
 ScriptDomain::ScriptDomain() {
     startScriptRuntime();
-    std::string name = "hollowmere-" + std::to_string(++domainCounter);
+    generation_ = ++domainCounter;
+    std::string name = "hollowmere-" + std::to_string(generation_);
     domain_ = mono_domain_create_appdomain(const_cast<char*>(name.c_str()), nullptr);
     if (!domain_) throw ScriptError("cannot create a script runtime domain");
     mono_domain_set(domain_, false);
@@ -58,10 +63,17 @@ ScriptDomain::ScriptDomain() {
     if (!host) throw ScriptError("cannot load the host API assembly " + hostApiPath);
     hostImage_ = mono_assembly_get_image(host);
     current_ = this;
+    liveGeneration_.store(generation_, std::memory_order_release);
 }
 
 ScriptDomain::~ScriptDomain() {
-    if (current_ == this) current_ = nullptr;
+    // The module's components and their tasks end first, while their code is still there: their
+    // OnDestroy and the finally blocks of their iterators run now, not into unloaded code later.
+    if (live(generation_)) retireScriptComponents(generation_);
+    if (current_ == this) {
+        current_ = nullptr;
+        liveGeneration_.store(0, std::memory_order_release);
+    }
     forgetHostObjects();
     mono_domain_set(rootDomain, false);
     if (domain_) mono_domain_unload(domain_);
@@ -123,6 +135,7 @@ bool ScriptDomain::Invoke(const std::string& typeFullName, const std::string& me
         ++i;
     }
     MonoObject* exception = nullptr;
+    ScriptCallScope inScript;
     mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
     if (exception) throw ScriptError(describe(exception));
     return true;

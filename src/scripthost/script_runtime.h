@@ -2,8 +2,13 @@
 // ScriptDomain is a child app domain holding the host API assembly and, once loaded, the script
 // module. Calls into managed code that fail raise ScriptError with the managed exception's text
 // and stack trace (file and line when the module's symbols were loaded).
+//
+// Domains are told apart by their generation (1, 2, ... in the order made), never by address: a
+// new domain may sit where an unloaded one was. Whatever holds script code (adaptors, actions,
+// delegates, tasks) keeps the generation it was made in and does nothing once that is gone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +43,13 @@ public:
 
     // The domain of the most recently created live ScriptDomain (null when there is none).
     static ScriptDomain* current() { return current_; }
+    std::uint64_t generation() const { return generation_; }
+    // Whether the domain of that generation is the current one (false for 0).
+    static bool live(std::uint64_t generation) {
+        return generation != 0 && liveGeneration_.load(std::memory_order_acquire) == generation;
+    }
+    // The domain of that generation while it is live, else null.
+    static ScriptDomain* of(std::uint64_t generation) { return live(generation) ? current_ : nullptr; }
 
     // Loads the module image, with its symbols (portable PDB or mdb bytes) when given. Throws
     // ScriptError when the bytes are not a loadable assembly.
@@ -54,6 +66,7 @@ public:
 
     MonoDomain* raw() const { return domain_; }
     MonoImage* hostImage() const { return hostImage_; }
+    MonoImage* moduleImage() const { return moduleImage_; }  // null before a module is loaded
     MonoClass* hostClass(const char* name) const;  // a class of the host API ("Node")
 
     // The text of a managed exception, with its stack trace.
@@ -61,10 +74,26 @@ public:
 
 private:
     static inline ScriptDomain* current_ = nullptr;
+    static inline std::atomic<std::uint64_t> liveGeneration_{0};
+    std::uint64_t generation_ = 0;
     MonoDomain* domain_ = nullptr;
     MonoImage* hostImage_ = nullptr;
     MonoAssembly* module_ = nullptr;
     MonoImage* moduleImage_ = nullptr;
+};
+
+// Marks a call from the host into script code on this thread, so that the host can tell when
+// script code is on the stack (a module must not be unloaded under its own running code).
+class ScriptCallScope {
+public:
+    ScriptCallScope() { ++depth_; }
+    ~ScriptCallScope() { --depth_; }
+    ScriptCallScope(const ScriptCallScope&) = delete;
+    ScriptCallScope& operator=(const ScriptCallScope&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;
 };
 
 // Starts the runtime if it has not started (also done by the first ScriptDomain).

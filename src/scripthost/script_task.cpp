@@ -8,68 +8,113 @@
 
 #include "platform/scene/component.h"
 #include "scripthost/host_calls.h"
+#include "scripthost/managed_action.h"
+#include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
 
 namespace {
 
-struct HeldHandle {
-    HeldHandle(std::uint32_t h, ScriptDomain* d) : handle(h), domain(d) {}
-    HeldHandle(const HeldHandle&) = delete;
-    HeldHandle& operator=(const HeldHandle&) = delete;
-    std::uint32_t handle;
-    ScriptDomain* domain;
-    ~HeldHandle() {
-        if (ScriptDomain::current() == domain) mono_gchandle_free(handle);
-    }
-};
+MonoClass* enumeratorClass() { return mono_class_from_name(mono_get_corlib(), "System.Collections", "IEnumerator"); }
+MonoClass* disposableClass() { return mono_class_from_name(mono_get_corlib(), "System", "IDisposable"); }
 
-MonoClass* enumeratorClass() {
-    return mono_class_from_name(mono_get_corlib(), "System.Collections", "IEnumerator");
+// "Hollowmere_HotFix.Game.Runner.Steps" for the compiler's class "Runner/<Steps>c__Iterator0".
+std::string routineName(MonoObject* it) {
+    MonoClass* k = mono_object_get_class(it);
+    std::string name = mono_class_get_name(k);
+    if (auto open = name.find('<'), close = name.find('>'); open == 0 && close != std::string::npos)
+        name = name.substr(1, close - 1);
+    for (MonoClass* outer = mono_class_get_nesting_type(k); outer; outer = mono_class_get_nesting_type(outer)) {
+        name = std::string(mono_class_get_name(outer)) + "." + name;
+        k = outer;
+    }
+    std::string ns = mono_class_get_namespace(k);
+    return ns.empty() ? name : ns + "." + name;
 }
 
-MonoObject* call(MonoObject* obj, const char* name) {
-    MonoMethod* m = mono_class_get_method_from_name(enumeratorClass(), name, 0);
+// Calls a parameterless method of an interface on the iterator; false with the failure
+// reported when it throws.
+bool call(MonoObject* obj, MonoClass* iface, const char* name, MonoObject** result) {
+    MonoMethod* m = mono_class_get_method_from_name(iface, name, 0);
     MonoMethod* virt = mono_object_get_virtual_method(obj, m);
     MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(virt ? virt : m, obj, nullptr, &exception);
-    if (exception) throw ScriptError(ScriptDomain::describe(exception));
-    return result;
+    MonoObject* r = nullptr;
+    {
+        ScriptCallScope inScript;
+        r = mono_runtime_invoke(virt ? virt : m, obj, nullptr, &exception);
+    }
+    if (exception) {
+        reportScriptFailure(routineName(obj), ScriptDomain::describe(exception));
+        return false;
+    }
+    if (result) *result = r;
+    return true;
 }
 
 bool isEnumerator(MonoObject* obj) {
     return obj && mono_class_is_assignable_from(enumeratorClass(), mono_object_get_class(obj));
 }
 
+// The iterator for the life of its task: when the coroutine frame goes, however it ends, the
+// iterator it waits on is stopped first and then this one is disposed, once.
+struct HeldIterator {
+    HeldIterator(Component* o, std::uint32_t h, std::uint64_t g) : owner(o), handle(h), generation(g) {}
+    HeldIterator(const HeldIterator&) = delete;
+    HeldIterator& operator=(const HeldIterator&) = delete;
+    Component* owner;
+    std::uint32_t handle;
+    std::uint64_t generation;
+    TaskHandle inner;
+    std::atomic<bool> staleNoted{false};
+
+    MonoObject* target() const { return mono_gchandle_get_target(handle); }
+    ~HeldIterator() {
+        if (inner.running() && owner) owner->stopTask(inner);
+        if (!ScriptDomain::live(generation)) return;  // its handles went with the domain
+        MonoObject* it = target();
+        if (it && mono_class_is_assignable_from(disposableClass(), mono_object_get_class(it)))
+            call(it, disposableClass(), "Dispose", nullptr);
+        mono_gchandle_free(handle);
+    }
+};
+
 }  // namespace
 
 Task runScriptIterator(Component* owner, ScriptDomain* domain, std::uint32_t iteratorHandle) {
-    HeldHandle held{iteratorHandle, domain};
+    HeldIterator held{owner, iteratorHandle, domain->generation()};
     for (;;) {
-        if (ScriptDomain::current() != domain) co_return;  // the domain went away
-        MonoObject* it = mono_gchandle_get_target(iteratorHandle);
-        MonoObject* more = call(it, "MoveNext");
+        if (!ScriptDomain::live(held.generation)) {
+            noteStaleScriptCall(held.staleNoted, "a stepwise task", held.generation);
+            co_return;
+        }
+        MonoObject* it = held.target();
+        MonoObject* more = nullptr;
+        if (!call(it, enumeratorClass(), "MoveNext", &more)) co_return;
         if (!more || !*static_cast<MonoBoolean*>(mono_object_unbox(more))) co_return;
-        MonoObject* current = call(it, "get_Current");
+        MonoObject* current = nullptr;
+        if (!call(it, enumeratorClass(), "get_Current", &current)) co_return;
         if (!current) {
             co_await nextFrame();
             continue;
         }
         MonoClass* k = mono_object_get_class(current);
         std::string name = mono_class_get_name(k);
-        if (mono_class_get_image(k) == domain->hostImage() && name == "WaitSeconds") {
+        const bool hostType = mono_class_get_image(k) == domain->hostImage();
+        if (hostType && name == "WaitSeconds") {
             float seconds = 0;
             mono_field_get_value(current, mono_class_get_field_from_name(k, "seconds"), &seconds);
             co_await waitSeconds(seconds);
-        } else if (mono_class_get_image(k) == domain->hostImage() && name == "EndOfFrame") {
+        } else if (hostType && name == "EndOfFrame") {
             co_await endOfFrame();
-        } else if (mono_class_get_image(k) == domain->hostImage() && name == "HttpTransfer") {
+        } else if (hostType && name == "HttpTransfer") {
             std::int64_t id = 0;
             mono_field_get_value(current, mono_class_get_field_from_name(k, "id"), &id);
             co_await waitUntil([id] { return scriptTransferDone(id); });
         } else if (isEnumerator(current)) {
-            co_await owner->startTask(runScriptIterator(owner, domain, mono_gchandle_new(current, 0)));
+            held.inner = owner->startTask(runScriptIterator(owner, domain, mono_gchandle_new(current, 0)));
+            co_await held.inner;
+            held.inner = {};
         } else {
             co_await nextFrame();
         }

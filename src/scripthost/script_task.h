@@ -2,7 +2,11 @@
 // host stepwise task of a component. What it yields maps onto the host's waits: null waits one
 // frame, a WaitSeconds the given seconds of frame time, an EndOfFrame the end of the frame, an
 // HttpTransfer until it has finished, and another iterator runs as a task of its own that this
-// one waits for.
+// one waits for (and that ends with it).
+//
+// However the task ends (its iterator is done, it fails, it is stopped by its handle, or its
+// owner is destroyed), the iterator is disposed once, so its finally blocks run; a task whose
+// domain generation is gone calls nothing.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
 #include "support/client.h"
+#include "scripthost/desktop_start.h"
 #include "support/transfer_wait.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "ui/panels/prompt_ui.h"
@@ -30,27 +31,9 @@ std::string indicatorText() {
     return w && w->textElement() ? w->textElement()->text() : "";
 }
 
-// A desktop start with a given module: the application's data path is <tmp>/My Assets/Assets,
-// so the module folder is <tmp>/My Hollowmere_HotFix/Hollowmere_HotFix.
-struct Desktop {
-    TempDir layout;
-    std::unique_ptr<Client> client;
-    explicit Desktop(const std::string& moduleDir, PlatformKind kind = PlatformKind::WindowsPlayer) {
-        std::string folder = layout / "My Hollowmere_HotFix/Hollowmere_HotFix";
-        fs::create_directories(folder);
-        if (!moduleDir.empty()) {
-            fs::copy_file(moduleDir + "/Hollowmere_HotFix.dll", folder + "/Hollowmere_HotFix.dll");
-            fs::copy_file(moduleDir + "/Hollowmere_HotFix.dll.mdb", folder + "/Hollowmere_HotFix.pdb");
-        }
-        client = std::make_unique<Client>(kind);
-        device().applicationData = layout / "My Assets/Assets";
-        client->start();
-    }
-    bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
-    bool logged(const std::string& s) { return client->log->contains(s); }
-};
+using test::Desktop;
 
-std::string module(const char* name) { return std::string(HM_TEST_MODULES_DIR) + "/" + name; }
+std::string module(const char* name) { return test::testModule(name); }
 
 TEST(ModuleLoading, DesktopLoadsTheSampleModuleAndHandsOverTheCanvas) {
     Desktop d(HM_MANAGED_DIR, PlatformKind::WindowsEditor);

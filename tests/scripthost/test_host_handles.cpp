@@ -1,0 +1,23 @@
+// The handle table of host objects handed to script code stays at the size of what is alive.
+#include <gtest/gtest.h>
+
+#include "scripthost/desktop_start.h"
+#include "scripthost/host_objects.h"
+
+namespace hm {
+namespace {
+
+using test::Desktop;
+using test::testModule;
+
+TEST(HostHandles, NodesMadeAndDestroyedByScriptCodeAreReleased) {
+    Desktop d(testModule("Churn"));
+    ASSERT_TRUE(d.run([&] { return d.logged("InitGame") || d.client->scene().find("Churn"); }));
+    ASSERT_TRUE(d.run([&] { return d.logged("churned 200000"); }, 120));
+    EXPECT_TRUE(d.logged("the first reads null: True"));
+    d.client->world->frames(2);
+    EXPECT_LT(hostHandleCount(), 5000u);  // 200,000 handed out
+}
+
+}  // namespace
+}  // namespace hm
