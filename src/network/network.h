@@ -79,6 +79,9 @@ public:
     static void SaveAccount(const std::string& acc, const std::string& pas);
     void CloseWaitUI();
     void _quitClient();
+    // Why the session's last connection ended or its last attempt failed ("" before any): a
+    // kick with the server's reason, a close, silence, a protocol fault, a refusal with its code.
+    std::string lastDropCause() const { return _client.lastDropCause(); }
 
     // The waiting indicator of the session, under "UIManage" beside the Network node.
     Node* waitIndicator() const { return waitObj.get(); }

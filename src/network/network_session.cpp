@@ -2,6 +2,8 @@
 // and the connector, requests, push subscriptions, the report of connection drops, the shared
 // login values and the session's waiting indicator. Results reach the main thread through the
 // dispatcher, each with its own hop through the worker pool.
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "network/network.h"
@@ -29,9 +31,14 @@ const char* kConnecting = "正在连接服务器...";
 const char* kConnected = "连接服务器成功...";
 const char* kRefused = "连接服务器失败...";
 
+// "code" as an integer; missing, of another type or out of range: not 200.
 int codeOf(const nlohmann::json& reply) {
-    auto it = reply.is_object() ? reply.find("code") : reply.end();
-    return it != reply.end() && it->is_number_integer() ? it->get<int>() : 0;
+    if (!reply.is_object()) return 0;
+    auto it = reply.find("code");
+    if (it == reply.end() || !it->is_number_integer()) return 0;
+    if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 200 ? 200 : 0;
+    auto v = it->get<std::int64_t>();
+    return v == 200 ? 200 : 0;
 }
 
 // A result for the main thread, after a hop through the worker pool.
@@ -45,7 +52,8 @@ void Network::_eventClient(StateCallback cb) {
     _client.onStateChanged([this, cb](pomelo::PomeloClient::State s) {
         int state = static_cast<int>(s);
         if ((state == 3 || state == 4 || state == 5) && isConnected.exchange(false)) {
-            Log::info("断开链接");
+            std::string cause = _client.lastDropCause();
+            Log::info(cause.empty() ? std::string("断开链接") : "断开链接: " + cause);
             toMainThread([this, cb, state] {
                 _client.disconnect();
                 if (cb) cb(state);
@@ -70,9 +78,15 @@ void Network::connectFlow(ConnectCallback cb, bool reconnect) {
                 // 4. The gateway names the connector.
                 if (codeOf(r) != 200) return;
                 _client.disconnect();
-                std::string host = r.value("host", std::string());
+                // A value of another type counts as missing: the connect then fails as for no value.
+                std::string host;
+                if (auto h = r.find("host"); h != r.end() && h->is_string()) host = h->get<std::string>();
                 int port = 0;
-                if (auto p = r.find("port"); p != r.end() && p->is_number_integer()) port = p->get<int>();
+                if (auto p = r.find("port"); p != r.end() && p->is_number_integer()) {
+                    auto wide = p->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(p->get<std::uint64_t>(), 1u << 20))
+                                                        : p->get<std::int64_t>();
+                    if (wide > 0 && wide <= 65535) port = static_cast<int>(wide);
+                }
                 _client.initialise(host, port, [this, cb, reconnect] {
                     // 5. Connector connected.
                     isConnected = true;

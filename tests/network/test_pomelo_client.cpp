@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "network/pomelo/pomelo_client.h"
+#include "support/client_states.h"
 #include "support/pomelo_peer.h"
 
 namespace hm::pomelo {
@@ -14,27 +15,7 @@ using test::PomeloPeer;
 using State = PomeloClient::State;
 using Json = nlohmann::json;
 
-// Records the states a client raises, with the thread each was raised on.
-struct States {
-    std::mutex m;
-    std::vector<std::pair<State, std::thread::id>> seen;
-    void attach(PomeloClient& c) {
-        c.onStateChanged([this](State s) {
-            std::lock_guard lock(m);
-            seen.push_back({s, std::this_thread::get_id()});
-        });
-    }
-    std::vector<State> list() {
-        std::lock_guard lock(m);
-        std::vector<State> out;
-        for (auto& [s, t] : seen) out.push_back(s);
-        return out;
-    }
-    bool has(State s) {
-        auto l = list();
-        return std::find(l.begin(), l.end(), s) != l.end();
-    }
-};
+using States = test::ClientStates;
 
 TEST(PomeloClient, ConnectHandshakeRequestPushAndNotify) {
     PomeloPeer peer;

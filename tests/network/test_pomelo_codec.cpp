@@ -130,20 +130,47 @@ TEST(PomeloHandshake, RequestAndReplies) {
 
     auto ok = parseHandshake(R"({"code":200,"sys":{"heartbeat":3,"dict":{"gate.entry.enter":1,"onChat":2,"bad":-1},"useDict":true},"user":{"x":1}})");
     EXPECT_EQ(ok.code, 200);
-    EXPECT_EQ(ok.heartbeat, 3);
+    EXPECT_EQ(ok.heartbeatMs, 3000);
     EXPECT_EQ(ok.dictionary.codes.at("onChat"), 2);
     EXPECT_EQ(ok.dictionary.routes.at(1), "gate.entry.enter");
     EXPECT_EQ(ok.dictionary.codes.count("bad"), 0u);
     EXPECT_EQ(ok.user["x"], 1);
 
     auto noBeat = parseHandshake(R"({"code":200,"sys":{}})");
-    EXPECT_FALSE(noBeat.heartbeat);
+    EXPECT_EQ(noBeat.heartbeatMs, 0);
     EXPECT_TRUE(noBeat.user.is_object());
     EXPECT_EQ(parseHandshake(R"({"code":501})").code, 501);
     EXPECT_FALSE(parseHandshake("not json").error.empty());
     EXPECT_FALSE(parseHandshake(R"({"sys":{}})").error.empty());
     EXPECT_EQ(parseKick(R"({"reason":"kicked by the server"})"), "kicked by the server");
     EXPECT_EQ(parseKick("[]"), "");
+}
+
+TEST(PomeloHandshake, HeartbeatIntervalsInMillisecondsWithBounds) {
+    struct Case {
+        const char* sys;
+        std::int64_t ms;
+        bool refused;
+    } cases[] = {
+        {R"({"heartbeat":0.5})", 500, false},       {R"({"heartbeat":0.0001})", 1, false},
+        {R"({"heartbeat":86400})", 86400000, false}, {R"({"heartbeat":0})", 0, false},
+        {R"({})", 0, false},                         {R"({"heartbeat":"3"})", 0, false},
+        {R"({"heartbeat":-0.5})", 0, true},          {R"({"heartbeat":86400.5})", 0, true},
+        {R"({"heartbeat":3e9})", 0, true},           {R"({"heartbeat":1.5e9})", 0, true},
+        {R"({"heartbeat":1e308})", 0, true},         {R"({"heartbeat":18446744073709551615})", 0, true},
+    };
+    for (auto& c : cases) {
+        auto r = parseHandshake(std::string(R"({"code":200,"sys":)") + c.sys + "}");
+        EXPECT_EQ(r.heartbeatMs, c.ms) << c.sys;
+        EXPECT_EQ(!r.error.empty(), c.refused) << c.sys << ": " << r.error;
+        if (c.refused) {
+            EXPECT_NE(r.error.find("heartbeat interval"), std::string::npos);
+        }
+    }
+    auto req = nlohmann::json::parse(handshakeRequest("cpp", {{"token", "t"}}, {{"dictVersion", "v1"}}));
+    EXPECT_EQ(req["user"]["token"], "t");
+    EXPECT_EQ(req["sys"]["dictVersion"], "v1");
+    EXPECT_EQ(req["sys"]["version"], "0.3.0");
 }
 
 }  // namespace

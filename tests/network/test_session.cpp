@@ -72,6 +72,45 @@ TEST_F(Session, GatewayRefusalReportsNothingAndConnectorRefusalReportsMinusOne) 
     EXPECT_TRUE(Network::isConnected.load());
 }
 
+TEST_F(Session, RepliesWithValuesOfTheWrongTypeCountAsMissing) {
+    // The gateway's "host" and "port" and either entry's "code": a value of another type is as if
+    // the key were missing; nothing throws.
+    struct Case {
+        const char* what;
+        Json gateway;
+        Json entry;
+        std::vector<std::string> results;
+    } cases[] = {
+        {"host a number", {{"code", 200}, {"host", 123}, {"port", 0}}, {{"code", 200}}, {"0 正在连接服务器..."}},
+        {"host null", {{"code", 200}, {"host", nullptr}, {"port", 0}}, {{"code", 200}}, {"0 正在连接服务器..."}},
+        {"port a text", {{"code", 200}, {"host", "127.0.0.1"}, {"port", "x"}}, {{"code", 200}}, {"0 正在连接服务器..."}},
+        {"port too big", {{"code", 200}, {"host", "127.0.0.1"}, {"port", 18446744073709551615ull}}, {{"code", 200}},
+         {"0 正在连接服务器..."}},
+        {"gateway code a text", {{"code", "200"}}, {{"code", 200}}, {"0 正在连接服务器..."}},
+        {"gateway reply an array", Json::array({200}), {{"code", 200}}, {"0 正在连接服务器..."}},
+        {"entry code a float", {{"code", 200}, {"host", "127.0.0.1"}, {"port", 0}}, {{"code", 200.5}},
+         {"0 正在连接服务器...", "-1 连接服务器失败..."}},
+        {"entry reply a string", {{"code", 200}, {"host", "127.0.0.1"}, {"port", 0}}, "ok",
+         {"0 正在连接服务器...", "-1 连接服务器失败..."}},
+    };
+    markThreads = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget();
+        Json g = c.gateway;
+        if (g.is_object() && g.contains("port") && g["port"] == 0) g["port"] = connector.port();
+        gate.answer([g](auto&, auto&) { return g; });
+        Json e = c.entry;
+        connector.answer([e](auto&, auto&) { return e; });
+        net->ConnServer(record());
+        until([&] { return got().size() >= c.results.size() && gate.received().size() > 0; }, 5);
+        until([] { return false; }, 0.1);
+        EXPECT_EQ(got(), c.results);
+        net->_quitClient();
+        w.frame();
+    }
+}
+
 TEST_F(Session, RequestsPushesAndDropsReachTheMainThread) {
     std::vector<int> states;
     std::vector<int> second;

@@ -1,6 +1,7 @@
 // A small Pomelo server for the client's tests, on 127.0.0.1 and a free port, on a thread of
-// its own: it answers the handshake with a given reply, requests through a handler, and can
-// push, kick, close and fall silent (stop answering heartbeats). It records what it received.
+// its own: it answers the handshake with a given reply (or given raw bytes), requests through a
+// handler, and can push, kick, close and fall silent (stop answering heartbeats). It records what
+// it received, heartbeats included.
 #pragma once
 
 #include <asio.hpp>
@@ -12,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "network/pomelo/codec.h"
@@ -36,6 +38,10 @@ public:
         onRequest_ = std::move(h);
     }
     std::atomic<bool> silent{false};
+    // When set, sent as they are in place of the handshake reply.
+    std::optional<pomelo::Bytes> rawHandshake;
+    // A real server closes after refusing a handshake; a hostile one may not.
+    bool closeOnRefusal = true;
 
     PomeloPeer() : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
         accept();
@@ -63,15 +69,22 @@ public:
             for (auto& s : sessions_) s->send(bytes);
         });
     }
-    void kick() {
-        asio::post(io_, [this] {
+    void kick(const std::string& body = R"({"reason":"kicked"})") {
+        asio::post(io_, [this, body] {
             for (auto& s : sessions_) {
-                s->send(pomelo::encodePackage(pomelo::PackageType::Kick, R"({"reason":"kicked"})"));
+                s->send(pomelo::encodePackage(pomelo::PackageType::Kick, body));
                 s->closeAfterWrites = true;
             }
         });
     }
+    // Closes every connection from the server's side.
+    void closeAll() {
+        asio::post(io_, [this] {
+            for (auto& s : sessions_) s->close();
+        });
+    }
     int connections() const { return connections_.load(); }
+    int heartbeats() const { return heartbeats_.load(); }
     std::vector<Received> received() {
         std::lock_guard lock(mutex_);
         return received_;
@@ -134,10 +147,12 @@ private:
                     std::lock_guard lock(peer.mutex_);
                     peer.handshakes_.push_back(Json::parse(p.body, nullptr, false));
                 }
+                if (peer.rawHandshake) return send(*peer.rawHandshake);
                 dict = pomelo::parseHandshake(peer.handshake.dump()).dictionary;
                 send(pomelo::encodePackage(PackageType::Handshake, peer.handshake.dump()));
-                if (peer.handshake.value("code", 0) != 200) closeAfterWrites = true;
+                if (peer.handshake.value("code", Json()) != 200 && peer.closeOnRefusal) closeAfterWrites = true;
             } else if (p.type == PackageType::Heartbeat) {
+                ++peer.heartbeats_;
                 if (!peer.silent) send(pomelo::encodePackage(PackageType::Heartbeat));
             } else if (p.type == PackageType::Data) {
                 auto d = pomelo::decodeMessage(p.body, &dict);
@@ -176,6 +191,7 @@ private:
     std::thread thread_;
     std::vector<std::shared_ptr<Session>> sessions_;
     std::atomic<int> connections_{0};
+    std::atomic<int> heartbeats_{0};
     std::mutex mutex_;
     std::vector<Received> received_;
     std::vector<Json> handshakes_;

@@ -1,5 +1,7 @@
 #include "network/pomelo/codec.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace hm::pomelo {
@@ -142,8 +144,11 @@ Decoded decodeMessage(std::string_view bytes, const RouteDictionary* dict) {
     return d;
 }
 
-std::string handshakeRequest(const std::string& clientType) {
-    nlohmann::json j = {{"sys", {{"type", clientType}, {"version", "0.3.0"}}}, {"user", nlohmann::json::object()}};
+std::string handshakeRequest(const std::string& clientType, const nlohmann::json& user, const nlohmann::json& sys) {
+    nlohmann::json s = sys.is_object() ? sys : nlohmann::json::object();
+    s["type"] = clientType;
+    s["version"] = "0.3.0";
+    nlohmann::json j = {{"sys", std::move(s)}, {"user", user.is_object() ? user : nlohmann::json::object()}};
     return j.dump();
 }
 
@@ -163,8 +168,16 @@ HandshakeReply parseHandshake(std::string_view body) {
     if (auto user = j.find("user"); user != j.end() && user->is_object()) r.user = *user;
     auto sys = j.find("sys");
     if (sys == j.end() || !sys->is_object()) return r;
-    if (auto hb = sys->find("heartbeat"); hb != sys->end() && hb->is_number() && hb->get<double>() > 0)
-        r.heartbeat = static_cast<int>(hb->get<double>());
+    if (auto hb = sys->find("heartbeat"); hb != sys->end() && hb->is_number()) {
+        // Checked as a double before any conversion: no value can overflow what follows.
+        double seconds = hb->get<double>();
+        if (!(seconds >= 0 && seconds <= kMaxHeartbeatSeconds)) {
+            r.error = "the server's heartbeat interval of " + hb->dump() + " s is out of range (0 to " +
+                      std::to_string(static_cast<int>(kMaxHeartbeatSeconds)) + " s)";
+            return r;
+        }
+        if (seconds > 0) r.heartbeatMs = std::max<std::int64_t>(1, std::llround(seconds * 1000));
+    }
     if (auto dict = sys->find("dict"); dict != sys->end() && dict->is_object()) {
         for (auto& [route, value] : dict->items()) {
             if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFF) continue;

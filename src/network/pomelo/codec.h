@@ -77,15 +77,22 @@ struct Decoded {
 };
 Decoded decodeMessage(std::string_view bytes, const RouteDictionary* dictionary = nullptr);
 
-// The client's handshake body: {"sys":{"type":<type>,"version":"0.3.0"},"user":{}}.
-std::string handshakeRequest(const std::string& clientType);
+// The client's handshake body: {"sys":{"type":<type>,"version":"0.3.0",...sys},"user":<user>}.
+// `sys` adds system fields (the versions of a dictionary and protos the client already holds).
+std::string handshakeRequest(const std::string& clientType, const nlohmann::json& user = nlohmann::json::object(),
+                             const nlohmann::json& sys = nlohmann::json::object());
+
+// The longest heartbeat interval a server may ask for; a longer one is refused.
+constexpr double kMaxHeartbeatSeconds = 86400;
 
 struct HandshakeReply {
     int code = 0;                    // 200: accepted; 500, 501: refused
-    std::optional<int> heartbeat;    // seconds; none: no heartbeat
+    // The heartbeat interval in milliseconds (an interval under 1 ms counts as 1 ms); 0 when the
+    // server gave none, gave 0 or gave something that is not a number.
+    std::int64_t heartbeatMs = 0;
     RouteDictionary dictionary;
     nlohmann::json user = nlohmann::json::object();
-    std::string error;               // the body could not be read
+    std::string error;               // the body could not be read, or asks for what cannot be
 };
 HandshakeReply parseHandshake(std::string_view body);
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/session_codec.h"
 #include "platform/system/log.h"
 
 namespace hm::pomelo {
@@ -17,15 +18,38 @@ namespace hm::pomelo {
 using Json = nlohmann::json;
 using asio::ip::tcp;
 
+namespace {
+
+const char* kLog = "game server session: ";
+
+// Runs a callback of the client's user; whatever it throws is logged, never let through to the
+// client thread.
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::error(std::string(kLog) + what + " failed: " + e.what());
+    } catch (...) {
+        Log::error(std::string(kLog) + what + " failed with something that is not a standard exception");
+    }
+}
+
+}  // namespace
+
 // One TCP connection with its own io context and client thread.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
+    // Connecting until the TCP attempt succeeds (Open) or ends; Closed once, for good.
+    enum class Phase { Connecting, Open, Closed };
+
     explicit Connection(PomeloClient& owner)
         : owner_(owner),
           socket_(io_),
           connectTimer_(io_),
           heartbeatTimer_(io_),
           silenceTimer_(io_),
+          codec_(std::make_shared<SessionCodec>()),
           reader_(owner.maxPackageBytes) {}
 
     PomeloClient& owner_;
@@ -33,25 +57,38 @@ public:
     tcp::socket socket_;
     asio::steady_timer connectTimer_, heartbeatTimer_, silenceTimer_;
     std::atomic<std::thread::id> ioThread_{};
+    std::atomic<Phase> phase_{Phase::Connecting};
+    // Held while the attempt's outcome is raised and on-connected runs, and by a disconnect
+    // while it closes: a disconnect is never raised in the middle of on-connected. Recursive, as
+    // on-connected may itself disconnect.
+    std::recursive_mutex phaseLock_;
 
-    // Guarded by mutex_: the tables of this connection.
+    // Guarded by mutex_: the tables of this connection and what its handshake agreed on.
+    struct Pending {
+        std::string route;  // a response is decoded by the route of its request
+        std::function<void(const Json&)> callback;
+    };
     std::mutex mutex_;
-    std::map<std::uint32_t, std::function<void(const Json&)>> pending_;
+    std::map<std::uint32_t, Pending> pending_;
     std::map<std::string, std::vector<std::function<void(const Json&)>>> subscribers_;
     std::function<void(const Json&)> onHandshake_;
+    std::shared_ptr<const SessionCodec> codec_;
 
-    std::atomic<bool> open_{false};
-    std::atomic<bool> closed_{false};
     std::atomic<bool> finished_{false};  // the client thread has returned
 
     // The client thread only.
     PackageReader reader_;
-    RouteDictionary dictionary_;
-    int heartbeatSeconds_ = 0;
+    std::chrono::milliseconds heartbeat_{0};
     std::deque<Bytes> writes_;
     std::array<std::uint8_t, 65536> buffer_{};
 
     bool onIoThread() const { return std::this_thread::get_id() == ioThread_.load(); }
+    bool closed() const { return phase_.load() == Phase::Closed; }
+
+    std::shared_ptr<const SessionCodec> codec() {
+        std::lock_guard lock(mutex_);
+        return codec_;
+    }
 
     void dropTables() {
         std::lock_guard lock(mutex_);
@@ -69,21 +106,23 @@ public:
         socket_.close(ec);
     }
 
-    // The server sent what the protocol does not allow: the connection ends like a drop.
-    void protocolError(const std::string& what) {
-        if (closed_) return;
-        Log::error("game server session: protocol error: " + what + "; the connection is closed");
-        drop();
-    }
-
-    // The server closed, kicked, went silent or the socket failed: on the client thread.
-    void drop() {
-        if (closed_.exchange(true)) return;
-        open_ = false;
+    // The connection ends on the client thread: the server closed, kicked, went silent, broke
+    // the protocol, or the socket failed. One log line says why.
+    void drop(const std::string& cause, bool fault) {
+        if (phase_.exchange(Phase::Closed) == Phase::Closed) return;
+        std::string line = std::string(kLog) + cause + "; the connection is closed";
+        if (fault)
+            Log::error(line);
+        else
+            Log::info(line);
+        owner_.setCause(cause);
         dropTables();
         closeSocket();
         owner_.raise(PomeloClient::State::Disconnected);
     }
+
+    // The server sent what the protocol does not allow.
+    void protocolError(const std::string& what) { drop("protocol error: " + what, true); }
 
     void send(Bytes bytes) {
         bool idle = writes_.empty();
@@ -92,10 +131,10 @@ public:
     }
 
     void writeNext() {
-        if (writes_.empty() || closed_) return;
+        if (writes_.empty() || closed()) return;
         auto self = shared_from_this();
         asio::async_write(socket_, asio::buffer(writes_.front()), [self](const asio::error_code& ec, std::size_t) {
-            if (ec) return self->drop();
+            if (ec) return self->drop("a send error: " + ec.message(), true);
             self->writes_.pop_front();
             self->writeNext();
         });
@@ -108,19 +147,24 @@ public:
     }
 
     void armSilence() {
-        if (heartbeatSeconds_ <= 0) return;
+        if (heartbeat_.count() <= 0) return;
         auto self = shared_from_this();
-        silenceTimer_.expires_after(std::chrono::seconds(2 * heartbeatSeconds_));
+        silenceTimer_.expires_after(2 * heartbeat_);
         silenceTimer_.async_wait([self](const asio::error_code& ec) {
-            if (!ec) self->drop();  // nothing from the server for twice the interval
+            // A wait that had already expired when the timer was moved on still completes
+            // without an error: only a deadline really passed counts.
+            if (ec || self->silenceTimer_.expiry() > asio::steady_timer::clock_type::now()) return;
+            self->drop("nothing from the server for " + std::to_string(2 * self->heartbeat_.count()) +
+                           " ms, twice its heartbeat interval of " + std::to_string(self->heartbeat_.count()) + " ms",
+                       false);
         });
     }
 
     void beat() {
         auto self = shared_from_this();
-        heartbeatTimer_.expires_after(std::chrono::seconds(heartbeatSeconds_));
+        heartbeatTimer_.expires_after(heartbeat_);
         heartbeatTimer_.async_wait([self](const asio::error_code& ec) {
-            if (ec || self->closed_) return;
+            if (ec || self->closed()) return;
             if (!self->owner_.heartbeatsPaused) self->send(encodePackage(PackageType::Heartbeat));
             self->beat();
         });
@@ -129,85 +173,86 @@ public:
     void read() {
         auto self = shared_from_this();
         socket_.async_read_some(asio::buffer(buffer_), [self](const asio::error_code& ec, std::size_t n) {
-            if (ec) return self->drop();
+            if (ec) {
+                if (ec == asio::error::eof) return self->drop("the server closed the connection", false);
+                return self->drop("a receive error: " + ec.message(), true);
+            }
             self->armSilence();
             self->reader_.feed(self->buffer_.data(), n);
             while (auto p = self->reader_.next()) {
                 self->handle(*p);
-                if (self->closed_) return;
+                if (self->closed()) return;
             }
             if (!self->reader_.error().empty()) return self->protocolError(self->reader_.error());
             self->read();
         });
     }
 
-    // The JSON of a body, or none (after ending the connection) when it is not JSON.
-    std::optional<Json> body(const std::string& text) {
-        if (text.empty()) return Json::object();
-        auto j = Json::parse(text, nullptr, false);
-        if (j.is_discarded()) {
-            protocolError("a message body that is not JSON");
-            return std::nullopt;
+    void handshake(const Package& p) {
+        HandshakeReply reply = parseHandshake(p.body);
+        if (!reply.error.empty()) return protocolError(reply.error);
+        if (reply.code != 200)  // a refusal: the client closes, whether or not the server does
+            return drop("the server refused the handshake with code " + std::to_string(reply.code), true);
+        auto codec = std::make_shared<const SessionCodec>(std::move(reply.dictionary));
+        std::function<void(const Json&)> cb;
+        {
+            std::lock_guard lock(mutex_);
+            codec_ = std::move(codec);
+            cb = std::move(onHandshake_);
         }
-        return j;
+        send(encodePackage(PackageType::HandshakeAck));
+        heartbeat_ = std::chrono::milliseconds(reply.heartbeatMs);
+        if (heartbeat_.count() > 0) {
+            beat();
+            armSilence();
+        }
+        if (cb) guarded("the handshake callback", [&] { cb(reply.user); });
+    }
+
+    void data(const Package& p) {
+        auto codec = this->codec();
+        Decoded d = decodeMessage(p.body, &codec->dictionary());
+        if (!d.message) return protocolError(d.error);
+        const Message& m = *d.message;
+        std::string error;
+        Json body;
+        if (m.type == MessageType::Response) {
+            Pending pending;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = pending_.find(m.id);
+                if (it != pending_.end()) {
+                    pending = std::move(it->second);
+                    pending_.erase(it);
+                }
+            }
+            if (!codec->decodeBody(pending.route, m.body, body, error)) return protocolError(error);
+            if (pending.callback)
+                guarded("a response callback", [&] { pending.callback(body); });
+            else
+                Log::error(std::string(kLog) + "a response to an unknown request id " + std::to_string(m.id));
+        } else if (m.type == MessageType::Push) {
+            if (!codec->decodeBody(m.route, m.body, body, error)) return protocolError(error);
+            std::vector<std::function<void(const Json&)>> subs;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = subscribers_.find(m.route);
+                if (it != subscribers_.end()) subs = it->second;
+            }
+            for (auto& s : subs) guarded("a push callback", [&] { s(body); });
+        } else {
+            protocolError("a request or notify from the server");
+        }
     }
 
     void handle(const Package& p) {
         switch (p.type) {
-            case PackageType::Handshake: {
-                HandshakeReply reply = parseHandshake(p.body);
-                if (reply.code != 200) return;  // refused: the server closes
-                dictionary_ = reply.dictionary;
-                send(encodePackage(PackageType::HandshakeAck));
-                if (reply.heartbeat) {
-                    heartbeatSeconds_ = *reply.heartbeat;
-                    beat();
-                    armSilence();
-                }
-                std::function<void(const Json&)> cb;
-                {
-                    std::lock_guard lock(mutex_);
-                    cb = std::move(onHandshake_);
-                }
-                if (cb) cb(reply.user);
-                return;
+            case PackageType::Handshake: return handshake(p);
+            case PackageType::Data: return data(p);
+            case PackageType::Kick: {
+                std::string reason = parseKick(p.body);
+                return drop(reason.empty() ? "kicked by the server" : "kicked by the server: " + reason, false);
             }
-            case PackageType::Data: {
-                Decoded d = decodeMessage(p.body, &dictionary_);
-                if (!d.message) return protocolError(d.error);
-                const Message& m = *d.message;
-                if (m.type == MessageType::Response) {
-                    auto b = body(m.body);
-                    if (!b) return;
-                    std::function<void(const Json&)> cb;
-                    {
-                        std::lock_guard lock(mutex_);
-                        auto it = pending_.find(m.id);
-                        if (it != pending_.end()) {
-                            cb = std::move(it->second);
-                            pending_.erase(it);
-                        }
-                    }
-                    if (cb)
-                        cb(*b);
-                    else
-                        Log::error("game server session: a response to an unknown request id " + std::to_string(m.id));
-                } else if (m.type == MessageType::Push) {
-                    auto b = body(m.body);
-                    if (!b) return;
-                    std::vector<std::function<void(const Json&)>> subs;
-                    {
-                        std::lock_guard lock(mutex_);
-                        auto it = subscribers_.find(m.route);
-                        if (it != subscribers_.end()) subs = it->second;
-                    }
-                    for (auto& s : subs) s(*b);
-                } else {
-                    protocolError("a request or notify from the server");
-                }
-                return;
-            }
-            case PackageType::Kick: drop(); return;
             default: return;  // heartbeats only keep the connection alive
         }
     }
@@ -217,8 +262,7 @@ PomeloClient::PomeloClient() = default;
 
 PomeloClient::~PomeloClient() {
     if (auto c = current()) {
-        c->closed_ = true;
-        c->open_ = false;
+        c->phase_ = Connection::Phase::Closed;
         c->onThread([c] { c->closeSocket(); });
     }
     reap(true);
@@ -257,6 +301,16 @@ std::shared_ptr<Connection> PomeloClient::current() const {
     return connection_;
 }
 
+std::string PomeloClient::lastDropCause() const {
+    std::lock_guard lock(mutex_);
+    return cause_;
+}
+
+void PomeloClient::setCause(std::string cause) {
+    std::lock_guard lock(mutex_);
+    cause_ = std::move(cause);
+}
+
 void PomeloClient::onStateChanged(std::function<void(State)> handler) {
     std::lock_guard lock(mutex_);
     handlers_.push_back(std::move(handler));
@@ -269,14 +323,19 @@ void PomeloClient::raise(State s) {
         std::lock_guard lock(mutex_);
         handlers = handlers_;
     }
-    for (auto& h : handlers) h(s);
+    for (auto& h : handlers) guarded("a state handler", [&] { h(s); });
 }
 
 void PomeloClient::initialise(const std::string& host, int port, std::function<void()> onConnected) {
+    const std::uint64_t disconnects = disconnects_.load();
     raise(State::Connecting);
     asio::error_code ec;
     asio::ip::address_v4 address = asio::ip::make_address_v4(host, ec);
     if (ec || port <= 0 || port > 65535) {
+        std::string cause = ec ? "the host \"" + host + "\" is not a numeric IPv4 address"
+                               : "the port " + std::to_string(port) + " is out of range";
+        Log::error(kLog + cause);
+        setCause(cause);
         raise(State::Error);
         return;
     }
@@ -287,10 +346,16 @@ void PomeloClient::initialise(const std::string& host, int port, std::function<v
         old = std::move(connection_);
         connection_ = conn;
     }
-    if (old && !old->closed_.exchange(true)) {  // left open: close it quietly
-        old->open_ = false;
-        old->dropTables();
+    if (old && old->phase_.exchange(Connection::Phase::Closed) != Connection::Phase::Closed) {
+        old->dropTables();  // left open: closed quietly
         old->onThread([old] { old->closeSocket(); });
+    }
+    // A disconnect since this call began, that found the previous connection: it was meant for
+    // this attempt, which is therefore not made. (One that came later found this connection.)
+    if (disconnects_.load() != disconnects) {
+        conn->phase_ = Connection::Phase::Closed;
+        state_ = State::Disconnected;
+        return;
     }
 
     struct Attempt {
@@ -305,40 +370,68 @@ void PomeloClient::initialise(const std::string& host, int port, std::function<v
         attempt->cv.notify_all();
     };
     const int timeoutMs = connectTimeoutMs;
-    conn->onThread([conn, address, port, onConnected = std::move(onConnected), finish, timeoutMs]() mutable {
+    const std::string where = host + ":" + std::to_string(port);
+    conn->onThread([conn, address, port, onConnected = std::move(onConnected), finish, timeoutMs, where]() mutable {
+        if (conn->closed()) return finish();
         conn->connectTimer_.expires_after(std::chrono::milliseconds(timeoutMs));
-        conn->connectTimer_.async_wait([conn, finish](const asio::error_code& ec) {
-            if (ec || conn->open_ || conn->closed_) return;
-            conn->closed_ = true;
+        conn->connectTimer_.async_wait([conn, finish, timeoutMs, where](const asio::error_code& ec) {
+            if (ec) return;
+            std::unique_lock lock(conn->phaseLock_);
+            if (conn->phase_ != Connection::Phase::Connecting) return;
+            conn->phase_ = Connection::Phase::Closed;
             conn->closeSocket();
+            std::string cause = "no connection to " + where + " within " + std::to_string(timeoutMs) + " ms";
+            Log::error(kLog + cause);
+            conn->owner_.setCause(cause);
             conn->owner_.raise(State::Timeout);
+            lock.unlock();
             finish();
         });
-        conn->socket_.async_connect(tcp::endpoint(address, static_cast<unsigned short>(port)),
-                                    [conn, onConnected, finish](const asio::error_code& ec) {
-                                        if (conn->closed_) return finish();
-                                        conn->connectTimer_.cancel();
-                                        if (ec) {
-                                            conn->closed_ = true;
-                                            conn->closeSocket();
-                                            conn->owner_.raise(State::Error);
-                                            return finish();
-                                        }
-                                        asio::error_code nd;
-                                        conn->socket_.set_option(tcp::no_delay(true), nd);
-                                        conn->open_ = true;
-                                        conn->owner_.raise(State::Connected);
-                                        if (onConnected) onConnected();
-                                        finish();
-                                        conn->read();
-                                    });
+        conn->socket_.async_connect(
+            tcp::endpoint(address, static_cast<unsigned short>(port)),
+            [conn, onConnected, finish, where](const asio::error_code& ec) {
+                std::unique_lock lock(conn->phaseLock_);
+                if (conn->phase_ != Connection::Phase::Connecting) {
+                    lock.unlock();
+                    return finish();
+                }
+                conn->connectTimer_.cancel();
+                if (ec) {
+                    conn->phase_ = Connection::Phase::Closed;
+                    conn->closeSocket();
+                    std::string cause = "the connection to " + where + " failed: " + ec.message();
+                    Log::error(kLog + cause);
+                    conn->owner_.setCause(cause);
+                    conn->owner_.raise(State::Error);
+                    lock.unlock();
+                    return finish();
+                }
+                asio::error_code nd;
+                conn->socket_.set_option(tcp::no_delay(true), nd);
+                conn->phase_ = Connection::Phase::Open;
+                conn->owner_.raise(State::Connected);
+                if (onConnected) guarded("the on-connected callback", onConnected);
+                lock.unlock();
+                finish();
+                conn->read();
+            });
     });
     reap(false);
     {
         std::lock_guard lock(mutex_);
         workers_.push_back({std::thread([conn] {
                                 conn->ioThread_ = std::this_thread::get_id();
-                                conn->io_.run();
+                                // Every handler guards the callbacks it runs; this is the last line.
+                                for (;;) {
+                                    try {
+                                        conn->io_.run();
+                                        break;
+                                    } catch (const std::exception& e) {
+                                        Log::error(std::string(kLog) + "an error on the client thread: " + e.what());
+                                    } catch (...) {
+                                        Log::error(std::string(kLog) + "an unknown error on the client thread");
+                                    }
+                                }
                                 conn->finished_ = true;
                             }),
                             conn});
@@ -354,58 +447,57 @@ void PomeloClient::connect(std::function<void(const Json& user)> onHandshake) {
         std::lock_guard lock(c->mutex_);
         c->onHandshake_ = std::move(onHandshake);
     }
-    std::string type = clientType;
-    c->onThread([c, type] {
-        if (!c->closed_) c->send(encodePackage(PackageType::Handshake, handshakeRequest(type)));
+    Bytes hello = encodePackage(PackageType::Handshake, handshakeRequest(clientType));
+    c->onThread([c, hello = std::move(hello)]() mutable {
+        if (!c->closed()) c->send(std::move(hello));
+    });
+}
+
+void PomeloClient::send(MessageType type, const std::string& route, const Json& body,
+                        std::function<void(const Json&)> onResponse) {
+    auto c = current();
+    if (!c) throw std::logic_error("PomeloClient: the client has not been initialised");
+    auto codec = c->codec();
+    std::string encoded = codec->encodeBody(route, body);  // throws what cannot be sent
+    std::uint32_t id = 0;
+    if (type == MessageType::Request) {
+        id = ++nextId_;
+        if (id > kMaxRequestId) id = nextId_ = 1;
+        std::lock_guard lock(c->mutex_);
+        if (c->closed()) return;
+        c->pending_[id] = {route, std::move(onResponse)};
+    }
+    Bytes bytes = codec->package(type, id, route, encoded);
+    c->onThread([c, bytes = std::move(bytes)]() mutable {
+        if (!c->closed()) c->send(std::move(bytes));
     });
 }
 
 void PomeloClient::request(const std::string& route, const Json& body, std::function<void(const Json&)> onResponse) {
-    auto c = current();
-    if (!c) throw std::logic_error("PomeloClient.request: the client has not been initialised");
-    std::uint32_t id = ++nextId_;
-    if (id > kMaxRequestId) id = nextId_ = 1;
-    {
-        std::lock_guard lock(c->mutex_);
-        if (c->closed_) return;
-        c->pending_[id] = std::move(onResponse);
-    }
-    std::string text = body.dump();
-    c->onThread([c, id, route, text] {
-        if (c->closed_) return;
-        c->send(encodePackage(PackageType::Data, [&] {
-            Bytes m = encodeMessage({MessageType::Request, id, route, text}, &c->dictionary_);
-            return std::string(m.begin(), m.end());
-        }()));
-    });
+    send(MessageType::Request, route, body, std::move(onResponse));
 }
 
-void PomeloClient::notify(const std::string& route, const Json& body) {
-    auto c = current();
-    if (!c) throw std::logic_error("PomeloClient.notify: the client has not been initialised");
-    std::string text = body.dump();
-    c->onThread([c, route, text] {
-        if (c->closed_) return;
-        Bytes m = encodeMessage({MessageType::Notify, 0, route, text}, &c->dictionary_);
-        c->send(encodePackage(PackageType::Data, std::string(m.begin(), m.end())));
-    });
-}
+void PomeloClient::notify(const std::string& route, const Json& body) { send(MessageType::Notify, route, body, nullptr); }
 
 void PomeloClient::subscribe(const std::string& route, std::function<void(const Json&)> onPush) {
     auto c = current();
     if (!c) throw std::logic_error("PomeloClient.subscribe: the client has not been initialised");
     std::lock_guard lock(c->mutex_);
-    if (!c->closed_) c->subscribers_[route].push_back(std::move(onPush));
+    if (!c->closed()) c->subscribers_[route].push_back(std::move(onPush));
 }
 
 void PomeloClient::disconnect() {
-    if (auto c = current(); c && c->open_.exchange(false)) {
-        c->closed_ = true;
-        c->dropTables();
-        if (c->onIoThread())
-            c->closeSocket();
-        else
-            c->onThread([c] { c->closeSocket(); });
+    ++disconnects_;
+    if (auto c = current()) {
+        std::lock_guard lock(c->phaseLock_);
+        if (c->phase_.exchange(Connection::Phase::Closed) != Connection::Phase::Closed) {
+            setCause("disconnected by the client");
+            c->dropTables();
+            if (c->onIoThread())
+                c->closeSocket();
+            else
+                c->onThread([c] { c->closeSocket(); });
+        }
     }
     raise(State::Disconnected);
 }

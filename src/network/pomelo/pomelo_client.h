@@ -4,15 +4,20 @@
 //   initialise  raises "connecting" on the calling thread and makes it wait until the TCP
 //               attempt is over (on-connected included) or the connect time-out has passed;
 //               a host that is not a numeric address raises "error" on the calling thread
-//   disconnect  raises "disconnected" on the calling thread, in every case
+//   disconnect  ends the connection, or the attempt in progress, and raises "disconnected" on
+//               the calling thread, in every case; one that comes while on-connected runs
+//               waits for it, so it is raised after "connected"
 //   heartbeat   sent at the server's interval; silence for twice the interval disconnects
 //               (raised on the client thread), as do a server close, a kick and a receive error
+//   sending     request and notify encode on the calling thread: a route or body that cannot
+//               be sent throws std::invalid_argument there, and nothing is sent
 // Request callbacks and push subscriptions belong to one connection: a fresh initialise and
 // each disconnect drop them. Request ids count 1, 2, ... over the life of the client object.
-// Bytes the protocol does not allow (an unknown package or message type, a package over the
-// maximum, a broken id or route, a body that is not JSON) end the connection like a drop, with
-// an error line in the log that says what was wrong; a response to an unknown id is logged and
-// left out.
+// What the server sends and the protocol does not allow (an unknown package or message type, a
+// package over the maximum, a broken id or route, a body that is not JSON, a handshake reply
+// that cannot be read or refuses, a heartbeat interval out of range) ends the connection like a
+// drop. Every drop logs one line that says why, and lastDropCause() keeps it. A response to an
+// unknown id is logged and left out. An exception from a callback is caught and logged.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -25,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "network/pomelo/codec.h"
 
 namespace hm::pomelo {
 
@@ -51,6 +58,9 @@ public:
     // Handlers run synchronously on the thread that changes the state, in subscription order.
     void onStateChanged(std::function<void(State)> handler);
     State state() const { return state_.load(); }
+    // Why the last connection ended or the last attempt failed ("" before any): the server's
+    // kick and its reason, a close, silence, a protocol fault, or a disconnect asked for.
+    std::string lastDropCause() const;
 
     std::string clientType = "hollowmere-cpp";
     int connectTimeoutMs = 8000;
@@ -61,12 +71,16 @@ public:
 private:
     friend class Connection;
     void raise(State s);
+    void setCause(std::string cause);
     std::shared_ptr<Connection> current() const;
+    void send(MessageType type, const std::string& route, const Json& body, std::function<void(const Json&)> onResponse);
 
     std::atomic<State> state_{State::Closed};
     std::atomic<std::uint32_t> nextId_{0};
+    std::atomic<std::uint64_t> disconnects_{0};  // lets an initialise see a disconnect that raced it
     mutable std::mutex mutex_;
     std::shared_ptr<Connection> connection_;
+    std::string cause_;
     std::vector<std::function<void(State)>> handlers_;
     // One client thread per connection. A finished one is joined and its connection's leftover
     // work drained (which frees the connection) at the next initialise or when the client goes.

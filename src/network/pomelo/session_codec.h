@@ -1,0 +1,40 @@
+// What one connection's handshake agreed on for messages: the route dictionary (and the message
+// schemas that come with it), and the one place where message bodies are turned into bytes for
+// the server and back into JSON objects. Encoding runs on the caller's thread, so that what
+// cannot be sent is the caller's error; decoding gives an error text, never an exception.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "network/pomelo/codec.h"
+
+namespace hm::pomelo {
+
+class SessionCodec {
+public:
+    using Json = nlohmann::json;
+
+    SessionCodec() = default;
+    explicit SessionCodec(RouteDictionary dictionary) : dictionary_(std::move(dictionary)) {}
+
+    const RouteDictionary& dictionary() const { return dictionary_; }
+
+    // A whole data package for a request (id 1 ... 2^31-1) or a notify (id 0). Throws
+    // std::invalid_argument when the route is too long to send uncompressed, or the body cannot
+    // be encoded or does not fit into a package.
+    Bytes encode(MessageType type, std::uint32_t id, const std::string& route, const Json& body) const;
+    // Checks what encode checks without an id: lets the caller refuse before numbering a request.
+    std::string encodeBody(const std::string& route, const Json& body) const;
+    Bytes package(MessageType type, std::uint32_t id, const std::string& route, const std::string& body) const;
+
+    // The body of a response (by the route of its request) or of a push.
+    bool decodeBody(const std::string& route, std::string_view bytes, Json& out, std::string& error) const;
+
+private:
+    RouteDictionary dictionary_;
+};
+
+}  // namespace hm::pomelo
