@@ -456,7 +456,9 @@ void PomeloClient::connect(std::function<void(const Json& user)> onHandshake) {
 void PomeloClient::send(MessageType type, const std::string& route, const Json& body,
                         std::function<void(const Json&)> onResponse) {
     auto c = current();
-    if (!c) throw std::logic_error("PomeloClient: the client has not been initialised");
+    if (!c)
+        throw std::logic_error(std::string("PomeloClient.") + (type == MessageType::Request ? "request" : "notify") +
+                               ": the client has not been initialised");
     auto codec = c->codec();
     std::string encoded = codec->encodeBody(route, body);  // throws what cannot be sent
     std::uint32_t id = 0;
