@@ -6,7 +6,7 @@ const path = require('path');
 const { Package, Message } = require(path.join(process.argv[2], 'node_modules/pinus-protocol'));
 
 const count = Number(process.argv[3] || 5000);
-const socket = net.connect(14012, '127.0.0.1');
+const socket = net.connect(Number(process.argv[4] || 14012), '127.0.0.1');
 socket.setNoDelay(true);
 let buffer = Buffer.alloc(0);
 let id = 0;

@@ -17,13 +17,13 @@ namespace {
 
 constexpr int kRequests = 5000;
 
-double ourRate() {
+double ourRate(int port) {
     hm::pomelo::PomeloClient client;
     std::mutex m;
     std::condition_variable cv;
     bool ready = false;
     int answered = 0;
-    client.initialise("127.0.0.1", 14012, [] {});
+    client.initialise("127.0.0.1", port, [] {});
     client.connect([&](const nlohmann::json&) {
         std::lock_guard lock(m);
         ready = true;
@@ -54,8 +54,9 @@ double ourRate() {
     return kRequests / seconds;
 }
 
-double nodeRate() {
-    std::string command = "node '" HM_BENCH_DIR "/node_pomelo_client.js' '" HM_PINUS_DEPS "' " + std::to_string(kRequests);
+double nodeRate(int port) {
+    std::string command = "node '" HM_BENCH_DIR "/node_pomelo_client.js' '" HM_PINUS_DEPS "' " +
+                          std::to_string(kRequests) + " " + std::to_string(port);
     FILE* p = popen(command.c_str(), "r");
     if (!p) return 0;
     char line[256] = {};
@@ -83,11 +84,11 @@ int main() {
     for (int r = 0; r < 3; ++r) {
         double a = 0, b = 0;
         if (r % 2) {
-            a = ourRate();
-            b = nodeRate();
+            a = ourRate(server.connectorPort());
+            b = nodeRate(server.connectorPort());
         } else {
-            b = nodeRate();
-            a = ourRate();
+            b = nodeRate(server.connectorPort());
+            a = ourRate(server.connectorPort());
         }
         ours.push_back(a);
         node.push_back(b);

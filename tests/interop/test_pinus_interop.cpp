@@ -1,5 +1,5 @@
-// The session against a real Pomelo server framework (pinus from the npm registry): the gate on
-// 14011 and the connector on 14012, all on 127.0.0.1, started once for the suite with the route
+// The session against a real Pomelo server framework (pinus from the npm registry): a gate and a
+// connector on ports of their own on 127.0.0.1, started once for the suite with the route
 // dictionary switched on, so that routes travel as codes both ways.
 #include <gtest/gtest.h>
 
@@ -18,12 +18,13 @@ public:
     void TearDown() override { server.stop(); }
 };
 
-testing::Environment* const server = testing::AddGlobalTestEnvironment(new PinusEnvironment);
+PinusEnvironment* const pinus = new PinusEnvironment;
+testing::Environment* const server = testing::AddGlobalTestEnvironment(pinus);
 
 struct Pinus : ::testing::Test, test::SessionWorld {
     Pinus() {
         Network::_Gateway_Host = "127.0.0.1";
-        Network::_Gateway_Port = 14011;
+        Network::_Gateway_Port = pinus->server.gatePort();
     }
     std::size_t count() { return got().size(); }
 };
