@@ -178,7 +178,16 @@ HandshakeReply parseHandshake(std::string_view body) {
         }
         if (seconds > 0) r.heartbeatMs = std::max<std::int64_t>(1, std::llround(seconds * 1000));
     }
+    auto flag = [&](const char* key) {
+        auto it = sys->find(key);
+        return it != sys->end() && it->is_boolean() && it->get<bool>();
+    };
+    r.useDict = flag("useDict");
+    r.useProto = flag("useProto");
+    if (auto v = sys->find("dictVersion"); v != sys->end() && (v->is_string() || v->is_number())) r.dictVersion = *v;
+    if (auto p = sys->find("protos"); p != sys->end() && p->is_object()) r.protos = *p;
     if (auto dict = sys->find("dict"); dict != sys->end() && dict->is_object()) {
+        r.hasDictionary = true;
         for (auto& [route, value] : dict->items()) {
             if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFF) continue;
             auto c = static_cast<std::uint16_t>(value.get<std::uint64_t>());

@@ -91,6 +91,11 @@ struct HandshakeReply {
     // server gave none, gave 0 or gave something that is not a number.
     std::int64_t heartbeatMs = 0;
     RouteDictionary dictionary;
+    bool hasDictionary = false;      // the reply carries a dictionary ("dict")
+    bool useDict = false;            // routes are compressed, by the dictionary sent or the one held
+    nlohmann::json dictVersion;      // null when none was given
+    bool useProto = false;           // bodies are compressed, by the protos sent or those held
+    nlohmann::json protos;           // {"server":...,"client":...,"version":...} when sent, else null
     nlohmann::json user = nlohmann::json::object();
     std::string error;               // the body could not be read, or asks for what cannot be
 };

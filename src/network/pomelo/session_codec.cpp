@@ -17,8 +17,11 @@ std::string SessionCodec::encodeBody(const std::string& route, const Json& body)
         throw std::invalid_argument("the route \"" + route.substr(0, 40) + "...\" is " + std::to_string(route.size()) +
                                     " bytes long; a route is at most 255 bytes");
     std::string text;
+    const ProtoMessage* proto = client_ ? client_->find(route) : nullptr;
     try {
-        text = body.dump();
+        text = proto ? client_->encode(*proto, body) : body.dump();
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument("the message for " + route + " does not fit its proto: " + e.what());
     } catch (const Json::exception& e) {
         throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
     }
@@ -37,7 +40,12 @@ Bytes SessionCodec::encode(MessageType type, std::uint32_t id, const std::string
     return package(type, id, route, encodeBody(route, body));
 }
 
-bool SessionCodec::decodeBody(const std::string&, std::string_view bytes, Json& out, std::string& error) const {
+bool SessionCodec::decodeBody(const std::string& route, std::string_view bytes, Json& out, std::string& error) const {
+    if (const ProtoMessage* proto = server_ ? server_->find(route) : nullptr) {
+        if (server_->decode(*proto, bytes, out, error)) return true;
+        error = "a body on " + route + " that its proto cannot read: " + error;
+        return false;
+    }
     if (bytes.empty()) {
         out = Json::object();
         return true;

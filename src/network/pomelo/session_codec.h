@@ -1,15 +1,17 @@
-// What one connection's handshake agreed on for messages: the route dictionary (and the message
-// schemas that come with it), and the one place where message bodies are turned into bytes for
-// the server and back into JSON objects. Encoding runs on the caller's thread, so that what
+// What one connection's handshake agreed on for messages: the route dictionary and the protos of
+// both directions, and the one place where message bodies are turned into bytes for the server
+// (protobuf on a route with a client proto, JSON text otherwise) and back into JSON objects. Encoding runs on the caller's thread, so that what
 // cannot be sent is the caller's error; decoding gives an error text, never an exception.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/protobuf.h"
 
 namespace hm::pomelo {
 
@@ -18,7 +20,11 @@ public:
     using Json = nlohmann::json;
 
     SessionCodec() = default;
-    explicit SessionCodec(RouteDictionary dictionary) : dictionary_(std::move(dictionary)) {}
+    // `server` decodes what the server sends, `client` encodes what the client sends; either may
+    // be null.
+    SessionCodec(RouteDictionary dictionary, std::shared_ptr<const ProtoSet> server = nullptr,
+                 std::shared_ptr<const ProtoSet> client = nullptr)
+        : dictionary_(std::move(dictionary)), server_(std::move(server)), client_(std::move(client)) {}
 
     const RouteDictionary& dictionary() const { return dictionary_; }
 
@@ -35,6 +41,7 @@ public:
 
 private:
     RouteDictionary dictionary_;
+    std::shared_ptr<const ProtoSet> server_, client_;
 };
 
 }  // namespace hm::pomelo
