@@ -5,7 +5,7 @@ using System;
 using System.Runtime.CompilerServices;
 
 namespace Hollowmere.Host {
-    public sealed class Node : HostObject {
+    public sealed partial class Node : HostObject {
         public string name { get { return GetName(handle); } set { SetName(handle, value); } }
         public bool activeSelf { get { return GetActive(handle); } }
         public void SetActive(bool on) { SetActiveHandle(handle, on); }

@@ -10,6 +10,9 @@ namespace Hollowmere.Host {
     public static class Time {
         // Seconds since the application started, one value for the whole frame.
         public static extern float time { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // Seconds the current frame advanced the clock by, and the number of the current frame.
+        public static extern float deltaTime { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int frameCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 
     public static class Prefs {

@@ -1,5 +1,6 @@
-// The UI elements of the host: text, image (with fill amount), raw image and button (with
-// click listeners and the interactable flag).
+// The UI elements of the host: text, image (with fill amount and sprite), raw image and button
+// (with its click event and the interactable flag); every drawn element has a colour and a
+// material.
 using System;
 using System.Runtime.CompilerServices;
 
@@ -16,12 +17,34 @@ namespace Hollowmere.Host {
             get { string m = GetMaterial(handle); return m == null ? null : new Material { resource = m }; }
             set { SetMaterial(handle, value == null ? null : value.resource); }
         }
+        public Color color { get { Color c; GetColor(handle, out c); return c; } set { SetColor(handle, ref value); } }
+        // Whether the element catches pointer hits.
+        public bool raycastTarget { get { return GetHits(handle); } set { SetHits(handle, value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string GetMaterial(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetMaterial(long h, string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetColor(long h, out Color c);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetColor(long h, ref Color c);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool GetHits(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetHits(long h, bool on);
+    }
+
+    // A picture by name (of a resource bundle or the app package), with its size in pixels when
+    // known.
+    public sealed class Sprite {
+        public string name;
+        public int width, height;
+        public Rect rect { get { return new Rect(0, 0, width, height); } }
+        public override string ToString() { return name; }
     }
 
     public sealed class Image : Graphic {
         public float fillAmount { get { return GetFill(handle); } set { SetFill(handle, value); } }
+        public Sprite sprite {
+            get { string p = GetPicture(handle); return string.IsNullOrEmpty(p) ? null : new Sprite { name = p }; }
+            set { SetPicture(handle, value == null ? "" : value.name); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string GetPicture(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPicture(long h, string name);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetFill(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetFill(long h, float f);
     }
@@ -31,6 +54,7 @@ namespace Hollowmere.Host {
     public sealed class Button : Component {
         public bool interactable { get { return GetInteractable(handle); } set { SetInteractable(handle, value); } }
         public void AddClickListener(Action action) { AddClick(handle, action); }
+        public UiEvent onClick { get { return new UiEvent(handle, 0); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool GetInteractable(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetInteractable(long h, bool on);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void AddClick(long h, Action action);

@@ -43,6 +43,14 @@ void installCallBindings() {
     installLauncherBindings();
     installSessionBindings();
     installUiComponentBindings();
+    installNodePlacementBindings();
+    installRectPlacementBindings();
+    installUiElementBindings();
+    installUiControlBindings();
+    installUiEventBindings();
+    installAudioBindings();
+    installBundleBindings();
+    installServiceBindings();
 }
 
 void useCallBindings() { setCallBindingInstaller(&installCallBindings); }

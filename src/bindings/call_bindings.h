@@ -12,5 +12,13 @@ void useCallBindings();
 void installLauncherBindings();
 void installSessionBindings();
 void installUiComponentBindings();
+void installNodePlacementBindings();
+void installRectPlacementBindings();
+void installUiElementBindings();
+void installUiControlBindings();
+void installUiEventBindings();
+void installAudioBindings();
+void installBundleBindings();
+void installServiceBindings();
 
 }  // namespace hm

@@ -419,6 +419,7 @@ void setScriptScene(Scene* scene) {
     else
         setScriptFailureClock(nullptr);
 }
+Scene* scriptScene() { return sceneOfScripts; }
 
 void registerHostCalls() {
     add("Hollowmere.Host.Log::Info", (const void*)Log_Info);
@@ -514,10 +515,13 @@ MonoObject* engineGetComponent(ScriptDomain& d, Node* node, MonoReflectionType* 
     MonoClass* k = classOf(type);
     if (!isHostType(d, k)) return nullptr;
     std::string name = mono_class_get_name(k);
+    // A host base type (Graphic, Component) finds a component of a type derived from it.
     for (auto& c : node->components()) {
         if (!c->alive()) continue;
         std::string t = typeNameOf(*c);
         if (t == name || (name == "Component")) return wrapHost(d, c.get());
+        MonoClass* own = d.hostClass(t.c_str());
+        if (own && mono_class_is_subclass_of(own, k, false)) return wrapHost(d, c.get());
     }
     return nullptr;
 }

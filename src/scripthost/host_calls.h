@@ -24,6 +24,7 @@ class Scene;
 void registerHostCalls();
 // The scene that script code's scene-wide lookups and frame time refer to.
 void setScriptScene(Scene* scene);
+Scene* scriptScene();
 
 // The generic component calls of script code, once redirected (the module loading: the
 // launcher installs these handlers before the module's first code runs).

@@ -46,6 +46,7 @@ void runServices(const std::vector<std::function<void()>>& services) {
 }  // namespace
 
 FrameLoop::FrameLoop(Scene& scene) : scene_(scene) {
+    scene.setPointerEvents(&pointerEvents_);
     addFrameStartService([] { TransferManager::shared().pump(); });
 }
 

@@ -27,6 +27,11 @@ class FrameLoop {
 public:
     // The process's HTTP transfers are pumped as the first frame-start service.
     explicit FrameLoop(Scene& scene);
+    ~FrameLoop() {
+        if (scene_.pointerEvents() == &pointerEvents_) scene_.setPointerEvents(nullptr);
+    }
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
 
     void tick(double seconds);
     // Runs frames in real time, at most fps per second, until quit is asked for or maxFrames

@@ -61,9 +61,47 @@ void PointerEventSystem::process(Scene& scene, const std::vector<Input::Raw>& ev
             case Input::RawKind::PointerPress: press(scene, e.position); break;
             case Input::RawKind::PointerMove: move(scene, e.position); break;
             case Input::RawKind::PointerRelease: release(scene, e.position); break;
+            case Input::RawKind::Text:
+            case Input::RawKind::Backspace:
+            case Input::RawKind::Submit: typed(e); break;
             default: break;
         }
     }
+}
+
+namespace {
+std::vector<TextInputHandler*> textTakers(Node* n) {
+    std::vector<TextInputHandler*> out;
+    if (!n || !n->alive()) return out;
+    for (auto& c : n->components())
+        if (auto* t = dynamic_cast<TextInputHandler*>(c.get()); t && c->alive() && t->acceptsText()) out.push_back(t);
+    return out;
+}
+}  // namespace
+
+void PointerEventSystem::select(Node* node) {
+    if (node == selected_.get()) return;
+    for (auto* t : textTakers(selected_.get())) t->onDeselect();
+    selected_ = node;
+    for (auto* t : textTakers(node)) t->onSelect();
+}
+
+void PointerEventSystem::typed(const Input::Raw& raw) {
+    Node* n = selected_.get();
+    if (!n || !n->activeInHierarchy()) return;
+    for (auto* t : textTakers(n)) {
+        try {
+            if (raw.kind == Input::RawKind::Text)
+                t->onTextInput(raw.text);
+            else if (raw.kind == Input::RawKind::Backspace)
+                t->onBackspace();
+            else
+                t->onSubmit();
+        } catch (const std::exception& ex) {
+            Log::error(std::string("text input handler failed: ") + ex.what());
+        }
+    }
+    if (raw.kind == Input::RawKind::Submit) selected_.reset();
 }
 
 PointerEvent PointerEventSystem::makeEvent(Scene& scene, PointerEventKind kind, Vec2 p) {
@@ -74,6 +112,7 @@ PointerEvent PointerEventSystem::makeEvent(Scene& scene, PointerEventKind kind, 
     e.delta = p - lastPos_;
     e.pressed = pressTarget_;
     e.hit = hitTest(scene, p, scene.input().camera());
+    hovered_ = e.hit;
     e.pressCamera = scene.input().camera();
     e.dragging = dragging_;
     return e;
@@ -90,6 +129,9 @@ void PointerEventSystem::press(Scene& scene, Vec2 p) {
     if (!target) target = nearestHandler<PointerClickHandler>(hit, PointerEventKind::PointerClick);
     pressTarget_ = target;
     dragTarget_ = nearestDragHandler(hit);
+    Node* taker = hit;
+    while (taker && textTakers(taker).empty()) taker = taker->parent();
+    select(taker);
     PointerEvent e = makeEvent(scene, PointerEventKind::PointerDown, p);
     deliver<PointerDownHandler>(pressTarget_.get(), e, &PointerDownHandler::onPointerDown);
 }

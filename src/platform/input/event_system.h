@@ -12,6 +12,8 @@
 //   release delivers the drag end after pointer up.
 // On one node, every component that handles the event receives it, in the order they were
 // added. A handler that throws is logged; the others still run.
+// - A press selects the nearest node from the hit up that takes typed text (or none); typed
+//   text, backspace and submit go to the components of the selected node.
 #pragma once
 
 #include "platform/core/object.h"
@@ -30,6 +32,10 @@ public:
     bool pressed() const { return pressed_; }
     bool dragging() const { return dragging_; }
     Node* pressedNode() const { return pressTarget_.get(); }
+    Node* selectedNode() const { return selected_.get(); }
+    void select(Node* node);
+    // The node under the pointer as of the last pointer event (none: the pointer is over no UI).
+    Node* hoveredNode() const { return hovered_.get(); }
 
 private:
     void press(Scene& scene, Vec2 p);
@@ -43,6 +49,9 @@ private:
     Vec2 pressPos_{}, lastPos_{};
     Ref<Node> pressTarget_;
     Ref<Node> dragTarget_;
+    Ref<Node> selected_;
+    Ref<Node> hovered_;
+    void typed(const Input::Raw& raw);
 };
 
 }  // namespace hm

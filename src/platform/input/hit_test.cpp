@@ -4,6 +4,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/hit_group.h"
+#include "platform/ui/rect_mask.h"
 
 namespace hm {
 
@@ -26,10 +27,17 @@ bool passesHits(const Node& n) {
     return false;
 }
 
+bool masks(const Node& n) {
+    for (auto& c : n.components())
+        if (dynamic_cast<RectMask*>(c.get()) && c->alive()) return true;
+    return false;
+}
+
 void search(Node& n, bool passing, Vec2 screen, const Camera* camera, Node*& found) {
     if (!n.activeSelf() || !n.alive()) return;
     passing = passing || passesHits(n);
     if (!passing && catchesHits(n) && rectContains(n, screen, camera)) found = &n;
+    if (masks(n) && !rectContains(n, screen, camera)) return;  // its children show only inside it
     for (std::size_t i = 0; i < n.childCount(); ++i) search(*n.child(i), passing, screen, camera, found);
 }
 

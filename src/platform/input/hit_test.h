@@ -2,7 +2,8 @@
 // plane. A node catches pointer hits when it is active, carries a drawn element (text, image,
 // raw image) that catches hits, no group setting on it or above it lets hits pass, and the point
 // falls inside its rectangle as placed on the screen. The topmost such node, in drawing order
-// (later siblings and children above), is the hit.
+// (later siblings and children above), is the hit. Below a node with a rectangle mask, only points
+// inside the mask's rectangle can hit.
 #pragma once
 
 #include <optional>

@@ -1,8 +1,10 @@
-// The input API: what a window (or a test) feeds in, pointer presses, moves and releases and the
-// device's back key. Input is queued and takes effect at the start of the next frame, where the
+// The input API: what a window (or a test) feeds in, pointer presses, moves and releases, typed
+// text with the backspace and submit keys (for the selected input field), and the device's back
+// key. Input is queued and takes effect at the start of the next frame, where the
 // pointer events are delivered and the back key's state for that frame is set.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -13,15 +15,19 @@ class Camera;
 
 class Input {
 public:
-    enum class RawKind { PointerPress, PointerMove, PointerRelease, BackPress, BackRelease };
+    enum class RawKind { PointerPress, PointerMove, PointerRelease, BackPress, BackRelease, Text, Backspace, Submit };
     struct Raw {
         RawKind kind;
         Vec2 position;
+        std::string text{};
     };
 
     void pressPointer(Vec2 screen) { queue_.push_back({RawKind::PointerPress, screen}); }
     void movePointer(Vec2 screen) { queue_.push_back({RawKind::PointerMove, screen}); }
     void releasePointer(Vec2 screen) { queue_.push_back({RawKind::PointerRelease, screen}); }
+    void typeText(std::string utf8) { queue_.push_back({RawKind::Text, {}, std::move(utf8)}); }
+    void pressBackspace() { queue_.push_back({RawKind::Backspace, {}}); }
+    void pressSubmit() { queue_.push_back({RawKind::Submit, {}}); }
     void pressBackKey() { queue_.push_back({RawKind::BackPress, {}}); }
     void releaseBackKey() { queue_.push_back({RawKind::BackRelease, {}}); }
 

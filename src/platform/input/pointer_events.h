@@ -3,6 +3,8 @@
 // of the target node receive it, in the order they were added to the node.
 #pragma once
 
+#include <string>
+
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
@@ -62,6 +64,19 @@ public:
 class EndDragHandler : public virtual PointerHandler {
 public:
     virtual void onEndDrag(PointerEvent& e) = 0;
+};
+
+// A component that takes typed text once a press has selected its node (an input field). The
+// press on another node deselects it.
+class TextInputHandler {
+public:
+    virtual ~TextInputHandler() = default;
+    virtual bool acceptsText() const { return true; }
+    virtual void onSelect() {}
+    virtual void onDeselect() {}
+    virtual void onTextInput(const std::string& typed) = 0;
+    virtual void onBackspace() {}
+    virtual void onSubmit() {}
 };
 
 }  // namespace hm

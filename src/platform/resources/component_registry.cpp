@@ -4,10 +4,17 @@
 #include "platform/ui/button.h"
 #include "platform/ui/hit_group.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/pointer_relay.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/sound_source.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
+#include "platform/scene/node.h"
 
 namespace hm {
 
@@ -50,6 +57,47 @@ void registerPlatformComponentTypes(ComponentRegistry& r) {
     r.add<PointerEventRelay>("PointerEventRelay");
     r.add<SoundSource>("SoundSource", [](SoundSource& s, TemplateFields& f) {
         s.setClip(SoundClip{f.text("clip", ""), f.number("clipLength", 0)});
+        s.loop = f.flag("loop", false);
+    });
+    r.add<RectMask>("RectMask");
+    r.add<ToggleGroup>("ToggleGroup", [](ToggleGroup& g, TemplateFields& f) { g.allowSwitchOff = f.flag("allowSwitchOff", false); });
+    r.add<Toggle>("Toggle", [](Toggle& t, TemplateFields& f) {
+        t.setInteractable(f.flag("interactable", true));
+        t.setMark(f.node("mark"));
+        if (Node* g = f.node("group")) t.setGroup(g->getComponent<ToggleGroup>());
+        t.setIsOn(f.flag("isOn", false), false);
+    });
+    r.add<Slider>("Slider", [](Slider& s, TemplateFields& f) {
+        s.vertical = f.flag("vertical", false);
+        s.interactable = f.flag("interactable", true);
+        s.setRange(f.number("minValue", 0), f.number("maxValue", 1));
+        s.setWholeNumbers(f.flag("wholeNumbers", false));
+        if (Node* n = f.node("fill")) s.setFill(n->getComponent<Image>());
+        s.setValue(f.number("value", s.minValue()), false);
+    });
+    r.add<Scrollbar>("Scrollbar", [](Scrollbar& s, TemplateFields& f) {
+        s.vertical = f.flag("vertical", false);
+        s.setSize(f.number("size", 0.2f));
+        s.setValue(f.number("value", 0), false);
+    });
+    r.add<ScrollView>("ScrollView", [](ScrollView& v, TemplateFields& f) {
+        v.horizontal = f.flag("horizontal", true);
+        v.vertical = f.flag("vertical", true);
+        v.inertia = f.flag("inertia", false);
+        v.decelerationRate = f.number("decelerationRate", 0.135f);
+        std::string movement = f.text("movement", "clamped");
+        if (movement != "clamped" && movement != "unrestricted") f.fail("movement", "is neither \"clamped\" nor \"unrestricted\"");
+        v.movement = movement == "clamped" ? ScrollView::Movement::Clamped : ScrollView::Movement::Unrestricted;
+        v.setContent(f.node("content"));
+        if (Node* n = f.node("viewport")) v.setViewport(n);
+        if (Node* n = f.node("verticalScrollbar")) v.setScrollbar(n->getComponent<Scrollbar>(), true);
+        if (Node* n = f.node("horizontalScrollbar")) v.setScrollbar(n->getComponent<Scrollbar>(), false);
+    });
+    r.add<InputField>("InputField", [](InputField& i, TemplateFields& f) {
+        i.interactable = f.flag("interactable", true);
+        i.setCharacterLimit(static_cast<int>(f.number("characterLimit", 0)));
+        i.setText(f.text("text", ""));
+        if (Node* n = f.node("textComponent")) i.setTextComponent(n->getComponent<Text>());
     });
 }
 

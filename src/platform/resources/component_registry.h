@@ -42,7 +42,8 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
-// Text, Image, RawImage, Button, HitGroup, PointerEventRelay, SoundSource.
+// Text, Image, RawImage, Button, HitGroup, PointerEventRelay, SoundSource, RectMask, Toggle,
+// ToggleGroup, Slider, Scrollbar, ScrollView, InputField.
 void registerPlatformComponentTypes(ComponentRegistry& registry);
 
 }  // namespace hm

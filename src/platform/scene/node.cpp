@@ -52,6 +52,32 @@ void Node::setParent(Node* newParent) {
     scene_->noteChange();  // the new parent may be hidden
 }
 
+void Node::setParent(Node* newParent, bool keepWorldPlacement) {
+    if (!keepWorldPlacement) return setParent(newParent);
+    Vec3 pos = worldPosition();
+    Quat rot = worldRotation();
+    Vec3 scale = lossyScale();
+    setParent(newParent);
+    setWorldPosition(pos);
+    setWorldRotation(rot);
+    Node* up = parent();
+    Vec3 ps = up ? up->lossyScale() : Vec3{1, 1, 1};
+    auto div = [](float a, float s) { return std::fabs(s) < 1e-12f ? a : a / s; };
+    localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+}
+
+void Node::setSiblingIndex(std::size_t index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
+    if (it == sib.end()) return;
+    std::shared_ptr<Node> self = *it;
+    sib.erase(it);
+    if (index > sib.size()) index = sib.size();
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), self);
+    scene_->noteChange();
+}
+
 Node* Node::createChild(std::string name) { return scene_->createNode(std::move(name), this); }
 
 Node* Node::findChild(std::string_view name) const {
@@ -102,6 +128,62 @@ void Node::setWorldPosition(Vec3 p) {
 Quat Node::worldRotation() const {
     Node* up = parent();
     return up ? up->worldRotation() * localRotation_ : localRotation_;
+}
+
+void Node::setWorldRotation(Quat q) {
+    Node* up = parent();
+    setLocalRotation(up ? up->worldRotation().inverse() * q : q);
+}
+
+Vec3 Node::lossyScale() const {
+    Node* up = parent();
+    return up ? Vec3::scale(up->lossyScale(), localScale_) : localScale_;
+}
+
+Vec2 Node::parentSize() const {
+    Node* up = parent();
+    return up ? up->size_ : Vec2{};
+}
+
+Vec2 Node::anchorReference() const {
+    Node* up = parent();
+    Vec2 ps = parentSize();
+    Vec2 lowerLeft = up ? up->rectMin() : Vec2{};
+    // The pivot's place between the two anchors.
+    float ax = anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x;
+    float ay = anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y;
+    return {lowerLeft.x + ax * ps.x, lowerLeft.y + ay * ps.y};
+}
+
+void Node::setAnchors(Vec2 min, Vec2 max) {
+    Vec2 pos = anchoredPosition(), delta = sizeDelta();
+    anchorMin_ = min;
+    anchorMax_ = max;
+    setSizeDelta(delta);
+    setAnchoredPosition(pos);
+}
+
+Vec2 Node::anchoredPosition() const {
+    Vec2 ref = anchorReference();
+    return {localPosition_.x - ref.x, localPosition_.y - ref.y};
+}
+
+void Node::setAnchoredPosition(Vec2 p) {
+    Vec2 ref = anchorReference();
+    localPosition_.x = ref.x + p.x;
+    localPosition_.y = ref.y + p.y;
+}
+
+Vec2 Node::sizeDelta() const {
+    Vec2 ps = parentSize();
+    return {size_.x - (anchorMax_.x - anchorMin_.x) * ps.x, size_.y - (anchorMax_.y - anchorMin_.y) * ps.y};
+}
+
+void Node::setSizeDelta(Vec2 d) {
+    Vec2 pos = anchoredPosition();
+    Vec2 ps = parentSize();
+    size_ = {d.x + (anchorMax_.x - anchorMin_.x) * ps.x, d.y + (anchorMax_.y - anchorMin_.y) * ps.y};
+    setAnchoredPosition(pos);
 }
 
 void Node::attachComponent(std::shared_ptr<Component> component, bool runCreationHook) {

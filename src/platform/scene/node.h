@@ -1,7 +1,7 @@
 // A scene node: a named element of the scene tree with an active flag (a hidden node hides its
 // whole subtree), a parent, ordered children (drawing order: a node is drawn before its
 // children, children in their order), components in the order they were added, a local
-// placement (position, rotation, scale) and a UI rectangle (size and pivot).
+// placement (position, rotation, scale) and a UI rectangle (size, pivot and anchors).
 #pragma once
 
 #include <memory>
@@ -34,9 +34,14 @@ public:
     std::size_t siblingIndex() const;
     // Moves the node behind its siblings, so it is drawn above them.
     void setAsLastSibling();
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    // Moves the node to that place among its siblings (clamped to the last place).
+    void setSiblingIndex(std::size_t index);
     // Moves the node under another parent (null: the top of the scene), as its last child; the
     // local placement is kept.
     void setParent(Node* parent);
+    // The same, keeping the world position, rotation and (as far as it can) scale when asked.
+    void setParent(Node* parent, bool keepWorldPlacement);
 
     Node* createChild(std::string name);
     // The direct child of that name (the first one), hidden or not.
@@ -56,6 +61,9 @@ public:
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 p);
     Quat worldRotation() const;
+    void setWorldRotation(Quat q);
+    // The scale along the parent chain, rotations left out.
+    Vec3 lossyScale() const;
     Vec3 transformPoint(Vec3 local) const;         // this node's space to world
     Vec3 inverseTransformPoint(Vec3 world) const;  // world to this node's space
 
@@ -63,6 +71,21 @@ public:
     void setSize(Vec2 s) { size_ = s; }
     Vec2 pivot() const { return pivot_; }
     void setPivot(Vec2 p) { pivot_ = p; }
+
+    // UI rectangle placement against the parent's rectangle. The anchors are fractions of the
+    // parent's rectangle (0,0 its lower left, 1,1 its upper right); the anchored position is the
+    // pivot's offset from the anchors' reference point, and the size delta what the size adds to
+    // the anchors' span. They are views of the local position and size: a later change of the
+    // parent's size does not move or stretch the child.
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    void setAnchors(Vec2 min, Vec2 max);  // keeps the anchored position and size delta
+    Vec2 anchoredPosition() const;
+    void setAnchoredPosition(Vec2 p);
+    Vec2 sizeDelta() const;
+    void setSizeDelta(Vec2 d);
+    // The rectangle in the node's own space: lower left corner and size.
+    Vec2 rectMin() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y}; }
 
     // Components.
     template <class T, class... Args>
@@ -119,6 +142,11 @@ private:
     Vec3 localScale_{1, 1, 1};
     Vec2 size_{100, 100};
     Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+
+    Vec2 anchorReference() const;  // in the parent's space
+    Vec2 parentSize() const;
 };
 
 }  // namespace hm

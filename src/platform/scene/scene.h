@@ -16,6 +16,8 @@
 
 namespace hm {
 
+class PointerEventSystem;
+
 class Scene {
 public:
     Scene();
@@ -36,6 +38,9 @@ public:
     TaskScheduler& tasks() { return tasks_; }
     RepetitionScheduler& repetitions() { return repetitions_; }
     Input& input() { return input_; }
+    // The delivery of pointer events to this scene (set by its frame loop; none without one).
+    PointerEventSystem* pointerEvents() const { return pointerEvents_; }
+    void setPointerEvents(PointerEventSystem* p) { pointerEvents_ = p; }
 
     // Every component of active nodes, depth-first in drawing order, components in their order.
     void collectActiveComponents(std::vector<std::shared_ptr<Component>>& out) const;
@@ -69,6 +74,7 @@ private:
     TaskScheduler tasks_{clock_};
     RepetitionScheduler repetitions_{clock_};
     Input input_;
+    PointerEventSystem* pointerEvents_ = nullptr;
     std::shared_ptr<Node> root_;
     std::vector<std::weak_ptr<Object>> destroyQueue_;
     std::uint64_t changeEpoch_ = 0;

@@ -1,0 +1,85 @@
+// The engine surface that script modules drive: UI controls under simulated pointer input,
+// placement, the delegate shapes, and resource bundles.
+#include <gtest/gtest.h>
+
+#include "platform/scene/node.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "support/desktop.h"
+
+namespace hm {
+namespace {
+
+using test::Desktop;
+using test::testModule;
+
+TEST(EngineSurface, ControlsUnderPointerInput) {
+    Desktop d(testModule("Elements"));
+    ASSERT_TRUE(d.run([&] { return d.logged("graphic base finds"); })) << d.client->log->lines().back().text;
+    d.client->world->frame();
+    // Toggles of one group exclude each other; the one that is on stays on when clicked.
+    d.click({250, 600});
+    d.click({400, 600});
+    d.click({400, 600});
+    auto lines = d.client->log->texts(LogLevel::Info);
+    std::vector<std::string> toggles;
+    for (auto& l : lines)
+        if (l.rfind("toggle ", 0) == 0) toggles.push_back(l);
+    EXPECT_EQ(toggles, (std::vector<std::string>{"toggle 1 True", "toggle 1 False", "toggle 2 True"}));
+
+    // The slider takes its value from where it is pressed and dragged, clamped to its range.
+    Node* slider = d.scene().find("Slider");
+    d.click({180, 450});
+    EXPECT_EQ(slider->getComponent<Slider>()->value(), 2);
+    EXPECT_TRUE(d.logged("slider released at 2 over Slider"));
+    d.drag({180, 450}, {700, 450});
+    EXPECT_EQ(slider->getComponent<Slider>()->value(), 10);
+    EXPECT_TRUE(d.logged("slider released at 10 over nothing"));
+    EXPECT_TRUE(d.logged("slider listener refused: no delegate converter is registered for UiAction<float>"));
+
+    // The scroll view's content follows a drag and is clamped at its bottom edge.
+    Node* content = d.scene().find("View")->findChild("Content");
+    d.drag({900, 250}, {900, 1250});
+    EXPECT_EQ(content->localPosition().y, 500);
+    EXPECT_TRUE(d.logged("scrolled to (0, 0)"));
+    d.drag({900, 250}, {900, 200});
+    EXPECT_EQ(content->localPosition().y, 450);  // no inertia: it stays where it was let go
+    d.client->world->frames(5);
+    EXPECT_EQ(content->localPosition().y, 450);
+
+    // The input field takes typed text once selected, up to its limit, and submits it.
+    d.click({300, 150});
+    d.scene().input().typeText("hello world");
+    d.scene().input().pressSubmit();
+    d.client->world->frame();
+    EXPECT_TRUE(d.logged("submitted hello"));
+}
+
+TEST(EngineSurface, PlacementFromScriptCode) {
+    Desktop d(testModule("Elements"));
+    ASSERT_TRUE(d.run([&] { return d.logged("graphic base finds"); })) << d.client->log->lines().back().text;
+    for (const char* line : {"child world (100, 120, 0)", "round trip (3, 4, 5)",
+                             "kept world True local (150, 100, 0) scale (2, 2, 1)", "kept local (150, 100, 0) index 0 of 1",
+                             "first sibling B", "stretched (1260, 50) at (0, -335, 0)",
+                             "graphic base finds True RGBA(1, 0, 0, 0.5)"})
+        EXPECT_TRUE(d.logged(line)) << line;
+}
+
+TEST(EngineSurface, EveryRegisteredShapeHasAHostMember) {
+    Desktop d(testModule("AllShapes"));
+    ASSERT_TRUE(d.run([&] { return d.logged("callback(float)"); })) << d.client->log->lines().back().text;
+    std::vector<std::string> accepted, refused;
+    for (auto& l : d.client->log->texts(LogLevel::Info)) {
+        if (l.rfind("accepted ", 0) == 0) accepted.push_back(l);
+        if (l.rfind("refused ", 0) == 0) refused.push_back(l);
+    }
+    // 43 registrations: 36 lines, seven of which cover a shape and its converter.
+    EXPECT_EQ(accepted.size(), 36u) << ::testing::PrintToString(accepted);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "refused slider UiAction<float>: no delegate converter is registered for UiAction<float>",
+                           "refused callback(float): no delegate shape is registered for callback(float)"}));
+}
+
+}  // namespace
+}  // namespace hm
