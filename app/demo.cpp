@@ -10,6 +10,7 @@
 
 #include "app/demo_screens.h"
 #include "app/screen_output.h"
+#include "app/demo_script.h"
 #include "app/terminal_view.h"
 #include "launcher/app_const.h"
 #include "platform/frame/frame_loop.h"
@@ -108,7 +109,8 @@ int runDemo(const DemoOptions& o) {
     bool offerAnnounced = false;
     try {
         resources().loadScene("Scenes/Start", scene);
-        std::uint64_t endAt = 0;
+        std::uint64_t endAt = 0, loadingAt = 0;
+        DemoScript script;
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
         for (std::uint64_t frame = 0; frame < o.maxFrames && !loop.quitRequested(); ++frame) {
@@ -137,8 +139,11 @@ int runDemo(const DemoOptions& o) {
                 scene.input().pressPointer({at.x, at.y});
                 scene.input().releasePointer({at.x, at.y});
             }
-            // Once the module loading has begun, let it finish and the module run a little.
-            if (!endAt && watch->loading) endAt = frame + 90;
+            // Once the module runs, play the game's scripted input, then let it settle; a load that
+            // never reaches the module ends the demo after a while.
+            if (watch->moduleStarted && script.advance(scene, scene.clock().time()) && !endAt) endAt = frame + 90;
+            if (!loadingAt && watch->loading) loadingAt = frame;
+            if (!endAt && loadingAt && !watch->moduleStarted && frame > loadingAt + 300) endAt = frame;
             if (!endAt && stoppedOnAPrompt(scene)) endAt = frame + 5;
             if (endAt && frame >= endAt) break;
         }

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev nlohmann-json3-dev libcli11-dev
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
-  libmono-2.0-dev mono-mcs libasio-dev libvorbis-dev
+  libmono-2.0-dev mono-mcs mono-utils libasio-dev libvorbis-dev
   clang libclang-rt-14-dev
   nginx-light
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-wqy-microhei

@@ -1,5 +1,5 @@
-// The sample script module: the entry type the host calls, and one script component that takes
-// over the screen.
+// The sample script module: the entry type the host calls, a script component that counts its
+// frames, and the game (LineupGame.cs) that takes over the screen.
 using Hollowmere.Host;
 
 namespace Hollowmere_HotFix.Game {
@@ -11,6 +11,7 @@ namespace Hollowmere_HotFix.Game {
             text.text = "Hollowmere";
             Log.Info("InitGame: shows \"" + text.text + "\"");
             canvas.AddComponent<GameScreen>();
+            canvas.AddComponent<LineupGame>();
         }
 
         public static void SDKLogin() { Log.Info("GameStart.SDKLogin"); }

@@ -56,7 +56,7 @@ bool readZip(const std::string& bytes, std::vector<ReadEntry>& out, std::string&
         zip_error_fini(&ze);
         return false;
     }
-    zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &ze);
     if (!z) {
         error = std::string("is not a readable zip file: ") + zip_error_strerror(&ze);
         zip_source_free(src);
@@ -93,17 +93,16 @@ bool readZip(const std::string& bytes, std::vector<ReadEntry>& out, std::string&
             ok = false;
             break;
         }
-        ReadEntry e{path, std::string(static_cast<std::size_t>(st.size), '\0')};
-        zip_uint64_t got = 0;
-        while (got < st.size) {
-            zip_int64_t r = zip_fread(f, e.bytes.data() + got, st.size - got);
-            if (r <= 0) break;
-            got += static_cast<zip_uint64_t>(r);
+        // Read as the data comes, not by the size the entry claims: a small damaged file may
+        // claim any size.
+        ReadEntry e{path, {}};
+        char chunk[16384];
+        zip_int64_t r = 0;
+        while ((r = zip_fread(f, chunk, sizeof chunk)) > 0) {
+            if (e.bytes.size() + static_cast<std::size_t>(r) > st.size) break;
+            e.bytes.append(chunk, static_cast<std::size_t>(r));
         }
-        // One byte more than the stated size must not be there either.
-        char extra;
-        bool longer = got == st.size && zip_fread(f, &extra, 1) > 0;
-        if (got != st.size || longer) {
+        if (r < 0 || r > 0 || e.bytes.size() != st.size) {
             error = "has a damaged entry \"" + path + "\": " + zip_file_strerror(f);
             ok = false;
         }

@@ -1,0 +1,98 @@
+// The sample module's game end to end: a phone's first start against the sample update server,
+// whose update brings the line-up screen's resource bundles, then the demo's scripted input on
+// the game's screens, and a second start that restores what was saved.
+#include <gtest/gtest.h>
+
+#include "app/demo_script.h"
+#include "launcher/app_const.h"
+#include "platform/scene/node.h"
+#include "platform/transfer/transfer_manager.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "support/client.h"
+#include "support/transfer_wait.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "ui/panels/prompt_ui.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SampleGame : ::testing::Test {
+    test::TempDir site;
+    DevHttpServer server{site.path()};
+    std::unique_ptr<test::Client> client;
+    std::string savedUrl = AppConst::WebUrl;
+
+    SampleGame() {
+        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
+        server.start();
+        AppConst::WebUrl = server.baseUrl();
+        client = std::make_unique<test::Client>(PlatformKind::Android);
+        device().installLocation = HM_SIM_DIR "/android/base.apk";
+    }
+    ~SampleGame() override {
+        client.reset();
+        TransferManager::shared().closeConnections();
+        AppConst::WebUrl = savedUrl;
+    }
+    bool logged(const std::string& s) { return client->log->contains(s); }
+    bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 30); }
+    Node* find(const std::string& path) { return client->scene().find("Canvas")->find(path); }
+
+    // Confirms the update offer by pressing its button, as a player would.
+    bool acceptUpdate() {
+        PromptUI* offer = nullptr;
+        bool shown = run([&] {
+            std::vector<std::shared_ptr<Component>> all;
+            client->scene().collectActiveComponents(all);
+            for (auto& c : all)
+                if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->buttonNode() && p->buttonNode()->activeInHierarchy())
+                    offer = p;
+            return offer != nullptr;
+        });
+        if (!shown) return false;
+        Vec3 at = offer->buttonNode()->worldPosition();
+        client->scene().input().pressPointer({at.x, at.y});
+        client->scene().input().releasePointer({at.x, at.y});
+        return true;
+    }
+};
+
+TEST_F(SampleGame, TheLineupScreenPlaysThroughAndItsStateComesBack) {
+    client->start();
+    ASSERT_TRUE(acceptUpdate());
+    ASSERT_TRUE(run([&] { return logged("Lineup: ready"); })) << ::testing::PrintToString(client->log->texts(LogLevel::Error));
+    EXPECT_TRUE(logged("Lineup: ready with 8 heroes, team [-, -, -]"));
+
+    DemoScript script;
+    ASSERT_TRUE(run([&] { return script.advance(client->scene(), client->world->now()); }));
+    client->world->runFor(2);
+    EXPECT_EQ(script.stepsDone(), 10u);
+    for (const char* line :
+         {"Lineup: the line-up screen", "Lineup: Aldric joins slot 1", "Lineup: Eirik joins slot 2", "Lineup: Gunnar is locked",
+          "Lineup: Aldric moves to slot 3, team [-, Eirik, Aldric]", "Lineup: auto battle on", "Lineup: music volume 20",
+          "Lineup: saved team [-, Eirik, Aldric]", "Lineup: the main screen"})
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_TRUE(client->log->texts(LogLevel::Error).empty()) << client->log->texts(LogLevel::Error)[0];
+    // The locked hero is grayed out; the stamina counter has been counting.
+    Node* locked = find("LineupScreen/HeroList/Content")->child(6);
+    ASSERT_NE(locked->getComponent<Image>()->material(), nullptr);
+    EXPECT_EQ(locked->getComponent<Image>()->material()->name, "Shader/Unlit_ShaderGray");
+    EXPECT_NE(find("MainScreen/Stamina")->getComponent<Text>()->text(), "Stamina 0/10");
+
+    // A second start restores the team, the toggle and the slider.
+    client->world = std::make_unique<test::World>();
+    client->log->clear();
+    client->start();
+    ASSERT_TRUE(run([&] { return logged("Lineup: ready"); }));
+    EXPECT_TRUE(logged("Lineup: ready with 8 heroes, team [-, Eirik, Aldric]"));
+    EXPECT_TRUE(find("LineupScreen/AutoBattle")->getComponent<Toggle>()->isOn());
+    EXPECT_EQ(find("LineupScreen/Volume")->getComponent<Slider>()->value(), 20);
+}
+
+}  // namespace
+}  // namespace hm
