@@ -1,6 +1,13 @@
 // The engine surface that script modules drive: UI controls under simulated pointer input,
 // placement, the delegate shapes, and resource bundles.
 #include <gtest/gtest.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/tokentype.h>
+
+#include "platform/system/files.h"
+#include "scripthost/script_runtime.h"
 
 #include "platform/scene/node.h"
 #include "platform/ui/scroll_view.h"
@@ -79,6 +86,26 @@ TEST(EngineSurface, EveryRegisteredShapeHasAHostMember) {
     EXPECT_EQ(refused, (std::vector<std::string>{
                            "refused slider UiAction<float>: no delegate converter is registered for UiAction<float>",
                            "refused callback(float): no delegate shape is registered for callback(float)"}));
+}
+
+// The README's reference of the host API for module authors names every public host type.
+TEST(EngineSurface, TheReadmeNamesEveryPublicHostType) {
+    ScriptDomain domain;
+    std::string readme = files::readText(HM_SOURCE_DIR "/README.md");
+    MonoImage* image = domain.hostImage();
+    int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    std::vector<std::string> missing;
+    int seen = 0;
+    for (int row = 2; row <= rows; ++row) {  // row 1 is the module's own type
+        MonoClass* k = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<std::uint32_t>(row));
+        if (!k || (mono_class_get_flags(k) & MONO_TYPE_ATTR_VISIBILITY_MASK) != MONO_TYPE_ATTR_PUBLIC) continue;
+        std::string name = mono_class_get_name(k);
+        name = name.substr(0, name.find('`'));
+        ++seen;
+        if (readme.find("`" + name) == std::string::npos) missing.push_back(name);
+    }
+    EXPECT_GT(seen, 60);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 }  // namespace
