@@ -1,0 +1,85 @@
+// The sample game server of the demo (examples/game-server on pinus) against the client's
+// session, as the sample module uses it: the two-stage connect, the login with the token the
+// channel issued (a wrong one refused), a saved line-up confirmed by a push and kept in the
+// server's record, and a second login of the same account kicking the first session.
+#include <gtest/gtest.h>
+
+#include "app/game_server.h"
+#include "network/pomelo/pomelo_client.h"
+#include "support/session_world.h"
+#include "support/temp_dir.h"
+
+namespace hm {
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(SampleGameServer, LoginLineupPushAndKickOnASecondLogin) {
+    test::TempDir run;
+    GameServer server;
+    GameServerOptions o{HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(),
+                        {{"hero-42", "t0k3n-of-hero-42"}}};
+    ASSERT_TRUE(server.start(o)) << server.why();
+    Network::_Gateway_Host = "127.0.0.1";
+    Network::_Gateway_Port = server.gatePort();
+
+    test::SessionWorld s;
+    std::vector<int> states;
+    s.net->_eventClient([&](int st) { states.push_back(st); });
+    s.net->ConnServer(s.record());
+    ASSERT_TRUE(s.until([&] { return s.got().size() == 2; })) << server.output();
+    EXPECT_EQ(s.got()[1], "1 连接服务器成功...");
+
+    auto ask = [&](const std::string& route, const Json& body) {
+        Json answer;
+        s.net->_requestData(route, body, [&](const Json& r) { answer = r; });
+        EXPECT_TRUE(s.until([&] { return !answer.is_null(); })) << route;
+        return answer;
+    };
+    EXPECT_EQ(ask("connector.lineup.get", Json::object())["code"], 403);  // not logged in yet
+    EXPECT_EQ(ask("connector.entry.login", {{"uid", "hero-42"}, {"token", "wrong"}})["code"], 401);
+    EXPECT_EQ(ask("connector.entry.login", {{"uid", "nobody"}, {"token", ""}})["code"], 401);
+    Json login = ask("connector.entry.login", {{"uid", "hero-42"}, {"token", "t0k3n-of-hero-42"}});
+    EXPECT_EQ(login["code"], 200);
+    EXPECT_EQ(login["lineup"], Json::array());
+
+    std::vector<Json> pushes;
+    s.net->_onClient("onLineup", [&](const Json& b) { pushes.push_back(b); });
+    EXPECT_EQ(ask("connector.lineup.save", {{"lineup", "not a list"}})["code"], 400);
+    EXPECT_EQ(ask("connector.lineup.save", {{"lineup", {"Aria", "Bram", "Cato"}}})["code"], 200);
+    ASSERT_TRUE(s.until([&] { return pushes.size() == 1; }));
+    EXPECT_EQ(pushes[0]["lineup"], (Json{"Aria", "Bram", "Cato"}));
+    EXPECT_EQ(pushes[0]["version"], 1);
+    Json record = Json::parse(server.savedRecord());
+    EXPECT_EQ(record["hero-42"]["lineup"], (Json{"Aria", "Bram", "Cato"}));
+    EXPECT_EQ(ask("connector.lineup.get", Json::object())["lineup"], (Json{"Aria", "Bram", "Cato"}));
+
+    // The same account on another device: the first session is kicked and told so.
+    pomelo::PomeloClient other;
+    std::atomic<int> otherLogin{0};
+    other.initialise("127.0.0.1", server.connectorPort(), [&] {
+        other.connect([&](const Json&) {
+            other.request("connector.entry.enter", Json::object(), [&](const Json&) {
+                other.request("connector.entry.login", {{"uid", "hero-42"}, {"token", "t0k3n-of-hero-42"}},
+                              [&](const Json& r) { otherLogin = r.value("code", 0); });
+            });
+        });
+    });
+    ASSERT_TRUE(s.until([&] { return otherLogin.load() != 0 && !states.empty(); })) << server.output();
+    EXPECT_EQ(otherLogin.load(), 200);
+    EXPECT_EQ(states, std::vector<int>{3});
+    other.disconnect();
+    s.net->_quitClient();
+    server.stop();
+    EXPECT_FALSE(server.running());
+}
+
+TEST(SampleGameServer, SaysWhyItCannotStart) {
+    test::TempDir run;
+    GameServer server;
+    EXPECT_FALSE(server.start({HM_SOURCE_DIR "/examples/game-server", run.path() + "/no-modules", run.path(), {}}));
+    EXPECT_NE(server.why().find("pinus is not installed"), std::string::npos) << server.why();
+}
+
+}  // namespace
+}  // namespace hm
