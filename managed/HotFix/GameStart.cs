@@ -14,7 +14,10 @@ namespace Hollowmere_HotFix.Game {
             canvas.AddComponent<LineupGame>();
         }
 
-        public static void SDKLogin() { Log.Info("GameStart.SDKLogin"); }
+        public static void SDKLogin() {
+            Log.Info("GameStart.SDKLogin");
+            GameSession.Begin();
+        }
         public static void LoginOut() { Log.Info("GameStart.LoginOut"); }
         public static void SwitchAccount() { Log.Info("GameStart.SwitchAccount"); }
         public static void SDKLoginFailed() { Log.Info("GameStart.SDKLoginFailed"); }

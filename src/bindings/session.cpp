@@ -159,6 +159,38 @@ int Json_FieldInt(MonoString* json, MonoString* key) {
     return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
 }
 
+// A list value as texts: strings as they are, other items as JSON text; empty when the key is
+// missing or holds no list.
+MonoArray* Json_FieldTexts(MonoString* json, MonoString* key) {
+    std::vector<std::string> texts;
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (j.is_object())
+        if (auto it = j.find(scriptText(key)); it != j.end() && it->is_array())
+            for (auto& item : *it) texts.push_back(item.is_string() ? item.get<std::string>() : item.dump());
+    return newScriptTexts(texts);
+}
+// A copy of the object with one key set, so script code never writes JSON text by hand. Text
+// that is not a JSON object counts as an empty object.
+nlohmann::json objectOf(MonoString* json) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    return j.is_object() ? j : nlohmann::json::object();
+}
+MonoString* Json_WithText(MonoString* json, MonoString* key, MonoString* value) {
+    auto j = objectOf(json);
+    j[scriptText(key)] = scriptText(value);
+    return newScriptText(j.dump());
+}
+MonoString* Json_WithInt(MonoString* json, MonoString* key, int value) {
+    auto j = objectOf(json);
+    j[scriptText(key)] = value;
+    return newScriptText(j.dump());
+}
+MonoString* Json_WithTexts(MonoString* json, MonoString* key, MonoArray* values) {
+    auto j = objectOf(json);
+    j[scriptText(key)] = scriptTexts(values);
+    return newScriptText(j.dump());
+}
+
 }  // namespace
 
 void installSessionBindings() {
@@ -178,6 +210,10 @@ void installSessionBindings() {
     bind("Network::Quit", (const void*)Net_Quit);
     bind("JsonObject::Field", (const void*)Json_Field);
     bind("JsonObject::FieldInt", (const void*)Json_FieldInt);
+    bind("JsonObject::FieldTexts", (const void*)Json_FieldTexts);
+    bind("JsonObject::WithText", (const void*)Json_WithText);
+    bind("JsonObject::WithInt", (const void*)Json_WithInt);
+    bind("JsonObject::WithTexts", (const void*)Json_WithTexts);
 }
 
 }  // namespace hm

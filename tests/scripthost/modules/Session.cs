@@ -9,6 +9,11 @@ namespace Hollowmere_HotFix.Game {
             Log.Info("account " + Network._v_acc);
             var j = new JsonObject("{\"code\":200,\"host\":\"h\",\"o\":{\"a\":1}}");
             Log.Info("json " + j["host"] + " " + j.GetInt("code") + " " + j["o"] + " " + (j["none"] == null));
+            var built = JsonObject.Empty.With("uid", "a\"b").With("n", 3).With("list", new[] {"x", "y"});
+            Log.Info("built " + built);
+            var mixed = new JsonObject("{\"l\":[\"p\",1,{\"k\":2}]}");
+            Log.Info("texts " + string.Join("|", mixed.GetTexts("l")) + " " + JsonObject.Empty.GetTexts("none").Length +
+                     " " + new JsonObject("not json").With("k", "v"));
             Network net = Network._instance;
             try {
                 net._requestData("r", r => {});

@@ -1,0 +1,92 @@
+// The sample module's game session: once the channel login has arrived, it connects through the
+// gateway and the connector, logs in with the channel's user id and token, fetches the player's
+// line-up, and saves it when the player changes it; the server confirms a save with the push
+// "onLineup". Screens listen to LineupChanged. The token is handed to the server and never logged.
+using System;
+using Hollowmere.Host;
+
+namespace Hollowmere_HotFix.Game {
+    public static class GameSession {
+        public static string[] lineup = new string[0];
+        public static bool loggedIn;
+        public static int requests, pushes, saves;
+        public static event Action<string[]> LineupChanged;
+
+        static bool watching;
+
+        public static void Begin() {
+            Network net = Network._instance;
+            if (net == null) {
+                Log.Info("GameSession: no Network component, no game server");
+                return;
+            }
+            if (!watching) {
+                net._eventClient(OnState);
+                watching = true;
+            }
+            loggedIn = false;
+            Log.Info("GameSession: connecting through the gateway");
+            net.ConnServer(OnConnect);
+        }
+
+        // Sends the line-up the player arranged; the server answers and then pushes what it stored.
+        public static void SaveLineup(string[] heroes) {
+            if (!loggedIn) {
+                Log.Info("GameSession: not logged in, the line-up stays local");
+                return;
+            }
+            saves++;
+            Ask("connector.lineup.save", JsonObject.Empty.With("lineup", heroes), answer => {
+                Log.Info("GameSession: line-up save answered " + answer.GetInt("code"));
+            });
+        }
+
+        // Code 0 arrives on a client thread while connecting; the others on the main thread.
+        static void OnConnect(int code, string text) {
+            if (code == 0) return;
+            Log.Info("GameSession: " + text);
+            if (code != 1) return;
+            Network._instance._onClient("onLineup", OnLineupPush);
+            JsonObject body = JsonObject.Empty.With("uid", Network._sdk_ChannelUserId).With("token", Network._sdk_token);
+            Ask("connector.entry.login", body, OnLogin);
+        }
+
+        static void OnLogin(JsonObject answer) {
+            int code = answer.GetInt("code");
+            if (code != 200) {
+                Log.Info("GameSession: the game server refused the login (" + code + ")");
+                return;
+            }
+            loggedIn = true;
+            Log.Info("GameSession: logged in to the game server as " + answer["uid"]);
+            Ask("connector.lineup.get", JsonObject.Empty, OnLineup);
+        }
+
+        static void OnLineup(JsonObject answer) {
+            SetLineup(answer.GetTexts("lineup"));
+            Log.Info("GameSession: line-up from the server: " + string.Join(", ", lineup));
+        }
+
+        static void OnLineupPush(JsonObject push) {
+            pushes++;
+            SetLineup(push.GetTexts("lineup"));
+            Log.Info("GameSession: the server confirmed line-up version " + push.GetInt("version") + ": " +
+                     string.Join(", ", lineup));
+        }
+
+        static void OnState(int state) {
+            loggedIn = false;
+            Log.Info("GameSession: the connection dropped (state " + state + ")");
+        }
+
+        static void SetLineup(string[] heroes) {
+            lineup = heroes;
+            if (LineupChanged != null) LineupChanged(heroes);
+        }
+
+        static void Ask(string route, JsonObject body, Action<JsonObject> cb) {
+            requests++;
+            Network._instance._requestData(route, body, cb);
+        }
+    }
+}
