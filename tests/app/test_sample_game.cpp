@@ -5,7 +5,9 @@
 
 #include "app/demo_script.h"
 #include "launcher/app_const.h"
+#include "platform/resources/resource_bundle.h"
 #include "platform/scene/node.h"
+#include "platform/system/files.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -92,6 +94,34 @@ TEST_F(SampleGame, TheLineupScreenPlaysThroughAndItsStateComesBack) {
     EXPECT_TRUE(logged("Lineup: ready with 8 heroes, team [-, Eirik, Aldric]"));
     EXPECT_TRUE(find("LineupScreen/AutoBattle")->getComponent<Toggle>()->isOn());
     EXPECT_EQ(find("LineupScreen/Volume")->getComponent<Slider>()->value(), 20);
+}
+
+TEST_F(SampleGame, AMissingOrDamagedBundleIsRefusedByNameAndTheGameGoesOn) {
+    client->start();
+    ASSERT_TRUE(acceptUpdate());
+    ASSERT_TRUE(run([&] { return logged("Lineup: ready with 8 heroes"); }));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+        const char* says;
+    } cases[] = {
+        {"damaged", [](const std::string& f) { files::writeAtomic(f, std::string_view("PK not a zip any more")); },
+         "the resource bundle lineup.bundle is not a readable zip file"},
+        {"missing", [](const std::string& f) { files::removeFile(f); }, "the resource bundle lineup.bundle is missing"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResourceBundle::unloadAll();  // a new process would have none loaded
+        c.spoil(client->writable.path() + "/hollowmere/bundles/lineup.bundle");
+        client->world = std::make_unique<test::World>();
+        client->log->clear();
+        client->start();
+        ASSERT_TRUE(run([&] { return logged("Lineup: ready"); }));
+        EXPECT_TRUE(logged(c.says));
+        EXPECT_TRUE(logged("Lineup: ready with 0 heroes"));
+        client->world->frames(30);  // the main screen goes on
+        EXPECT_NE(find("MainScreen/Stamina")->getComponent<Text>()->text(), "Stamina 0/10");
+    }
 }
 
 }  // namespace
