@@ -1,6 +1,7 @@
 # Lays out the sample update-server tree with the tools themselves, so that the sample and the
 # tools cannot drift apart: every release folder under releases/, in version order (its *.bundle
-# and *.manifest folders zipped into resource bundles first), then the pack.
+# and *.manifest folders zipped into resource bundles first), then the pack,
+# all signed with the sample publisher key of keys/ (the key client builds trust by default).
 #   cmake -DTOOL=<hollowmere-server> -DEXAMPLES=<this folder> -DMARK=<client build's Md5.txt> -DOUT=<tree> -P make_update_server.cmake
 file(REMOVE_RECURSE ${OUT} ${OUT}.releases)
 file(MAKE_DIRECTORY ${OUT})
@@ -22,8 +23,8 @@ file(GLOB releases RELATIVE ${OUT}.releases ${OUT}.releases/v*)
 list(SORT releases COMPARE NATURAL)
 foreach(version ${releases})
   execute_process(COMMAND ${TOOL} publish ${OUT} --from ${OUT}.releases/${version} --version ${version}
-                          --build-mark ${MARK}
+                          --build-mark ${MARK} --key ${EXAMPLES}/keys/sample-publisher.key
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-execute_process(COMMAND ${TOOL} pack ${OUT} --from ${EXAMPLES}/pack OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${TOOL} pack ${OUT} --from ${EXAMPLES}/pack --key ${EXAMPLES}/keys/sample-publisher.key OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE ${OUT}.releases)

@@ -1,4 +1,5 @@
 #include "launcher/app_start.h"
+#include "launcher/update_trust.h"
 
 #include "platform/resources/resources.h"
 #include "platform/scene/node.h"
@@ -111,6 +112,7 @@ void AppStart::onCreate() {
         else
             Log::error("launcher: the update offer was confirmed but no launcher exists");
     };
+    UpdateTrust::announce();
     // 2. Keep the screen awake.
     device().sleepTimeout = SleepTimeout::NeverSleep;
     // 3. The message table.

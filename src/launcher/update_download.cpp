@@ -1,10 +1,14 @@
 // The resource update: every newer version's files, one version and one file after the other,
 // into the data folder, then the module loading. A version's local version text is advanced
 // only when all its files were written. Every file goes through a temporary file and a rename;
-// an entry whose path would leave the data folder is refused and counts as a failed file.
+// an entry whose path would leave the data folder is refused and counts as a failed file. With a
+// trusted key, a list is used only with its publisher's signature, and a file is stored only when
+// its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
+// file and nothing is written at its target.
 #include "launcher/app_start.h"
 #include "launcher/text_lines.h"
 #include "launcher/update_files.h"
+#include "launcher/update_trust.h"
 #include "launcher/util.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
@@ -65,9 +69,24 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         co_await waitSeconds(kFailedListPause);
         co_return;
     }
-    // 6.
-    std::vector<std::string> lines = splitLines(DownWWW->text());
+    const std::string listText = DownWWW->text();
     DownWWW->release();
+    if (UpdateTrust::enabled()) {
+        const std::string sigAddress = url + "UpdateFile/" + UpdateTrust::signatureName(filename);
+        auto sig = HttpTransfer::Get(sigAddress);
+        co_await *sig;
+        std::string why = sig->error().empty() ? UpdateTrust::listProblem(filename, listText, sig->text())
+                                               : "its signature " + sigAddress + " cannot be had: " + sig->error();
+        sig->release();
+        if (!why.empty()) {
+            Log::error("launcher: the list " + filename + " is refused: " + why);
+            renew(10);
+            co_await waitSeconds(kFailedListPause);
+            co_return;
+        }
+    }
+    // 6.
+    std::vector<std::string> lines = splitLines(listText);
     fileCount = static_cast<int>(lines.size());
     renew(11);
     // 7. One file after the other.
@@ -77,6 +96,11 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
             continue;
         }
         ListEntry entry = parseListEntry(line);
+        HashedEntry hashed;
+        if (entry.problem.empty() && UpdateTrust::enabled()) {
+            hashed = parseHashedListEntry(line);
+            entry.problem = hashed.problem;
+        }
         if (!entry.problem.empty()) {
             Log::error("launcher: refused file list entry \"" + line + "\" of " + filename + ": " + entry.problem);
             renew(11);
@@ -94,8 +118,12 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         auto t = HttpTransfer::Get(address);
         Log::info("start: " + address);
         co_await *t;
+        std::string mismatch;
         if (t->isHttpError() || t->isNetworkError()) {
             Log::error(t->error());
+        } else if (UpdateTrust::enabled() && !(mismatch = UpdateTrust::fileProblem(hashed, t->text())).empty()) {
+            Log::error("launcher: " + address + " is refused: " + mismatch);
+            t->release();
         } else {
             try {
                 files::writeAtomic(target, t->text());

@@ -63,6 +63,37 @@ ListEntry parseListEntry(const std::string& line) {
     return e;
 }
 
+HashedEntry parseHashedListEntry(const std::string& line) {
+    HashedEntry h;
+    ListEntry e = parseListEntry(line);
+    if (!e.problem.empty()) {
+        h.problem = e.problem;
+        return h;
+    }
+    auto fields = splitFields(line);
+    if (fields.size() < 4) {
+        h.problem = "the line has no SHA-256 and size fields";
+        return h;
+    }
+    const std::string& hash = fields[2];
+    if (hash.size() != 64 || hash.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        h.problem = "field 2 is not a SHA-256 in lowercase hexadecimal";
+        return h;
+    }
+    const std::string& size = fields[3];
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(size.data(), size.data() + size.size(), n);
+    if (size.empty() || size.find_first_not_of("0123456789") != std::string::npos || ec != std::errc() ||
+        end != size.data() + size.size()) {
+        h.problem = "field 3 is not a size in bytes";
+        return h;
+    }
+    h.path = e.path;
+    h.sha256 = hash;
+    h.size = n;
+    return h;
+}
+
 std::optional<float> parseSingle(std::string_view text) {
     std::string_view t = trimSpace(text);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);

@@ -35,6 +35,17 @@ struct ListEntry {
 };
 ListEntry parseListEntry(const std::string& line);
 
+// One line of a signed file list: field 1 the path (as above), field 2 the file's SHA-256 (64
+// lowercase hexadecimal digits), field 3 its size in bytes (decimal digits). `problem` tells why
+// the line cannot be used; then the other members are empty.
+struct HashedEntry {
+    std::string path;
+    std::string sha256;
+    std::uint64_t size = 0;
+    std::string problem;
+};
+HashedEntry parseHashedListEntry(const std::string& line);
+
 // The version list against the local version number. Lines whose flag is 1 and whose version
 // is newer, in file order, give the list names (flag as written + version digits + ".txt") and
 // the version texts; their sizes are summed in single precision. Lines that cannot be read are

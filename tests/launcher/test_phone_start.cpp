@@ -16,6 +16,7 @@
 #include "platform/ui/button.h"
 #include "support/client.h"
 #include "support/transfer_wait.h"
+#include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "ui/panels/extract_res_info_ui.h"
 #include "ui/panels/prompt_ui.h"
@@ -208,6 +209,7 @@ TEST(UpdateDownload, FailedFileKeepsItsVersionALaterVersionStillInstalls) {
 
 TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
     {
+        test::TrustedKeyFor unverified("");  // hand-written lists, read as a build without a key
         Phone phone;
         phone.extracted();
         phone.serve("UpdateFile/1101.txt", "");
@@ -241,6 +243,7 @@ TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
 }
 
 TEST(UpdateDownload, EntriesThatWouldLeaveTheDataFolderAreRefused) {
+    test::TrustedKeyFor unverified("");  // a hand-written list, read as a build without a key
     Phone phone;
     phone.extracted();
     phone.serve("UpdateFile/1101.txt", "x|../escaped.txt\nx|/tmp/absolute.txt\nx|ui/icons/sword.png\n");

@@ -16,14 +16,19 @@
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
+#include "platform/system/md5.h"
+#include "platform/system/signature.h"
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
 #include "support/transfer_wait.h"
+#include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/publish.h"
+#include "tools/server/published_tree.h"
 #include "tools/server/release_folder.h"
+#include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
 #include "ui/panels/prompt_ui.h"
 
@@ -37,6 +42,7 @@ using test::TempDir;
 using Files = std::map<std::string, std::string>;  // relative path -> content
 
 const std::string kMark = HM_SOURCE_DIR "/assets/StreamingAssets/Md5.txt";
+const std::string kKey = HM_SOURCE_DIR "/examples/keys/sample-publisher.key";  // the key this build trusts
 
 // Three releases of a game's resources, each the whole folder as the team exports it.
 const Files kRelease1 = {{"config/game.json", "{\"servers\": 4}\n"}, {"ui/icons/sword.png", "sword-2"}};
@@ -59,14 +65,14 @@ Files readTree(const std::string& root) {
 void publish(const std::string& tree, const Files& release, const std::string& version) {
     TempDir folder;
     writeAll(folder, release);
-    PublishOptions o{tree, folder.path(), version, true, true, kMark};
+    PublishOptions o{tree, folder.path(), version, true, true, kMark, kKey};
     planPublish(o).writes.run();
 }
 
 void pack(const std::string& tree, const Files& content) {
     TempDir folder;
     writeAll(folder, content);
-    planPack({tree, folder.path(), true, true}).writes.run();
+    planPack({tree, folder.path(), true, true, kKey}).writes.run();
 }
 
 // A phone whose data folder holds the packaged files and then a release's files at its version.
@@ -122,11 +128,13 @@ struct Phone {
     }
 };
 
-CheckReport check(const std::string& root, const std::string& local = "v0.0.0") {
+CheckReport check(const std::string& root, const std::string& local = "v0.0.0",
+                  const std::string& trustedKey = UpdateTrust::TrustedKey) {
     TreeSource source(root);
     CheckOptions o;
     o.localVersion = local;
     o.buildMark = files::readText(kMark);
+    o.trustedKey = trustedKey;
     return checkTree(source, o);
 }
 
@@ -190,14 +198,16 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
     publish(base.path(), kRelease1, "v1.0.1");
     pack(base.path(), {{"maps/north.png", "map-north"}});
     writeAll(next, kRelease2);
-    PublishOptions o{base.path(), next.path(), "v1.0.2", true, true, std::nullopt};
+    PublishOptions o{base.path(), next.path(), "v1.0.2", true, true, std::nullopt, kKey};
     const std::size_t writes = planPublish(o).writes.writes().size();
-    ASSERT_EQ(writes, 4u);  // two files, the list, the version list
+    // Two files; the older list that names the changed one, and its signature; the new list and
+    // its signature; the version list.
+    ASSERT_EQ(writes, 7u);
     for (std::size_t k = 1; k <= writes; ++k) {
         SCOPED_TRACE("killed before write " + std::to_string(k));
         TempDir tree;
         fs::copy(base.path(), tree.path(), fs::copy_options::recursive);
-        const std::vector<std::string> args = {"publish", tree.path(), "--from", next.path(), "--version", "v1.0.2"};
+        const std::vector<std::string> args = {"publish", tree.path(), "--from", next.path(), "--version", "v1.0.2", "--key", kKey};
         ASSERT_EQ(runTool(args, static_cast<int>(k)), 128 + SIGKILL);
         CheckReport report = check(tree.path(), "v1.0.1");
         EXPECT_TRUE(report.phonesStartCleanly()) << describe(report);
@@ -244,7 +254,7 @@ TEST(Publish, RefusesWhatPhonesCouldNotUse) {
         TempDir folder;
         writeAll(folder, c.release);
         try {
-            planPublish({tree.path(), folder.path(), c.version, true, true, std::nullopt}).writes.run();
+            planPublish({tree.path(), folder.path(), c.version, true, true, std::nullopt, std::nullopt}).writes.run();
             ADD_FAILURE() << "published";
         } catch (const PublishRefused& e) {
             EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
@@ -255,7 +265,7 @@ TEST(Publish, RefusesWhatPhonesCouldNotUse) {
     TempDir folder;
     folder.write("ui/a.png", "x");
     fs::create_symlink("/etc/hostname", folder.path() + "/ui/host.png");
-    EXPECT_THROW(planPublish({tree.path(), folder.path(), "v1.0.11", true, true, std::nullopt}), PublishRefused);
+    EXPECT_THROW(planPublish({tree.path(), folder.path(), "v1.0.11", true, true, std::nullopt, std::nullopt}), PublishRefused);
 }
 
 TEST(Check, FindsEachDefectInTheFolderAndOverHttp) {
@@ -280,8 +290,10 @@ TEST(Check, FindsEachDefectInTheFolderAndOverHttp) {
         const char* says;
         bool error;
     } cases[] = {
-        {"CRLF in a file list", replace(res + "UpdateFile/1101.txt", "game.json\n", "game.json\r\n"),
-         res + "UpdateFile/1101.txt", 1, "carriage return", true},
+        {"CRLF in a file list", replace(res + "UpdateFile/1101.txt", "\n", "\r\n"),
+         res + "UpdateFile/1101.txt", 1, "carriage return", false},
+        {"CRLF in a file list's path", replace(res + "UpdateFile/1101.txt", "game.json|", "game.json\r|"),
+         res + "UpdateFile/1101.txt", 1, "a name that ends with one", true},
         {"BOM in the version list", replace(res + "VersionManage.txt", "1|v1.0.1", "\xEF\xBB\xBF" "1|v1.0.1"),
          res + "VersionManage.txt", 1, "byte-order mark", true},
         {"a final line break in the version list", replace(res + "VersionManage.txt", "v1.0.2|0.01", "v1.0.2|0.01\n"),
@@ -320,7 +332,7 @@ TEST(Check, FindsEachDefectInTheFolderAndOverHttp) {
         TempDir tree;
         fs::copy(clean.path(), tree.path(), fs::copy_options::recursive);
         c.edit(tree);
-        CheckReport folder = check(tree.path());
+        CheckReport folder = check(tree.path(), "v0.0.0", "");  // the tree's own faults; signatures below
         ASSERT_EQ(folder.findings.size(), 1u) << describe(folder);
         const Finding& f = folder.findings.front();
         EXPECT_EQ(f.file, c.file);
@@ -331,7 +343,7 @@ TEST(Check, FindsEachDefectInTheFolderAndOverHttp) {
         // A live server gives the same report.
         DevHttpServer server(tree.path());
         server.start();
-        CheckReport http = check(server.baseUrl());
+        CheckReport http = check(server.baseUrl(), "v0.0.0", "");
         ASSERT_EQ(http.findings.size(), folder.findings.size()) << describe(http);
         EXPECT_TRUE(http.findings.front().sameAs(f)) << describe(http);
         server.stop();
@@ -344,6 +356,127 @@ TEST(Check, FindsEachDefectInTheFolderAndOverHttp) {
     EXPECT_EQ(report.downloads[0].files, 2);  // game.json and the banner
     EXPECT_EQ(report.downloads[0].bytes, kRelease2.at("config/game.json").size() + kRelease2.at("ui/banners/event.png").size());
     EXPECT_EQ(report.downloads[0].sizeText, "0.01");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+const std::string kModule = HM_MANAGED_DIR "/Hollowmere_HotFix.dll";
+
+// A signed tree: v1.0.1, then v1.0.2 with a changed icon, a new banner and the script module.
+struct SignedTree {
+    TempDir root;
+    std::string res = root.path() + "/Hollowmere/res/";
+    Files release2 = kRelease2;
+
+    SignedTree() {
+        publish(root.path(), kRelease1, "v1.0.1");
+        release2["ui/icons/sword.png"] = "sword-9";
+        release2["Hollowmere_HotFix.bytes"] = files::readText(kModule);
+        publish(root.path(), release2, "v1.0.2");
+        pack(root.path(), {{"maps/north.png", "map-north"}});
+    }
+    void write(const std::string& rel, const std::string& content) const { root.write("Hollowmere/res/" + rel, content); }
+    std::string read(const std::string& rel) const { return files::readText(res + rel); }
+};
+
+struct Tamper {
+    const char* what;
+    std::function<void(const SignedTree&)> edit;
+    const char* logged;     // the client's reason
+    const char* checked;    // what check reports
+    const char* untouched;  // a target that keeps what the phone had
+};
+
+const std::vector<Tamper>& tampers() {
+    static const std::vector<Tamper> all = {
+        {"a resource changed, its size kept", [](const SignedTree& t) { t.write("AssetsBundle/ui/icons/sword.png", "sword-X"); },
+         "AssetsBundle/ui/icons/sword.png is refused: its SHA-256", "does not match the line (another SHA-256)", "ui/icons/sword.png"},
+        {"the module replaced", [](const SignedTree& t) { t.write("AssetsBundle/Hollowmere_HotFix.bytes", "MZ not the signed module"); },
+         "AssetsBundle/Hollowmere_HotFix.bytes is refused: 24 bytes arrived", "does not match the line", "Hollowmere_HotFix.bytes"},
+        {"a list line added",
+         [](const SignedTree& t) {
+             t.write("AssetsBundle/ui/evil.png", "evil");
+             t.write("UpdateFile/1102.txt", t.read("UpdateFile/1102.txt") + listLine(md5Hex("evil"), "ui/evil.png", sha256Hex("evil"), 4) + "\n");
+         },
+         "the list 1102.txt is refused: the signature does not match", "is refused: the signature does not match",
+         "ui/icons/sword.png"},
+        {"another version's signature", [](const SignedTree& t) { t.write("UpdateFile/1102.txt.sig", t.read("UpdateFile/1101.txt.sig")); },
+         "the list 1102.txt is refused: the signature does not match", "is refused: the signature does not match",
+         "ui/icons/sword.png"},
+        {"the signature missing", [](const SignedTree& t) { fs::remove(t.res + "UpdateFile/1102.txt.sig"); },
+         "the list 1102.txt is refused: its signature", "is not signed", "config/game.json"},
+    };
+    return all;
+}
+
+TEST(SignedUpdates, ASignedTreeReachesThePhoneAndEveryTamperingIsRefused) {
+    {
+        SignedTree tree;
+        CheckReport report = check(tree.root.path());
+        EXPECT_TRUE(report.findings.empty()) << describe(report);
+        Phone phone(tree.root.path());
+        phone.at("v1.0.1", kRelease1);
+        ASSERT_TRUE(phone.startAndUpdate());
+        EXPECT_EQ(phone.version(), "v1.0.2");
+        phone.expectHolds(tree.release2);
+        EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
+    }
+    for (auto& t : tampers()) {
+        SCOPED_TRACE(t.what);
+        SignedTree tree;
+        t.edit(tree);
+        CheckReport report = check(tree.root.path(), "v1.0.1");
+        EXPECT_FALSE(report.phonesStartCleanly());
+        EXPECT_NE(report.text().find(t.checked), std::string::npos) << describe(report);
+
+        Phone phone(tree.root.path());
+        phone.at("v1.0.1", kRelease1);
+        const std::string packagedModule = files::readText(phone.data("Hollowmere_HotFix.bytes"));
+        const std::string before = files::readText(phone.data(t.untouched));
+        ASSERT_TRUE(phone.startAndUpdate());
+        ASSERT_TRUE(test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("InitGame: the module takes over"); }, 10));
+        EXPECT_TRUE(phone.client->log->contains(t.logged)) << t.logged;
+        EXPECT_EQ(phone.version(), "v1.0.1");                          // not recorded
+        EXPECT_EQ(files::readText(phone.data(t.untouched)), before);  // left as it was
+        EXPECT_FALSE(files::exists(phone.data("ui/evil.png")));
+        EXPECT_EQ(files::readText(phone.data("Hollowmere_HotFix.bytes")), packagedModule);  // the signed module runs
+        EXPECT_EQ(packagedModule, tree.release2.at("Hollowmere_HotFix.bytes"));
+    }
+}
+
+TEST(SignedUpdates, WithoutATrustedKeyTheClientReadsAsBefore) {
+    SignedTree tree;
+    tree.write("UpdateFile/1102.txt.sig", "not a signature");
+    test::TrustedKeyFor none("");
+    Phone phone(tree.root.path());
+    phone.at("v1.0.1", kRelease1);
+    ASSERT_TRUE(phone.startAndUpdate());
+    EXPECT_TRUE(phone.client->log->contains("this build has no trusted update key"));
+    EXPECT_EQ(phone.version(), "v1.0.2");
+    phone.expectHolds(tree.release2);
+}
+
+TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
+    TempDir tree, keys, folder;
+    writeAll(folder, kRelease1);
+    planPublish({tree.path(), folder.path(), "v1.0.1", true, true, kMark, std::nullopt}).writes.run();
+    CheckReport report = check(tree.path());
+    EXPECT_NE(report.text().find("UpdateFile/1101.txt:0: error: is not signed"), std::string::npos) << describe(report);
+    EXPECT_TRUE(check(tree.path(), "v0.0.0", "").phonesStartCleanly());
+    // A new key pair signs what only its public key verifies; keygen replaces no key.
+    const std::string pub = writeKeyPair(keys / "p.key", keys / "p.pub");
+    EXPECT_EQ(files::readText(keys / "p.pub"), pub + "\n");
+    EXPECT_EQ(fs::status(keys / "p.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_THROW(writeKeyPair(keys / "p.key", keys / "q.pub"), PublishRefused);
+    SigningKey key = SigningKey::load(keys / "p.key");
+    const std::string sig = key.signList("1101.txt", "text");
+    EXPECT_EQ(UpdateTrust::listProblem(pub, "1101.txt", "text", sig), "");
+    EXPECT_NE(UpdateTrust::listProblem(pub, "1102.txt", "text", sig), "");
+    EXPECT_NE(UpdateTrust::listProblem(UpdateTrust::TrustedKey, "1101.txt", "text", sig), "");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include "launcher/text_lines.h"
 #include "launcher/update_files.h"
+#include "launcher/update_trust.h"
 #include "platform/system/numbers.h"
+#include "platform/system/signature.h"
 #include "tools/server/resource_base.h"
 #include "tools/server/tree_source.h"
 
@@ -36,6 +38,7 @@ struct FileFacts {
     bool ok = false;
     std::uint64_t size = 0;
     std::string error;
+    std::string sha256;
 };
 
 class Checker {
@@ -95,7 +98,7 @@ private:
     FileFacts resourceFile(const std::string& address) {
         if (auto it = files_.find(address); it != files_.end()) return it->second;
         Fetched f = source_.fetch(address);
-        FileFacts facts{f.ok, f.content.size(), f.error};
+        FileFacts facts{f.ok, f.content.size(), f.error, f.ok ? sha256Hex(f.content) : std::string()};
         files_[address] = facts;
         return facts;
     }
@@ -227,6 +230,7 @@ private:
                   list.error, tag_);
             return;
         }
+        checkSignature(base, v.listName, list.content, "fail this version");
         bool complete = true;
         auto lines = splitLines(list.content);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -248,12 +252,31 @@ private:
                   "", tag_);
     }
 
+    // With a trusted key, a list is used only with its publisher's signature beside it.
+    void checkSignature(const std::string& base, const std::string& name, const std::string& text,
+                        const std::string& consequence) {
+        if (options_.trustedKey.empty()) return;
+        const std::string file = base + "UpdateFile/" + name;
+        const std::string sigFile = base + "UpdateFile/" + UpdateTrust::signatureName(name);
+        Fetched sig = source_.fetch(sigFile);
+        if (!sig.ok) {
+            error(file, 0, "is not signed (" + sigFile + " cannot be read): phones that verify " + consequence, sig.error, tag_);
+            return;
+        }
+        std::string why = UpdateTrust::listProblem(options_.trustedKey, name, text, sig.content);
+        if (!why.empty()) error(file, 0, "is refused: " + why + "; phones that verify " + consequence, "", tag_);
+    }
+
     // One line of a file list; false when phones cannot get the file it names.
     bool checkEntry(const std::string& base, const std::string& file, int n, const std::string& line,
                     const std::string& consequence, std::uint64_t* bytes) {
         if (line.find('\r') != std::string::npos) {
-            error(file, n, "ends with a carriage return (a CRLF line end): phones store the file under a name that ends with it", "", tag_);
-            return false;
+            auto fields = splitFields(line);
+            if (fields.size() >= 2 && fields[1].find('\r') != std::string::npos) {
+                error(file, n, "holds a carriage return in its path (a CRLF line end in a list without hashes): phones store the file under a name that ends with one", "", tag_);
+                return false;
+            }
+            warning(file, n, "ends with a carriage return (a CRLF line end): the lists are LF only", "", tag_);
         }
         ListEntry entry = parseListEntry(line);
         if (!entry.problem.empty()) {
@@ -270,6 +293,22 @@ private:
             error(file, n, "names AssetsBundle/" + entry.path + ", which is empty", "", tag_);
             return false;
         }
+        HashedEntry hashed = parseHashedListEntry(line);
+        if (hashed.problem.empty()) {
+            if (hashed.size != facts.size || hashed.sha256 != facts.sha256) {
+                error(file, n,
+                      "names AssetsBundle/" + entry.path + ", which does not match the line (" +
+                          (hashed.size != facts.size ? std::to_string(facts.size) + " bytes, not " + std::to_string(hashed.size)
+                                                     : std::string("another SHA-256")) +
+                          "): phones that verify refuse it and " + consequence,
+                      "", tag_);
+                return false;
+            }
+        } else if (!options_.trustedKey.empty()) {
+            error(file, n, "gives no SHA-256 and size (" + hashed.problem + "): phones that verify refuse the file and " + consequence,
+                  "", tag_);
+            return false;
+        }
         if (bytes) *bytes += facts.size;
         return true;
     }
@@ -281,6 +320,7 @@ private:
             warning(file, 0, "cannot be read: the module's background pack download logs an error and ends", list.error, tag_);
             return;
         }
+        checkSignature(base, "DownResPack.txt", list.content, "never fetch the pack");
         auto lines = splitLines(list.content);
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (!lines[i].empty())

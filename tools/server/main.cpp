@@ -3,6 +3,7 @@
 //   pack     replace the resource pack of a tree from a folder
 //   check    read a tree (folder or live server) as phones will, and report what would break
 //   serve    serve a tree on 127.0.0.1 for a local client, with the development server's faults
+//   keygen   make the publisher's key pair (the lists' signatures; clients trust the public key)
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -12,10 +13,13 @@
 #include <thread>
 
 #include "platform/system/files.h"
+#include "platform/system/numbers.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/publish.h"
+#include "launcher/update_trust.h"
 #include "tools/server/release_folder.h"
+#include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
 
 namespace {
@@ -73,6 +77,10 @@ int main(int argc, char** argv) {
     publish->add_option("--platform", pubPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
     publish->add_option("--build-mark", buildMark, "the client build's Md5.txt (needed for a new tree)")->check(CLI::ExistingFile);
     publish->add_flag("--dry-run", pubDry, "print the plan, write nothing");
+    std::string pubKey;
+    bool pubUnsigned = false;
+    publish->add_option("--key", pubKey, "the publisher's private key (hollowmere-server keygen)")->check(CLI::ExistingFile);
+    publish->add_flag("--unsigned", pubUnsigned, "write the lists unsigned (for clients built without a trusted key)");
 
     PackOptions pack;
     std::string packPlatform = "both";
@@ -82,6 +90,10 @@ int main(int argc, char** argv) {
     packCmd->add_option("--from", pack.from, "the folder of the pack's resources")->required()->check(CLI::ExistingDirectory);
     packCmd->add_option("--platform", packPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
     packCmd->add_flag("--dry-run", packDry, "print the plan, write nothing");
+    std::string packKey;
+    bool packUnsigned = false;
+    packCmd->add_option("--key", packKey, "the publisher's private key")->check(CLI::ExistingFile);
+    packCmd->add_flag("--unsigned", packUnsigned, "write the pack list unsigned");
 
     std::string checkRoot, checkPlatform = "both", checkMark;
     CheckOptions checkOptions;
@@ -92,6 +104,15 @@ int main(int argc, char** argv) {
     check->add_option("--platform", checkPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
     check->add_option("--build-mark", checkMark, "the client build's Md5.txt, to compare with the server's")->check(CLI::ExistingFile);
     check->add_flag("--json", json, "a JSON report for CI");
+    checkOptions.trustedKey = UpdateTrust::TrustedKey;
+    std::string trusted;
+    check->add_option("--trusted-key", trusted,
+                      "the public key phones verify with (64 hex digits or a .pub file; default: this build's; \"none\": skip)");
+
+    std::string privatePath, publicPath;
+    auto* keygen = app.add_subcommand("keygen", "make the publisher's Ed25519 key pair");
+    keygen->add_option("--private", privatePath, "where the private key goes (keep it with the publisher)")->required();
+    keygen->add_option("--public", publicPath, "where the public key goes (the client build's trusted key)")->required();
 
     std::string serveRoot;
     int port = 8088;
@@ -107,18 +128,49 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    auto keyOf = [](const std::string& file, bool unsignedLists, std::optional<std::string>& key) {
+        if (!file.empty() && unsignedLists) throw CLI::ValidationError("--key", "--key and --unsigned exclude each other");
+        if (file.empty() && !unsignedLists)
+            throw CLI::ValidationError("--key", "give the publisher's key with --key (or --unsigned for clients that verify nothing)");
+        if (!file.empty()) key = file;
+    };
+    if (*keygen) {
+        try {
+            std::string pub = writeKeyPair(privatePath, publicPath);
+            std::cout << "private key: " << privatePath << " (keep it secret; publish and pack sign with it)\n"
+                      << "public key:  " << publicPath << "\nclient builds trust it with -DHM_TRUSTED_PUBLIC_KEY=" << pub << "\n";
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "keygen: " << e.what() << "\n";
+            return 1;
+        }
+    }
     if (*publish) {
+        try {
+            keyOf(pubKey, pubUnsigned, pub.keyFile);
+        } catch (const CLI::Error& e) {
+            return app.exit(e);
+        }
         platformsFrom(pubPlatform, pub.android, pub.ios);
         if (!buildMark.empty()) pub.buildMarkFile = buildMark;
         return runPlan([&] { return planPublish(pub); }, pubDry);
     }
     if (*packCmd) {
+        try {
+            keyOf(packKey, packUnsigned, pack.keyFile);
+        } catch (const CLI::Error& e) {
+            return app.exit(e);
+        }
         platformsFrom(packPlatform, pack.android, pack.ios);
         return runPlan([&] { return planPack(pack); }, packDry);
     }
     if (*check) {
         platformsFrom(checkPlatform, checkOptions.android, checkOptions.ios);
         if (!checkMark.empty()) checkOptions.buildMark = files::readText(checkMark);
+        if (trusted == "none")
+            checkOptions.trustedKey.clear();
+        else if (!trusted.empty())
+            checkOptions.trustedKey = files::isFile(trusted) ? std::string(trimSpace(files::readText(trusted))) : trusted;
         TreeSource source(checkRoot);
         CheckReport report = checkTree(source, checkOptions);
         std::cout << (json ? report.json() : report.text());

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <regex>
 
+#include "launcher/text_lines.h"
 #include "launcher/update_files.h"
+#include "launcher/update_trust.h"
 #include "platform/system/files.h"
+#include "platform/system/md5.h"
+#include "platform/system/signature.h"
 #include "tools/server/published_tree.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/resource_base.h"
+#include "tools/server/signing.h"
 
 namespace hm {
 
@@ -43,8 +48,67 @@ std::vector<const ReleaseFile*> changedFiles(const std::vector<ReleaseFile>& rel
 
 std::string listText(const std::vector<const ReleaseFile*>& files) {
     std::string text;
-    for (auto* f : files) text += listLine(f->md5, f->path) + "\n";
+    for (auto* f : files) text += listLine(f->md5, f->path, f->sha256, f->size) + "\n";
     return text;
+}
+
+// Writes a list and, with a key, its signature beside it (the list first: nothing names a new
+// list before the version line does).
+void writeList(WriteSequence& writes, const std::string& tree, const std::string& base, const std::string& name,
+               const std::string& text, const std::optional<SigningKey>& key) {
+    writes.write(tree, base + "UpdateFile/" + name, text);
+    if (key) writes.write(tree, base + "UpdateFile/" + UpdateTrust::signatureName(name), key->signList(name, text));
+}
+
+// An existing list brought up to date: lines naming a file this release changes give the new
+// file's hash and size (the server holds one file per path, so an older version fetches the newer
+// file), lines without hashes get those of the file the tree serves, and with a key the list is signed when
+// its signature is missing or not by this key.
+void refreshList(WriteSequence& writes, const PublishedBase& b, const std::string& tree, const std::string& name,
+                 const std::string& text, const std::map<std::string, const ReleaseFile*>& changed,
+                 const std::optional<SigningKey>& key, std::string& summary) {
+    std::string out;
+    bool touched = false;
+    auto lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        ListEntry e = parseListEntry(line);
+        if (!line.empty() && e.problem.empty()) {
+            // Field 0 keeps the MD5 this version published: it is what later publishes compare
+            // with, so a publish stopped half-way and run again plans the same release.
+            const std::string field0 = splitFields(line)[0];
+            if (auto c = changed.find(e.path); c != changed.end()) {
+                line = listLine(field0, c->second->path, c->second->sha256, c->second->size);
+            } else if (!parseHashedListEntry(line).problem.empty()) {
+                const std::string served = b.folder + "AssetsBundle/" + e.path;
+                if (files::isFile(served)) {
+                    std::string content = files::readText(served);
+                    line = listLine(field0, e.path, sha256Hex(content), content.size());
+                }
+            }
+        }
+        touched = touched || line != lines[i];
+        out += line;
+        if (i + 1 < lines.size()) out += "\n";
+    }
+    bool resign = false;
+    if (key) {
+        const std::string sigFile = b.folder + "UpdateFile/" + UpdateTrust::signatureName(name);
+        resign = touched || !files::isFile(sigFile) ||
+                 !UpdateTrust::listProblem(key->publicHex(), name, out, files::readText(sigFile)).empty();
+    }
+    if (touched) summary += "  refreshed UpdateFile/" + name + "\n";
+    if (touched)
+        writeList(writes, tree, b.relative, name, out, key);
+    else if (resign) {
+        summary += "  signed    UpdateFile/" + name + "\n";
+        writes.write(tree, b.relative + "UpdateFile/" + UpdateTrust::signatureName(name), key->signList(name, out));
+    }
+}
+
+std::optional<SigningKey> loadKey(const std::optional<std::string>& file) {
+    if (!file) return std::nullopt;
+    return SigningKey::load(*file);
 }
 
 }  // namespace
@@ -67,6 +131,7 @@ PublishPlan planPublish(const PublishOptions& o) {
     PublishedTree tree = readPublishedTree(o.tree, o.android, o.ios);
     std::optional<std::string> mark;
     if (o.buildMarkFile) mark = files::readText(*o.buildMarkFile);
+    const std::optional<SigningKey> key = loadKey(o.keyFile);
 
     PublishPlan plan;
     WriteSequence lastWrites;  // the version lists and what follows them
@@ -93,10 +158,13 @@ PublishPlan planPublish(const PublishOptions& o) {
         for (auto& [path, md5] : b.files)
             if (!std::any_of(release.begin(), release.end(), [&](auto& f) { return f.path == path; }))
                 plan.summary += "  kept      " + path + " (not in the folder; phones keep their copy)\n";
+        std::map<std::string, const ReleaseFile*> byPath;
+        for (auto* f : changed) byPath[f->path] = f;
+        for (auto& [name, text] : b.lists) refreshList(plan.writes, b, o.tree, name, text, byPath, key, plan.summary);
         if (changed.empty()) plan.summary += "  no file changed: the version only advances the number\n";
         const std::string size = megabytesText(bytes);
         const std::string line = "1|" + o.version + "|" + size;
-        plan.writes.write(o.tree, b.relative + "UpdateFile/" + listName, listText(changed));
+        writeList(plan.writes, o.tree, b.relative, listName, listText(changed), key);
         plan.summary += "  list      UpdateFile/" + listName + " (" + std::to_string(changed.size()) + " files, " +
                         bytesText(bytes) + ")\n  version   " + line + "\n";
         if (!b.hasNotice) plan.writes.write(o.tree, b.relative + "OpenServiceNotice.txt", "false");
@@ -118,6 +186,7 @@ PublishPlan planPublish(const PublishOptions& o) {
 PublishPlan planPack(const PackOptions& o) {
     std::vector<ReleaseFile> release = scanReleaseFolder(o.from);
     PublishedTree tree = readPublishedTree(o.tree, o.android, o.ios);
+    const std::optional<SigningKey> key = loadKey(o.keyFile);
     if (tree.isNew) throw PublishRefused("the tree has no " + urlListAddress() + ": publish a version first");
     PublishPlan plan;
     for (auto& b : tree.bases) {
@@ -133,7 +202,7 @@ PublishPlan planPack(const PackOptions& o) {
         for (auto& [path, md5] : b.pack)
             if (!std::any_of(release.begin(), release.end(), [&](auto& f) { return f.path == path; }))
                 plan.summary += "  dropped   " + path + " (no longer in the pack list; the file stays on the server)\n";
-        plan.writes.write(o.tree, b.relative + "UpdateFile/DownResPack.txt", listText(all));
+        writeList(plan.writes, o.tree, b.relative, "DownResPack.txt", listText(all), key);
         plan.summary += "  list      UpdateFile/DownResPack.txt\n";
     }
     return plan;

@@ -18,6 +18,7 @@ struct PublishOptions {
     bool android = true;
     bool ios = true;
     std::optional<std::string> buildMarkFile;  // the client build's "Md5.txt"
+    std::optional<std::string> keyFile;        // the publisher's private key; none: lists go unsigned
 };
 
 struct PublishPlan {
@@ -33,6 +34,7 @@ struct PackOptions {
     std::string from;
     bool android = true;
     bool ios = true;
+    std::optional<std::string> keyFile;
 };
 
 PublishPlan planPack(const PackOptions& options);

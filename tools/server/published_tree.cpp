@@ -50,6 +50,7 @@ void readLists(PublishedBase& b) {
             if (c != 'v' && c != '.') digits.push_back(c);
         std::string name = fields[0] + digits + ".txt";
         b.listNames.insert(name);
+        if (files::isFile(b.folder + "UpdateFile/" + name)) b.lists[name] = files::readText(b.folder + "UpdateFile/" + name);
         if (*flag == 1) published.push_back({*number, fields[1], name});
     }
     std::stable_sort(published.begin(), published.end(), [](auto& x, auto& y) { return x.number < y.number; });
@@ -70,7 +71,9 @@ void readLists(PublishedBase& b) {
 
 std::string newTreeUrlList() { return std::to_string(AppConst::AppIndex) + "|/res/|/res/"; }
 
-std::string listLine(const std::string& md5, const std::string& path) { return md5 + "|" + path; }
+std::string listLine(const std::string& md5, const std::string& path, const std::string& sha256, std::uint64_t size) {
+    return md5 + "|" + path + "|" + sha256 + "|" + std::to_string(size);
+}
 
 PublishedTree readPublishedTree(const std::string& root, bool android, bool ios) {
     PublishedTree tree;
@@ -99,8 +102,9 @@ PublishedTree readPublishedTree(const std::string& root, bool android, bool ios)
             b.versionList = files::readText(b.folder + "VersionManage.txt");
             readLists(b);
         }
-        if (files::isFile(b.folder + "UpdateFile/DownResPack.txt"))
-            for (auto& line : splitLines(files::readText(b.folder + "UpdateFile/DownResPack.txt"))) {
+        if (files::isFile(b.folder + "UpdateFile/DownResPack.txt")) b.packList = files::readText(b.folder + "UpdateFile/DownResPack.txt");
+        if (b.packList)
+            for (auto& line : splitLines(*b.packList)) {
                 ListEntry e = parseListEntry(line);
                 if (!line.empty() && e.problem.empty()) b.pack[e.path] = publishedMd5(b.folder, splitFields(line), e.path);
             }

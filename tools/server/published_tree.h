@@ -21,8 +21,10 @@ struct PublishedBase {
     std::int64_t latestNumber = -1;
     std::string latestVersion;
     std::set<std::string> listNames;            // lists named by the version lines
+    std::map<std::string, std::string> lists;   // name -> text of those that exist
     std::map<std::string, std::string> files;   // path -> MD5 as the newest listing version has it
     std::map<std::string, std::string> pack;    // path -> MD5 in the pack list
+    std::optional<std::string> packList;        // its text
     bool hasBuildMark = false;
     bool hasNotice = false;
 };
@@ -39,7 +41,8 @@ std::string newTreeUrlList();
 // Reads the tree; throws PublishRefused when what is published cannot be read safely.
 PublishedTree readPublishedTree(const std::string& root, bool android, bool ios);
 
-// One line of a file list as the tools write it: the MD5 in field 0, the path in field 1.
-std::string listLine(const std::string& md5, const std::string& path);
+// One line of a file list as the tools write it: the MD5 in field 0, the path in field 1, then
+// the SHA-256 and the size in bytes that a verifying client checks.
+std::string listLine(const std::string& md5, const std::string& path, const std::string& sha256, std::uint64_t size);
 
 }  // namespace hm

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "launcher/update_files.h"
+#include "platform/system/files.h"
 #include "platform/system/md5.h"
+#include "platform/system/signature.h"
 
 namespace hm {
 
@@ -50,7 +52,9 @@ std::vector<ReleaseFile> scanReleaseFolder(const std::string& folder) {
             refused += "\n  " + rel + ": empty (an empty resource is almost always a failed export)";
             continue;
         }
-        f.md5 = md5HexOfFile(f.source);
+        const std::string content = files::readText(f.source);
+        f.md5 = md5Hex(content);
+        f.sha256 = sha256Hex(content);
         out.push_back(std::move(f));
     }
     if (ec) throw PublishRefused("cannot read the folder " + folder + ": " + ec.message());

@@ -21,6 +21,7 @@ struct ReleaseFile {
     std::string source;  // where it lies on this machine
     std::uint64_t size = 0;
     std::string md5;
+    std::string sha256;
 };
 
 // Sorted by path. Throws PublishRefused naming every refused file.

@@ -1,0 +1,43 @@
+#include "launcher/update_trust.h"
+
+#include "platform/system/log.h"
+#include "platform/system/signature.h"
+
+namespace hm {
+
+#ifndef HM_TRUSTED_PUBLIC_KEY
+#define HM_TRUSTED_PUBLIC_KEY ""
+#endif
+std::string UpdateTrust::TrustedKey = HM_TRUSTED_PUBLIC_KEY;
+
+void UpdateTrust::announce() {
+    if (enabled()) return;
+    Log::info("launcher: this build has no trusted update key; lists and files from the update server are stored unverified");
+}
+
+std::string UpdateTrust::signedMessage(const std::string& listName, std::string_view text) {
+    std::string m = "hollowmere signed list\n" + listName + "\n";
+    m.append(text);
+    return m;
+}
+
+std::string UpdateTrust::listProblem(const std::string& keyHex, const std::string& listName, std::string_view text,
+                                     std::string_view signatureText) {
+    auto key = fromHex(keyHex, 32);
+    if (!key) return "the trusted key of this build is not an Ed25519 public key";
+    if (!signatureText.empty() && signatureText.back() == '\n') signatureText.remove_suffix(1);
+    auto signature = fromHex(signatureText, 64);
+    if (!signature) return "the signature file does not hold a signature";
+    if (!ed25519Verify(*key, signedMessage(listName, text), *signature))
+        return "the signature does not match the list (changed, or signed for another list or by another key)";
+    return "";
+}
+
+std::string UpdateTrust::fileProblem(const HashedEntry& entry, std::string_view bytes) {
+    if (bytes.size() != entry.size)
+        return std::to_string(bytes.size()) + " bytes arrived where the signed list gives " + std::to_string(entry.size);
+    if (sha256Hex(bytes) != entry.sha256) return "its SHA-256 is not the one the signed list gives";
+    return "";
+}
+
+}  // namespace hm
