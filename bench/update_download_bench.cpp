@@ -25,6 +25,7 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
+#include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "ui/panels/prompt_ui.h"
 
@@ -64,6 +65,7 @@ struct Run {
 
 // The launcher on a later start, driven by the real-time frame loop at `fps`.
 Run launcherRun(const Tree& tree, const std::string& baseUrl, double fps) {
+    hm::test::TrustedKeyFor unverified("");  // the tree is unsigned: measured as a build without a key
     hm::test::Client client(hm::PlatformKind::Android);
     hm::AppConst::WebUrl = baseUrl;
     const std::string data = client.writable.path() + "/hollowmere/";
