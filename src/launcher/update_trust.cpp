@@ -23,11 +23,11 @@ std::string UpdateTrust::signedMessage(const std::string& listName, std::string_
 
 std::string UpdateTrust::listProblem(const std::string& keyHex, const std::string& listName, std::string_view text,
                                      std::string_view signatureText) {
-    auto key = fromHex(keyHex, 32);
-    if (!key) return "the trusted key of this build is not an Ed25519 public key";
     if (!signatureText.empty() && signatureText.back() == '\n') signatureText.remove_suffix(1);
     auto signature = fromHex(signatureText, 64);
     if (!signature) return "the signature file does not hold a signature";
+    auto key = fromHex(keyHex, 32);
+    if (!key) return "the trusted key of this build is not an Ed25519 public key";
     if (!ed25519Verify(*key, signedMessage(listName, text), *signature))
         return "the signature does not match the list (changed, or signed for another list or by another key)";
     return "";

@@ -1,6 +1,6 @@
 // Fuzz target: a signed file list as the verifying client reads it: every line through the
-// list-with-hashes parser, each entry's check against the bytes, and the list's signature check
-// with the text's head standing in for the signature file.
+// list-with-hashes parser and each entry's check against the bytes, and the text of a signature
+// file read as a signature (the Ed25519 arithmetic itself is OpenSSL's).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -8,6 +8,7 @@
 #include "launcher/text_lines.h"
 #include "launcher/update_files.h"
 #include "launcher/update_trust.h"
+#include "platform/system/signature.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    const std::string key = "ce52687ffb8b76868ce4f58addc1a6ac273991fcd832f35afa6554379fbf108d";
-    hm::UpdateTrust::listProblem(key, "1101.txt", text, text.substr(0, 129));
-    hm::UpdateTrust::listProblem(text.substr(0, 64), "DownResPack.txt", text, text);
+    // A signature file: 128 hexadecimal digits, a final line break allowed; the key is no key, so
+    // the text's reading is exercised without the costly verification.
+    hm::UpdateTrust::listProblem("not a key", "1101.txt", text, text);
+    if (auto bytes = hm::fromHex(text.substr(0, 128), 64); bytes && bytes->size() != 64) std::abort();
     return 0;
 }
