@@ -125,6 +125,10 @@ TEST_F(WindowInputTest, EscapeIsTheBackKeyAndClosingAsksToQuit) {
 
 // The window itself, on SDL's off-screen video driver: events reach the input, frames are shown.
 TEST(AppWindow, TakesEventsIntoTheInputAndShowsFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "SDL's video drivers are loaded and unloaded at run time with allocations LeakSanitizer "
+                    "reports as leaks it cannot name; the plain build runs this test";
+#endif
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     World w;
     Node* panel = w.scene.createNode("Panel");

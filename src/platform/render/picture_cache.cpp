@@ -51,6 +51,9 @@ std::string PictureCache::fileFor(const std::string& folder, const std::string& 
 SDL_Texture* PictureCache::find(const std::string& name, Shading shading) {
     auto key = std::make_pair(name, shading);
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    // Names come from templates and script code: forget the misses before they pile up.
+    if (textures_.size() >= kMaxRemembered)
+        std::erase_if(textures_, [](const auto& entry) { return entry.second == nullptr; });
     SDL_Texture*& slot = textures_[key];
     std::string file = fileFor(resources().packageFolder(), name);
     if (file.empty()) {

@@ -29,6 +29,8 @@ public:
     // Where a picture name leads within the package folder; empty for a name that is refused.
     static std::string fileFor(const std::string& packageFolder, const std::string& name);
 
+    static constexpr std::size_t kMaxRemembered = 1024;
+
 private:
     SDL_Renderer* renderer_;
     std::map<std::pair<std::string, Shading>, SDL_Texture*> textures_;
