@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <vector>
 
 #include "platform/render/offscreen_shot.h"
+#include "platform/render/picture_cache.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "render/pixels.h"
+#include "support/temp_dir.h"
 #include "support/world.h"
 #include "ui/gray/ui_shader.h"
 #include "ui/panels/extract_res_info_ui.h"
@@ -72,8 +75,19 @@ TEST_F(RenderTest, ProgressBarFillFollowsTheFillAmount) {
 }
 
 TEST_F(RenderTest, GrayedSubtreeIsGrayAndTheReverseCallRestoresIt) {
+    // A package with the gray materials and a picture in colour (yellow over blue).
+    test::TempDir package;
+    std::filesystem::create_directories(package / "Shader");
+    for (const char* m : {"Shader/Unlit_ShaderGray.json", "Shader/FontMaterialGray.json"})
+        std::filesystem::copy_file(std::string(HM_SOURCE_DIR "/assets/") + m, package / m);
+    PixelImage flag{40, 20, std::vector<Rgba>(800, Rgba{20, 40, 230, 255})};
+    for (int i = 0; i < 400; ++i) flag.pixels[static_cast<std::size_t>(i)] = {250, 220, 10, 255};
+    std::filesystem::create_directories(package / "Sprites");
+    savePng(flag, package / "Sprites/flag.png");
+    resources().setPackageFolder(package.path());
+
     Node* group = rect("Card", 400, 360, {300, 200}, {0.9f, 0.2f, 0.1f, 1});
-    rect("Badge", 350, 360, {80, 80}, {0.1f, 0.3f, 0.9f, 1}, group);
+    rect("Badge", 320, 400, {120, 60}, {1, 1, 1, 1}, group)->getComponent<Image>()->setPicture("flag");
     text("Name", "Hollowmere 队伍", 400, 300, {280, 60}, group)->getComponent<Text>()->setColor({0.2f, 1, 0.3f, 1});
     rect("Outside", 900, 360, {200, 200}, {0.1f, 0.9f, 0.2f, 1});
     auto colourful = [](Rgba p) { return p.r != p.g || p.g != p.b; };
@@ -96,6 +110,25 @@ TEST_F(RenderTest, GrayedSubtreeIsGrayAndTheReverseCallRestoresIt) {
     EXPECT_LT(restored.g, 80);
     EXPECT_FALSE(extent(back, [](Rgba p) { return p.g > p.r + 100 && p.g > p.b + 100; }, 250, 260, 550, 460).empty())
         << "the text has its green back";
+}
+
+TEST_F(RenderTest, PicturesAreTintedAndAMissingOneIsAPlainRectangle) {
+    rect("Pictured", 400, 360, {240, 72}, {0.2f, 0.5f, 0.9f, 1})->getComponent<Image>()->setPicture("button");
+    rect("Missing", 900, 360, {240, 72}, {0.2f, 0.5f, 0.9f, 1})->getComponent<Image>()->setPicture("no_such_picture");
+    const PixelImage& img = draw();
+    Rgba centre = img.at(400, 360);
+    EXPECT_GT(centre.b, 180);
+    EXPECT_LT(centre.r, 80);
+    EXPECT_FALSE(lit(img.at(281, 325))) << "the picture's rounded corner";
+    EXPECT_EQ(img.at(781, 325), img.at(900, 360)) << "no picture: the whole rectangle";
+}
+
+TEST(PictureNames, OnlyPlainNamesBelowTheSpritesFolder) {
+    EXPECT_EQ(PictureCache::fileFor("/pkg", "button"), "/pkg/Sprites/button.png");
+    EXPECT_EQ(PictureCache::fileFor("/pkg", "icons/sword"), "/pkg/Sprites/icons/sword.png");
+    for (const char* bad : {"", "../secret", "icons/../../x", "/etc/passwd", "a//b", "./a", "a/", "a\\b"})
+        EXPECT_EQ(PictureCache::fileFor("/pkg", bad), "") << bad;
+    EXPECT_EQ(PictureCache::fileFor("/pkg", std::string("a\0b", 3)), "");
 }
 
 TEST_F(RenderTest, PressedButtonIsDrawnAtThePressedScale) {
