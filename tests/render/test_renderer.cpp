@@ -9,6 +9,7 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/text.h"
 #include "render/pixels.h"
 #include "support/temp_dir.h"
@@ -197,6 +198,26 @@ TEST_F(RenderTest, CjkGlyphsHaveTheirOwnShapes) {
         shapes.insert(mask);
     }
     EXPECT_EQ(shapes.size(), glyphs.size());
+}
+
+TEST_F(RenderTest, MaskShowsItsDescendantsOnlyInsideItsRectangle) {
+    // A scroll view's viewport over content far larger than it, scrolled; masks nest.
+    Node* viewport = rect("Viewport", 640, 360, {400, 200}, {0.2f, 0.2f, 0.2f, 1});
+    viewport->addComponent<RectMask>();
+    Node* content = rect("Content", 700, 300, {1000, 900}, {1, 1, 1, 1}, viewport);
+    const PixelImage& img = draw();
+    Box shown = extent(img, bright);
+    EXPECT_EQ(shown.x0, 440);
+    EXPECT_EQ(shown.width(), 400);
+    EXPECT_EQ(shown.y0, 260);
+    EXPECT_EQ(shown.height(), 200);
+
+    content->addComponent<RectMask>();
+    content->setWorldPosition({900, 360, 0});  // its own left edge at 400: the inner mask cuts 440..400 off nothing
+    Node* inner = rect("Inner", 300, 360, {200, 50}, {1, 1, 1, 1}, content);  // left of both masks' overlap
+    (void)inner;
+    Box both = extent(draw(), bright);
+    EXPECT_EQ(both.x0, 440);  // the outer mask still holds inside the inner one
 }
 
 TEST_F(RenderTest, WindowOfAnotherSizeShowsTheWholeCanvasFitted) {

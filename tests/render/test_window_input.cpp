@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/render/app_window.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/hit_group.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
 #include "render/pixels.h"
 #include "support/world.h"
@@ -96,6 +98,30 @@ TEST_F(WindowInputTest, MouseDragMovesATeamCardToTheOtherSlot) {
     EXPECT_GT(there.r, 200);
     EXPECT_LT(left.r, 80);
     (void)right;
+}
+
+TEST_F(WindowInputTest, TypedTextGoesToTheInputFieldClickedOn) {
+    Node* n = w.scene.createNode("Name");
+    n->setWorldPosition({640, 360, 0});
+    n->setSize({300, 60});
+    n->addComponent<Image>();
+    auto* field = n->addComponent<InputField>();
+    field->setTextComponent(n->createChild("Text")->addComponent<Text>());
+    int submitted = 0;
+    field->addSubmitListener([&] { ++submitted; });
+    feed(mouse(SDL_MOUSEBUTTONDOWN, 320, 180));
+    feed(mouse(SDL_MOUSEBUTTONUP, 320, 180));
+    w.frame();
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "队伍A");
+    feed(typed);
+    feed(key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    feed(key(SDL_KEYDOWN, SDLK_RETURN));
+    w.frame();
+    EXPECT_EQ(field->text(), "队伍");
+    EXPECT_EQ(field->textComponent()->text(), "队伍");
+    EXPECT_EQ(submitted, 1);
 }
 
 TEST_F(WindowInputTest, EscapeIsTheBackKeyAndClosingAsksToQuit) {

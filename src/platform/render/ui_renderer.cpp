@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/text.h"
 
 namespace hm {
@@ -39,6 +40,7 @@ void UiRenderer::draw(const Scene& scene) {
     SDL_Renderer* r = target_.renderer();
     mapping_ = ViewMapping(canvasReferenceSize(scene), target_.size());
     elementsDrawn_ = 0;
+    SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, background.r, background.g, background.b, background.a);
     SDL_RenderClear(r);
@@ -59,7 +61,36 @@ void UiRenderer::drawNode(const Node& n) {
         else if (auto* txt = dynamic_cast<const Text*>(c.get()))
             drawText(n, *txt, disabled);
     }
+    // A mask shows its descendants only inside its rectangle (its bounds on screen when turned).
+    bool masked = n.getComponent<RectMask>() != nullptr;
+    SDL_Rect outer{};
+    bool hadClip = false;
+    if (masked) {
+        hadClip = SDL_RenderIsClipEnabled(target_.renderer());
+        SDL_RenderGetClipRect(target_.renderer(), &outer);
+        SDL_Rect mine = screenBounds(n);
+        SDL_Rect clip = mine;
+        if (hadClip && !SDL_IntersectRect(&outer, &mine, &clip)) clip = {0, 0, 0, 0};
+        if (clip.w <= 0 || clip.h <= 0) return;  // nothing of the subtree can show
+        SDL_RenderSetClipRect(target_.renderer(), &clip);
+    }
     for (std::size_t i = 0; i < n.childCount(); ++i) drawNode(*n.child(i));
+    if (masked) SDL_RenderSetClipRect(target_.renderer(), hadClip ? &outer : nullptr);
+}
+
+SDL_Rect UiRenderer::screenBounds(const Node& n) const {
+    LocalRect r = rectOf(n);
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (Vec2 c : {Vec2{r.x0, r.y0}, Vec2{r.x1, r.y0}, Vec2{r.x1, r.y1}, Vec2{r.x0, r.y1}}) {
+        Vec3 w = n.transformPoint({c.x, c.y, 0});
+        Vec2 p = mapping_.toSurface({w.x, w.y});
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    Vec2 size = target_.size();
+    auto clampTo = [](float v, float hi) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, hi))); };
+    int x0 = clampTo(minX, size.x), x1 = clampTo(maxX, size.x), y0 = clampTo(minY, size.y), y1 = clampTo(maxY, size.y);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void UiRenderer::drawImage(const Node& n, const Image& img, bool disabled) {

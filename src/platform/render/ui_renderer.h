@@ -1,9 +1,12 @@
 // Draws the UI of a scene onto a draw target: every active node in drawing order (a node before
 // its children, children in their order), and on each node its drawn elements in the order they
 // were added: images (picture, colour, fill amount from the left, material), raw images and
-// texts, placed on screen as the node's position, rotation, scale, size and pivot place them.
+// texts, placed on screen as the node's position, rotation, scale, size and pivot place them. A
+// node with a rectangle mask (a scroll view's viewport) shows its descendants only inside it.
 // The canvas's reference size is fitted onto the target (see ViewMapping).
 #pragma once
+
+#include <SDL_rect.h>
 
 #include <memory>
 #include <string>
@@ -46,6 +49,7 @@ private:
     void drawText(const Node& node, const Text& text, bool disabled);
     void drawQuad(const Node& node, const Quad& q, DrawColor color, SDL_Texture* texture);
     float pixelsPerUnit(const Node& node) const;
+    SDL_Rect screenBounds(const Node& node) const;
 
     DrawTarget& target_;
     PictureCache pictures_;

@@ -38,7 +38,13 @@ bool WindowInput::handle(const SDL_Event& e, const ViewMapping& mapping, float p
                 input_.releasePointer(at(e.button.x, e.button.y));
             }
             return true;
+        case SDL_TEXTINPUT:
+            input_.typeText(e.text.text);
+            return true;
         case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE) input_.pressBackspace();  // repeats delete on
+            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat)
+                input_.pressSubmit();
             if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && !backHeld_) {
                 backHeld_ = true;
                 input_.pressBackKey();

@@ -1,6 +1,7 @@
 // Turns a window's events into the input system's: the left mouse button is the pointer (press,
-// moves while it is held, release), the Escape key is the device's back key, and closing the
-// window is a request to quit. Window positions become screen points through the view mapping of
+// moves while it is held, release), typed text with Backspace and Enter goes to the selected
+// input field, the Escape key is the device's back key, and closing the window is a request to
+// quit. Window positions become screen points through the view mapping of
 // the frame on show.
 #pragma once
 
