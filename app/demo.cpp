@@ -37,6 +37,7 @@ public:
         if (line == "launcher: ChackVersion") phase = DemoScreens::Phase::VersionCheck;
         if (line == "launcher: ChackLoad") phase = DemoScreens::Phase::Download;
         if (line == "launcher: LoadHotFixAssembly") phase = DemoScreens::Phase::Module;
+        if (line == "demo: turn the music down") phase = DemoScreens::Phase::LineupPlayed;  // the last change on it
     }
 };
 

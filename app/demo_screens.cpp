@@ -47,6 +47,8 @@ void DemoScreens::observe(const Scene& scene, Phase phase, bool offerShown) {
         offerShot_ = true;
         shoot(scene, "2-update-offer.png");
     }
+    if (phase == Phase::LineupPlayed && lineupIn_ < 0) lineupIn_ = 10;  // let the last move settle
+    if (lineupIn_ > 0 && --lineupIn_ == 0) shoot(scene, "5-lineup.png");
     float fill = progressOnScreen(scene);
     if (fill < 0) return;
     float away = std::fabs(fill - 0.5f);

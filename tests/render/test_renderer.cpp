@@ -6,13 +6,16 @@
 
 #include "platform/render/offscreen_shot.h"
 #include "platform/render/picture_cache.h"
+#include "platform/resources/resource_bundle.h"
 #include "platform/resources/resources.h"
+#include "platform/system/files.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/text.h"
 #include "render/pixels.h"
 #include "support/temp_dir.h"
+#include "support/zip_writer.h"
 #include "support/world.h"
 #include "ui/gray/ui_shader.h"
 #include "ui/panels/extract_res_info_ui.h"
@@ -122,6 +125,24 @@ TEST_F(RenderTest, PicturesAreTintedAndAMissingOneIsAPlainRectangle) {
     EXPECT_LT(centre.r, 80);
     EXPECT_FALSE(lit(img.at(281, 325))) << "the picture's rounded corner";
     EXPECT_EQ(img.at(781, 325), img.at(900, 360)) << "no picture: the whole rectangle";
+}
+
+TEST_F(RenderTest, PictureOfALoadedBundleIsDrawnOnceTheBundleIsThere) {
+    test::TempDir d;
+    PixelImage red{8, 8, std::vector<Rgba>(64, Rgba{230, 20, 20, 255})};
+    savePng(red, d / "red.png");
+    test::writeZip(d / "lineup.bundle", {{"pictures/hero_9.png", files::readText(d / "red.png")}});
+    rect("Portrait", 640, 360, {100, 100}, {1, 1, 1, 1})->getComponent<Image>()->setPicture("hero_9");
+    rect("Named", 200, 360, {100, 100}, {1, 1, 1, 1})->getComponent<Image>()->setPicture("lineup.bundle/hero_9");
+    EXPECT_TRUE(bright(draw().at(640, 360)));  // not there yet: a plain rectangle
+    std::string error;
+    ASSERT_TRUE(ResourceBundle::loadFromFile(d / "lineup.bundle", error)) << error;
+    const PixelImage& img = draw();
+    Rgba shown = img.at(640, 360), named = img.at(200, 360);
+    ResourceBundle::unloadAll();
+    EXPECT_GT(shown.r, 200);
+    EXPECT_LT(shown.g, 40);
+    EXPECT_EQ(named, shown);
 }
 
 TEST(PictureNames, OnlyPlainNamesBelowTheSpritesFolder) {

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include "platform/render/sdl_libraries.h"
+#include "platform/resources/resource_bundle.h"
 #include "platform/resources/resources.h"
+#include "platform/system/files.h"
 #include "platform/system/log.h"
 
 namespace hm {
@@ -29,9 +31,26 @@ void makeGray(SDL_Surface* s) {
 }  // namespace
 
 PictureCache::~PictureCache() {
-    for (auto& [key, t] : textures_)
-        if (t) SDL_DestroyTexture(t);
+    for (auto& [key, slot] : textures_)
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
 }
+
+namespace {
+
+std::string loadedBundles() {
+    std::string all;
+    for (auto& n : ResourceBundle::loadedNames()) all += n + '\n';
+    return all;
+}
+
+SDL_Surface* decodePng(const void* bytes, std::size_t size, const std::string& what) {
+    SDL_RWops* in = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SDL_Surface* loaded = in ? IMG_LoadTyped_RW(in, 1, "PNG") : nullptr;
+    if (!loaded) Log::error("render: the picture " + what + " cannot be read: " + sdlError());
+    return loaded;
+}
+
+}  // namespace
 
 std::string PictureCache::fileFor(const std::string& folder, const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
@@ -50,31 +69,60 @@ std::string PictureCache::fileFor(const std::string& folder, const std::string& 
 
 SDL_Texture* PictureCache::find(const std::string& name, Shading shading) {
     auto key = std::make_pair(name, shading);
-    if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(key); it != textures_.end()) {
+        if (it->second.texture || it->second.bundles == loadedBundles()) return it->second.texture;
+        textures_.erase(it);  // the bundles have changed since: look again
+    }
     // Names come from templates and script code: forget the misses before they pile up.
     if (textures_.size() >= kMaxRemembered)
-        std::erase_if(textures_, [](const auto& entry) { return entry.second == nullptr; });
-    SDL_Texture*& slot = textures_[key];
-    std::string file = fileFor(resources().packageFolder(), name);
-    if (file.empty()) {
-        if (shading == Shading::Normal) Log::error("render: the picture name \"" + name + "\" is refused");
-        return slot = nullptr;
+        std::erase_if(textures_, [](const auto& entry) { return entry.second.texture == nullptr; });
+    Slot slot;
+    slot.texture = load(name, shading);
+    if (!slot.texture) slot.bundles = loadedBundles();
+    textures_[key] = slot;
+    return slot.texture;
+}
+
+SDL_Texture* PictureCache::load(const std::string& name, Shading shading) {
+    SDL_Surface* loaded = nullptr;
+    // A sprite taken out of a bundle is named "<bundle>/<picture>".
+    std::string inBundle, asset = name;
+    if (auto slash = name.find('/'); slash != std::string::npos && ResourceBundle::loaded(name.substr(0, slash))) {
+        inBundle = name.substr(0, slash);
+        asset = name.substr(slash + 1);
     }
-    SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
-    if (!in) return slot = nullptr;  // no picture file: the element is drawn plain
-    SDL_Surface* loaded = IMG_LoadTyped_RW(in, 1, "PNG");
+    for (auto& bundleName : ResourceBundle::loadedNames()) {
+        if (!inBundle.empty() && bundleName != inBundle) continue;
+        auto bundle = ResourceBundle::loaded(bundleName);
+        if (!bundle) continue;
+        if (auto bytes = bundle->loadPictureBytes(asset)) {
+            loaded = decodePng(bytes->data(), bytes->size(), name + " of the bundle " + bundleName);
+            if (loaded) break;
+        }
+    }
     if (!loaded) {
-        if (shading == Shading::Normal) Log::error("render: the picture " + file + " cannot be read: " + sdlError());
-        return slot = nullptr;
+        std::string file = fileFor(resources().packageFolder(), name);
+        if (file.empty()) {
+            if (shading == Shading::Normal) Log::error("render: the picture name \"" + name + "\" is refused");
+            return nullptr;
+        }
+        std::optional<std::string> bytes;
+        try {
+            if (files::isFile(file)) bytes = files::readText(file);
+        } catch (const std::exception&) {
+        }
+        if (!bytes) return nullptr;  // no such picture: the element is drawn plain
+        loaded = decodePng(bytes->data(), bytes->size(), file);
+        if (!loaded) return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    if (!rgba) return slot = nullptr;
+    if (!rgba) return nullptr;
     if (shading == Shading::Gray) makeGray(rgba);
-    slot = SDL_CreateTextureFromSurface(renderer_, rgba);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, rgba);
     SDL_FreeSurface(rgba);
-    if (slot) SDL_SetTextureBlendMode(slot, SDL_BLENDMODE_BLEND);
-    return slot;
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 }  // namespace hm

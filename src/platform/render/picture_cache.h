@@ -1,8 +1,10 @@
 // The pictures of image and raw-image elements, as textures of one renderer. A picture named
-// "button" is the PNG file "Sprites/button.png" of the app package; its gray look is made from it
-// once. Names that would leave the package folder, missing files and files that are not PNG
-// pictures give no texture (the element is then drawn as a plain rectangle in its colour) and
-// are reported once each.
+// "hero_1" is the PNG picture of that name in a loaded resource bundle ("lineup.bundle/hero_1":
+// in that bundle), or else the PNG file
+// "Sprites/hero_1.png" of the app package; its gray look is made from it once. Names that would
+// leave the package folder, missing files and files that are not PNG pictures give no texture
+// (the element is then drawn as a plain rectangle in its colour); a picture not found is looked
+// for again once the loaded bundles change.
 #pragma once
 
 #include <map>
@@ -33,7 +35,12 @@ public:
 
 private:
     SDL_Renderer* renderer_;
-    std::map<std::pair<std::string, Shading>, SDL_Texture*> textures_;
+    SDL_Texture* load(const std::string& name, Shading shading);
+    struct Slot {
+        SDL_Texture* texture = nullptr;
+        std::string bundles;  // the loaded bundles when it was not found
+    };
+    std::map<std::pair<std::string, Shading>, Slot> textures_;
 };
 
 }  // namespace hm

@@ -243,6 +243,12 @@ std::optional<Sprite> ResourceBundle::loadSprite(const std::string& name) const 
     return Sprite{stemOf(e->path), size->first, size->second};
 }
 
+std::optional<std::string> ResourceBundle::loadPictureBytes(const std::string& name) const {
+    const Entry* e = find(name, {".png"});
+    if (!e || !pngSize(e->bytes)) return std::nullopt;
+    return e->bytes;
+}
+
 std::optional<TextAsset> ResourceBundle::loadTextAsset(const std::string& name) const {
     const Entry* e = find(name, {".txt", ".json", ".bytes", ".csv", ".xml"});
     if (!e) e = find(name, {});

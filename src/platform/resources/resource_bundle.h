@@ -63,6 +63,8 @@ public:
     // the bundle and the entry.
     std::shared_ptr<const UiTemplate> loadTemplate(const std::string& name) const;
     std::optional<Sprite> loadSprite(const std::string& name) const;
+    // The PNG bytes of the picture of that name, for drawing it; none when there is no such PNG.
+    std::optional<std::string> loadPictureBytes(const std::string& name) const;
     std::optional<TextAsset> loadTextAsset(const std::string& name) const;
     std::optional<SoundClip> loadSoundClip(const std::string& name, std::string& error) const;
     // The manifest when the bundle holds one; throws ResourceError naming the bundle when it is
