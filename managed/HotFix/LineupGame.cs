@@ -37,6 +37,7 @@ namespace Hollowmere_HotFix.Game {
             BuildMainScreen();
             if (lineup != null) BuildLineupScreen();
             InvokeTool.InvokeRepeat(this, Regenerate, 1f, 1f);
+            GameSession.LineupChanged += FromServer;
             Log.Info("Lineup: ready with " + heroes.Count + " heroes, team " + TeamText());
         }
 
@@ -219,6 +220,24 @@ namespace Hollowmere_HotFix.Game {
             for (int s = 0; s < Slots; s++) Prefs.SetInt("Lineup.Slot" + s, team[s]);
             Log.Info("Lineup: saved team " + TeamText());
             Toast("Line-up saved");
+            GameSession.SaveLineup(TeamNames());
+        }
+
+        // The game server's line-up (at login, and confirmed after each save) fills the slots.
+        void FromServer(string[] names) {
+            if (names.Length == 0) return;
+            for (int s = 0; s < Slots; s++) {
+                Hero hero = s < names.Length ? heroes.Find(h => h.name == names[s]) : null;
+                team[s] = hero == null ? 0 : hero.id;
+            }
+            if (teamRow != null) ShowTeam();
+            Log.Info("Lineup: team from the game server " + TeamText());
+        }
+
+        string[] TeamNames() {
+            var names = new string[Slots];
+            for (int s = 0; s < Slots; s++) names[s] = team[s] == 0 || HeroOf(team[s]) == null ? "-" : HeroOf(team[s]).name;
+            return names;
         }
 
         void Toast(string text) {
