@@ -36,9 +36,7 @@ namespace Hollowmere_HotFix.Game {
                 return;
             }
             saves++;
-            Ask("connector.lineup.save", JsonObject.Empty.With("lineup", heroes), answer => {
-                Log.Info("GameSession: line-up save answered " + answer.GetInt("code"));
-            });
+            Ask("connector.lineup.save", JsonObject.Empty.With("lineup", heroes), answer => {});
         }
 
         // Code 0 arrives on a client thread while connecting; the others on the main thread.
@@ -86,7 +84,10 @@ namespace Hollowmere_HotFix.Game {
 
         static void Ask(string route, JsonObject body, Action<JsonObject> cb) {
             requests++;
-            Network._instance._requestData(route, body, cb);
+            Network._instance._requestData(route, body, answer => {
+                Log.Info("GameSession: " + route + " answered " + answer.GetInt("code"));
+                cb(answer);
+            });
         }
     }
 }

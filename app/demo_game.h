@@ -1,0 +1,46 @@
+// The demo's game side: the sample game server started beside the update server (when Node.js
+// and pinus are there), with the accounts the simulated channel issues and the gateway pointed
+// at it, and the walk-through's phases as the log shows them, for the demo's one-line summary.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/game_server.h"
+#include "platform/system/log.h"
+
+namespace hm {
+
+// Records, from the log, which phases of a phone's first minute have run and in what order, and
+// counts the files, requests and pushes they made.
+class DemoPhases : public LogSink {
+public:
+    void write(LogLevel level, std::string_view line) override;
+    std::vector<std::string> reached() const;  // in the order they were first seen
+    bool has(const std::string& phase) const;
+    std::string summary(double seconds) const;
+
+private:
+    bool seen(const std::string& phase) const;  // with the lock held
+    mutable std::mutex mutex_;
+    std::vector<std::string> reached_;
+    int files_ = 0, requests_ = 0, pushes_ = 0;
+};
+
+class DemoGame {
+public:
+    // Starts the game server and points the session's gateway at it; false (said in one log
+    // line) when it cannot run, and the demo goes on up to the channel login.
+    bool start(const GameServerOptions& options);
+    void stop() { server_.stop(); }
+    bool running() const { return server_.running(); }
+    const GameServer& server() const { return server_; }
+
+private:
+    GameServer server_;
+};
+
+}  // namespace hm
