@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/demo_game.h"
 #include "app/demo_screens.h"
 #include "app/screen_output.h"
 #include "app/demo_script.h"
@@ -98,6 +99,19 @@ int runDemo(const DemoOptions& o) {
 
     auto watch = std::make_shared<PhaseWatch>();
     Log::addSink(watch);
+    auto phases = std::make_shared<DemoPhases>();
+    Log::addSink(phases);
+    const auto began = std::chrono::steady_clock::now();
+    DemoGame game;
+    std::string gameDir = o.gameDataDir;
+    bool ownGameDir = false;
+    if (!o.gameServerDir.empty()) {
+        if (gameDir.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "hollowmere-game-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) gameDir = pattern, ownGameDir = true;
+        }
+        if (!gameDir.empty()) game.start({o.gameServerDir, o.nodeModules, gameDir, o.accounts});
+    }
     Scene scene;
     FrameLoop loop(scene);
     TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
@@ -156,8 +170,15 @@ int runDemo(const DemoOptions& o) {
     if (screens) screens->finish(scene);
     if (o.screen && !o.screen->finish(scene) && result == 0) result = 1;
     loop.shutdown();
+    game.stop();
+    if (ownGameDir) {
+        std::error_code ec;
+        fs::remove_all(gameDir, ec);
+    }
     Log::removeSink(watch);
     Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");
+    Log::info(phases->summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()));
+    Log::removeSink(phases);
     return result;
 }
 

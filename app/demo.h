@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/system/device.h"
 
@@ -28,6 +30,10 @@ struct DemoOptions {
     double frameSeconds = 1.0 / 30;
     ScreenOutput* screen = nullptr;  // a window and screenshots, when given
     std::string screensDir;          // non-empty: a PNG of each of the launcher's screens here
+    std::string gameServerDir;       // the sample game server; empty: none
+    std::string nodeModules;         // where its packages (pinus) are installed
+    std::string gameDataDir;         // the game server's folder (its saved line-ups); empty: a fresh one
+    std::vector<std::pair<std::string, std::string>> accounts;  // uid, token the channel issues
 };
 
 // Runs the demo; 0 when the start ended with the script module running.

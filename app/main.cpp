@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     hm::DemoOptions demo;
     demo.simDir = HM_SIM_DIR;
     demo.examplesDir = HM_EXAMPLES_DIR;
+    demo.gameServerDir = HM_GAME_SERVER_DIR;
+    demo.nodeModules = HM_NODE_MODULES;
     std::string demoPlatform = "android";
     CLI::App* demoCommand = app.add_subcommand(
         "demo", "a phone's start against the sample update server on a fast virtual clock");
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
     demoCommand->add_option("--update-server", demo.updateServer, "use this update server instead of serving the examples")
         ->check(endsWithSlash);
     demoCommand->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
+    demoCommand->add_option("--game-data", demo.gameDataDir,
+                            "the sample game server's folder, where it keeps the saved line-ups (default: a fresh one)");
     demoCommand->add_option("--screens", demo.screensDir,
                             "write a PNG of each of the launcher's screens into this folder (extraction, "
                             "update offer, download, the module's screen)");
