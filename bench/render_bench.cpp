@@ -1,5 +1,6 @@
-// The off-screen renderer on the demo's busiest screen: the update offer over the waiting
-// indicator and the progress panel, as the launcher shows them, the ring turning every frame.
+// The off-screen renderer on the demo's busiest screen: the sample game's line-up (the hero list
+// in its scroll view, the team slots with cards, toggle, slider and buttons, from the sample
+// update's resource bundle) under the launcher's waiting indicator, its ring turning each frame.
 // Measures frames per second of drawing alone, and the cost of a frame with drawing against the
 // frame loop alone (the baseline), printed as a ratio of the means over the repetitions.
 #include <benchmark/benchmark.h>
@@ -7,15 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "platform/frame/frame_loop.h"
 #include "platform/render/draw_target.h"
 #include "platform/render/ui_renderer.h"
+#include "platform/resources/resource_bundle.h"
 #include "platform/resources/resources.h"
-#include "ui/panels/extract_res_info_ui.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "ui/panels/panel_types.h"
-#include "ui/panels/prompt_ui.h"
 #include "ui/panels/wait_ui.h"
 
 namespace {
@@ -28,20 +31,26 @@ struct BusyScreen {
     BusyScreen() {
         registerPanelComponentTypes(ComponentRegistry::global());
         resources().setPackageFolder(HM_ASSETS_DIR);
+        std::string error;
+        auto lineup = ResourceBundle::loadFromFile(HM_LINEUP_BUNDLE, error);
+        if (!lineup) throw std::runtime_error("the line-up bundle of the sample update: " + error);
         Node* canvas = scene.createNode("Canvas");
         canvas->setLocalPosition({640, 360, 0});
         canvas->setSize({1280, 720});
-        resources().instantiate("Prefab/WaitUI", canvas)->getComponent<WaitUI>()->InitUI("检查游戏更新资源！");
-        auto* progress = resources().instantiate("Prefab/ExtractResUI", canvas)->getComponent<ExtractResInfoUI>();
-        progress->InitExtractResUI();
-        progress->RenewInfo(1, 3, "更新版本v1.0.1资源：");
-        resources()
-            .instantiate("Prefab/RenewRes", canvas)
-            ->getComponent<PromptUI>()
-            ->RenewResUI("游戏版本更新", "当前版本需要更新游戏资源：1.75M，建议使用Wifi更新，是否继续更新？", "立即更新",
-                         "", {}, {});
+        Node* screen = resources().instantiate(*lineup->loadTemplate("LineupScreen"), scene, canvas);
+        auto card = [&](Node* parent, int id, Vec3 at) {
+            Node* c = resources().instantiate(*lineup->loadTemplate("HeroCard"), scene, parent);
+            c->setLocalPosition(at);
+            c->find("Portrait")->getComponent<Image>()->setPicture("lineup.bundle/hero_" + std::to_string(id));
+            c->find("NameText")->getComponent<Text>()->setText("Hero " + std::to_string(id) + " Lv" + std::to_string(10 + id));
+        };
+        for (int i = 0; i < 8; ++i) card(screen->find("HeroList/Content"), i + 1, {80.0f + 160.0f * i, 0, 0});
+        card(screen->find("Team"), 1, {-300, 0, 0});
+        card(screen->find("Team"), 4, {0, 0, 0});
+        resources().instantiate("Prefab/WaitUI", canvas)->getComponent<WaitUI>()->InitUI("正在初始化游戏!");
         loop.tick(1.0 / 30);
     }
+    ~BusyScreen() { ResourceBundle::unloadAll(); }
 };
 
 void BM_FrameLoopAlone(benchmark::State& state) {
@@ -98,7 +107,7 @@ int main(int argc, char** argv) {
     auto& st = reporter.stats;
     if (st.count("BM_FrameLoopAlone") && st.count("BM_FrameLoopAndDraw") && st.count("BM_DrawOnly")) {
         auto alone = st["BM_FrameLoopAlone"], both = st["BM_FrameLoopAndDraw"], draw = st["BM_DrawOnly"];
-        std::printf("\noff-screen renderer, busiest demo screen (1280x720): %.0f frames/s (mean %.1f us, sd %.1f us)\n",
+        std::printf("\noff-screen renderer, the line-up screen (1280x720): %.0f frames/s (mean %.1f us, sd %.1f us)\n",
                     1e6 / draw.mean, draw.mean, draw.stddev);
         std::printf("frame with drawing vs the frame loop alone: %.1f us vs %.2f us = %.0fx (sd %.1f us / %.2f us)\n",
                     both.mean, alone.mean, both.mean / alone.mean, both.stddev, alone.stddev);
