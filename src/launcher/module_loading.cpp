@@ -156,7 +156,7 @@ Task AppStart::LoadHotFixAssembly() {
         if (!module->error().empty()) Log::error(module->error());
         fs = std::make_shared<MemoryStream>(module->bytes());
         module->release();
-        appdomain->LoadAssembly(fs->bytes());  // a failure ends the task here
+        appdomain->LoadAssembly(fs->bytes(), nullptr, Util::DllDataPath() + "Hollowmere_HotFix.bytes");  // a failure ends the task here
     } else if (device().platform == PlatformKind::WindowsEditor || device().platform == PlatformKind::WindowsPlayer) {
         const std::string folder = desktopModuleFolder();
         auto dll = HttpTransfer::Get(folder + "/Hollowmere_HotFix.dll");
@@ -173,7 +173,7 @@ Task AppStart::LoadHotFixAssembly() {
         pdb->release();
         fs = std::make_shared<MemoryStream>(std::move(dllBytes));
         p = std::make_shared<MemoryStream>(std::move(pdbBytes));
-        appdomain->LoadAssembly(fs->bytes(), &p->bytes());
+        appdomain->LoadAssembly(fs->bytes(), &p->bytes(), folder + "/Hollowmere_HotFix.dll");
     } else {
         co_return;  // no module on this platform
     }

@@ -2,6 +2,7 @@
 
 #include <mono/utils/mono-logger.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,9 @@ void onLog(const char* domain, const char* level, const char* message, mono_bool
         Log::error(line);
     else
         Log::info(line);
+    // The runtime cannot go on after a fatal failure; returning would make it exit as if all
+    // were well.
+    if (fatal) std::abort();
 }
 
 }  // namespace

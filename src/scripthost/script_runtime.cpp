@@ -17,6 +17,7 @@
 #include "platform/system/log.h"
 #include "scripthost/host_calls.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/module_image_check.h"
 #include "scripthost/runtime_output.h"
 #include "scripthost/script_behaviour.h"
 
@@ -83,8 +84,11 @@ MonoClass* ScriptDomain::hostClass(const char* name) const {
     return mono_class_from_name(hostImage_, "Hollowmere.Host", name);
 }
 
-void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols) {
+void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols,
+                                const std::string& name) {
     if (image.empty()) throw ScriptError("the module image is empty");
+    if (std::string fault = moduleImageFault(image); !fault.empty())
+        throw ScriptError("the module image is damaged: " + name + ": " + fault);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* img = mono_image_open_from_data_with_name(
         reinterpret_cast<char*>(const_cast<std::uint8_t*>(image.data())), static_cast<uint32_t>(image.size()),

@@ -51,9 +51,11 @@ public:
     // The domain of that generation while it is live, else null.
     static ScriptDomain* of(std::uint64_t generation) { return live(generation) ? current_ : nullptr; }
 
-    // Loads the module image, with its symbols (portable PDB or mdb bytes) when given. Throws
-    // ScriptError when the bytes are not a loadable assembly.
-    void LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols = nullptr);
+    // Loads the module image, with its symbols (portable PDB or mdb bytes) when given. The image
+    // is checked first (module_image_check.h). Throws ScriptError when the bytes are damaged or
+    // not a loadable assembly; `name` says in that error where the bytes came from.
+    void LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols = nullptr,
+                      const std::string& name = "the module");
     bool hasModule() const { return module_ != nullptr; }
 
     // Invokes a static method found by the type's full name, the method's name and the number of

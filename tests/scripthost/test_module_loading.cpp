@@ -72,7 +72,7 @@ TEST(ModuleLoading, BrokenModulesLeaveTheClientRunning) {
         {"no module file", "", nullptr, "the module image is empty"},
         {"damaged module", module("NoEntry"),
          [](Desktop& d) { d.layout.write("My Hollowmere_HotFix/Hollowmere_HotFix/Hollowmere_HotFix.dll", "MZ not an assembly"); },
-         "not a loadable assembly"},
+         "the module image is damaged"},
         {"no entry type", module("NoEntry"), nullptr, "the module has no Hollowmere_HotFix.Game.GameStart.InitGame"},
         {"InitGame rejects a node", module("BadParam"), nullptr, "System.ArgumentException"},
         {"InitGame throws", module("Throws"), nullptr, "Throws.cs:"},

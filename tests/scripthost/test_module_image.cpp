@@ -1,0 +1,128 @@
+// The module image check: sound images pass, damaged ones are refused with the fault named, and
+// no damaged copy of the sample module brings the client down.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "platform/system/files.h"
+#include "scripthost/desktop_start.h"
+#include "scripthost/module_corruption.h"
+#include "scripthost/module_image_check.h"
+
+extern char** environ;
+
+namespace hm {
+namespace {
+
+using test::Desktop;
+using test::testModule;
+
+TEST(ModuleImage, EveryModuleTheCompilerBuildsPasses) {
+    std::vector<std::string> images = {std::string(HM_MANAGED_DIR) + "/Hollowmere_HotFix.dll",
+                                       std::string(HM_MANAGED_DIR) + "/Hollowmere.Host.dll"};
+    for (auto& entry : std::filesystem::directory_iterator(HM_TEST_MODULES_DIR))
+        if (std::filesystem::exists(entry.path() / "Hollowmere_HotFix.dll")) images.push_back(entry.path() / "Hollowmere_HotFix.dll");
+    ASSERT_GT(images.size(), 10u);
+    for (auto& path : images) EXPECT_EQ(moduleImageFault(files::readBytes(path)), "") << path;
+}
+
+TEST(ModuleImage, ADamagedImageIsRefusedNamingTheFileAndTheFault) {
+    Desktop d(HM_MANAGED_DIR, PlatformKind::WindowsPlayer, [](Desktop& desk) {
+        auto bytes = files::readBytes(desk.moduleFile());
+        bytes[0x80] = 'X';  // the PE signature
+        files::writeAtomic(desk.moduleFile(), bytes);
+    });
+    ASSERT_TRUE(d.run([&] { return d.logged("the module image is damaged"); }));
+    EXPECT_TRUE(d.logged("the module image is damaged: " + d.moduleFile() + ": the PE signature is missing"));
+    d.client->world->frames(5);
+    EXPECT_FALSE(d.logged("InitGame"));
+}
+
+// One child process runs the damaged copies one after another; when it dies, the copy it was on
+// is counted and a new child goes on with the next one.
+struct Outcomes {
+    std::map<std::string, int> counts;
+    std::vector<long> aborted;
+};
+
+Outcomes runCorruptedImages(long count) {
+    Outcomes out;
+    const std::string image = std::string(HM_MANAGED_DIR) + "/Hollowmere_HotFix.dll";
+    for (long next = 0; next < count;) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) break;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        std::string first = std::to_string(next), n = std::to_string(count - next);
+        char* argv[] = {const_cast<char*>(HM_MODULE_PROBE), const_cast<char*>(image.c_str()), first.data(), n.data(), nullptr};
+        pid_t child = 0;
+        int spawned = posix_spawn(&child, HM_MODULE_PROBE, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFds[1]);
+        if (spawned != 0) {
+            close(pipeFds[0]);
+            ADD_FAILURE() << "cannot start " << HM_MODULE_PROBE;
+            break;
+        }
+        std::string pending;
+        bool hung = false;
+        for (;;) {
+            pollfd p{pipeFds[0], POLLIN, 0};
+            if (poll(&p, 1, 30000) <= 0) {  // one image may take a few seconds under load, not thirty
+                hung = true;
+                kill(child, SIGKILL);
+                break;
+            }
+            char buffer[4096];
+            ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            pending.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                std::string line = pending.substr(0, end);
+                auto space = line.find(' ');
+                next = std::atol(line.c_str()) + 1;
+                out.counts[line.substr(space + 1)]++;
+            }
+        }
+        close(pipeFds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (next < count && (hung || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+            out.counts[hung ? "hung" : "aborted"]++;
+            out.aborted.push_back(next);
+            ++next;
+        }
+    }
+    return out;
+}
+
+// Each copy has 1 to 8 random bytes changed. The suite runs a few hundred; set
+// HM_CORRUPTED_IMAGES for a longer run.
+TEST(ModuleImage, DamagedCopiesOfTheSampleModuleNeverBringTheClientDown) {
+    long count = std::getenv("HM_CORRUPTED_IMAGES") ? std::atol(std::getenv("HM_CORRUPTED_IMAGES")) : 300;
+    Outcomes out = runCorruptedImages(count);
+    std::string summary;
+    long total = 0;
+    for (auto& [what, n] : out.counts) {
+        summary += " " + what + "=" + std::to_string(n);
+        total += n;
+    }
+    std::printf("corrupted images:%s\n", summary.c_str());
+    EXPECT_EQ(total, count);
+    EXPECT_EQ(out.counts["aborted"] + out.counts["hung"], 0) << "first at " << (out.aborted.empty() ? -1 : out.aborted[0]);
+    EXPECT_GT(out.counts["refused"], 0);
+    EXPECT_GT(out.counts["ran"], 0);
+}
+
+}  // namespace
+}  // namespace hm
