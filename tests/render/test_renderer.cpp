@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_mask.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "render/pixels.h"
 #include "support/temp_dir.h"
@@ -76,6 +77,22 @@ TEST_F(RenderTest, ProgressBarFillFollowsTheFillAmount) {
             EXPECT_NEAR(bar.x0, 140, 1);
         }
     }
+}
+
+TEST_F(RenderTest, VerticalSliderFillsFromTheBottom) {
+    Node* bar = rect("Volume", 640, 360, {40, 300}, {0.2f, 0.2f, 0.2f, 1});
+    auto* slider = bar->addComponent<Slider>();
+    Node* fillNode = rect("Fill", 640, 360, {40, 300}, {1, 1, 1, 1}, bar);
+    slider->setFill(fillNode->getComponent<Image>());
+    slider->setValue(0.25f);
+    slider->vertical = true;
+    Box up = extent(draw(), bright);
+    EXPECT_NEAR(up.height(), 75, 1);
+    EXPECT_NEAR(up.y1, 509, 1);  // the bar's bottom edge, surface row 510
+    slider->vertical = false;
+    Box across = extent(draw(), bright);
+    EXPECT_NEAR(across.width(), 10, 1);
+    EXPECT_EQ(across.height(), 300);
 }
 
 TEST_F(RenderTest, GrayedSubtreeIsGrayAndTheReverseCallRestoresIt) {

@@ -10,6 +10,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_mask.h"
+#include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 
 namespace hm {
@@ -23,6 +24,13 @@ struct LocalRect {
 LocalRect rectOf(const Node& n) {
     Vec2 s = n.size(), p = n.pivot();
     return {-p.x * s.x, -p.y * s.y, (1 - p.x) * s.x, (1 - p.y) * s.y};
+}
+
+// The fill image of a vertical slider (on the slider's node or below it) fills from the bottom.
+bool fillsUpwards(const Node& n, const Image& img) {
+    for (const Node* up = &n; up; up = up->parent())
+        if (auto* s = up->getComponent<Slider>()) return s->vertical && s->fill() == &img;
+    return false;
 }
 
 // A button that cannot be pressed dims the elements of its own node.
@@ -100,6 +108,10 @@ void UiRenderer::drawImage(const Node& n, const Image& img, bool disabled) {
     LocalRect r = rectOf(n);
     Quad q{r.x0, r.y0, r.x0 + (r.x1 - r.x0) * fill, r.y1};
     q.u1 = fill;
+    if (fill < 1 && fillsUpwards(n, img)) {  // the fill of a vertical slider grows from the bottom
+        q = Quad{r.x0, r.y0, r.x1, r.y0 + (r.y1 - r.y0) * fill};
+        q.v0 = 1 - fill;
+    }
     SDL_Texture* t = img.picture().empty() ? nullptr : pictures_.find(img.picture(), shading);
     drawQuad(n, q, drawColor(img.color(), shading, disabled), t);
 }

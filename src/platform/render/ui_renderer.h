@@ -1,6 +1,7 @@
 // Draws the UI of a scene onto a draw target: every active node in drawing order (a node before
 // its children, children in their order), and on each node its drawn elements in the order they
-// were added: images (picture, colour, fill amount from the left, material), raw images and
+// were added: images (picture, colour, fill amount from the left, or from the bottom for a
+// vertical slider's fill, material), raw images and
 // texts, placed on screen as the node's position, rotation, scale, size and pivot place them. A
 // node with a rectangle mask (a scroll view's viewport) shows its descendants only inside it.
 // The canvas's reference size is fitted onto the target (see ViewMapping).
