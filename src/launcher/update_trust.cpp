@@ -1,5 +1,9 @@
 #include "launcher/update_trust.h"
 
+#include <map>
+#include <optional>
+
+#include "launcher/text_lines.h"
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
 
@@ -39,5 +43,35 @@ std::string UpdateTrust::fileProblem(const HashedEntry& entry, std::string_view 
     if (sha256Hex(bytes) != entry.sha256) return "its SHA-256 is not the one the signed list gives";
     return "";
 }
+
+namespace {
+std::optional<std::map<std::string, HashedEntry>>& signedPack() {
+    static std::optional<std::map<std::string, HashedEntry>> pack;
+    return pack;
+}
+}  // namespace
+
+std::string UpdateTrust::acceptPackList(std::string_view text, std::string_view signatureText) {
+    std::string why = listProblem(kPackListName, text, signatureText);
+    if (!why.empty()) return why;
+    std::map<std::string, HashedEntry> entries;
+    for (auto& line : splitLines(text)) {
+        if (line.empty()) continue;
+        HashedEntry e = parseHashedListEntry(line);
+        if (e.problem.empty()) entries[e.path] = e;
+    }
+    signedPack() = std::move(entries);
+    return "";
+}
+
+bool UpdateTrust::packListAccepted() { return signedPack().has_value(); }
+
+const HashedEntry* UpdateTrust::packEntry(const std::string& path) {
+    if (!signedPack()) return nullptr;
+    auto it = signedPack()->find(path);
+    return it == signedPack()->end() ? nullptr : &it->second;
+}
+
+void UpdateTrust::forgetPackList() { signedPack().reset(); }
 
 }  // namespace hm

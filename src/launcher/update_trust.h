@@ -32,6 +32,14 @@ public:
     }
     // "" when the bytes are the file the entry describes; otherwise why not.
     static std::string fileProblem(const HashedEntry& entry, std::string_view bytes);
+
+    // The pack list of this run, once its signature is verified: the pack download and the
+    // single-file requests store only files it names, as it describes them.
+    static std::string acceptPackList(std::string_view text, std::string_view signatureText);
+    static bool packListAccepted();
+    static const HashedEntry* packEntry(const std::string& path);  // null: not named
+    static void forgetPackList();
+    static inline const std::string kPackListName = "DownResPack.txt";
 };
 
 }  // namespace hm

@@ -479,5 +479,22 @@ TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
     EXPECT_NE(UpdateTrust::listProblem(UpdateTrust::TrustedKey, "1101.txt", "text", sig), "");
 }
 
+TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
+    SignedTree tree;
+    const std::string text = tree.read("UpdateFile/DownResPack.txt");
+    const std::string sig = tree.read("UpdateFile/DownResPack.txt.sig");
+    UpdateTrust::forgetPackList();
+    EXPECT_NE(UpdateTrust::acceptPackList(text + "x|evil.png|" + sha256Hex("e") + "|1\n", sig), "");
+    EXPECT_NE(UpdateTrust::acceptPackList(text, tree.read("UpdateFile/1101.txt.sig")), "");
+    EXPECT_FALSE(UpdateTrust::packListAccepted());
+    ASSERT_EQ(UpdateTrust::acceptPackList(text, sig), "");
+    const HashedEntry* north = UpdateTrust::packEntry("maps/north.png");
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(UpdateTrust::fileProblem(*north, "map-north"), "");
+    EXPECT_NE(UpdateTrust::fileProblem(*north, "map-south"), "");
+    EXPECT_EQ(UpdateTrust::packEntry("ui/icons/sword.png"), nullptr);
+    UpdateTrust::forgetPackList();
+}
+
 }  // namespace
 }  // namespace hm
