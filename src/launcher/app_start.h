@@ -74,7 +74,8 @@ public:
 
     static constexpr const char* kEntryType = "Hollowmere_HotFix.Game.GameStart";
 
-    // The update prompt's confirm action: starts the update download.
+    // The update prompt's confirm action: starts the update download. Ignored (logged) while an
+    // update runs, so that one offer never runs two downloads and two module loads.
     void SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
                         const std::vector<std::string>& verName);
 
@@ -107,6 +108,7 @@ private:
     void forward(const char* method);
 
     int extractFailed_ = 0;  // packaged files that could not be copied in this extraction
+    TaskHandle update_;      // the running ChackLoad
 };
 
 }  // namespace hm

@@ -1,9 +1,10 @@
 // First-run extraction: copies every file that the packaged list names from the app package
 // into the data folder, with a progress panel, then remembers it did and checks the version.
-// Every file is written through a temporary file and a rename. A list entry whose path would
-// leave the data folder is refused; a file that cannot be read or written counts as failed, so
-// the completion never waits for it, and an extraction with failures is not remembered (the
-// next start extracts again).
+// Every file is written through a temporary file and a rename. Blank lines of the list are
+// skipped. A list entry whose path would leave the data folder is refused, and a file that
+// cannot be read or written fails; both are logged, shown on the panel and counted as done. A
+// packaged file that fails would fail again at every start, so the extraction is remembered all
+// the same: extracting again would only wipe what the updates brought.
 #include "launcher/app_start.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
@@ -103,6 +104,7 @@ Task AppStart::UnzipFile() {
         setIndicatorText(e.what());
         co_return;
     }
+    std::erase_if(lines, [](const std::string& l) { return l.find_first_not_of(" \t") == std::string::npos; });
     files_length = static_cast<int>(lines.size());
     file_index = 0;
     extractFailed_ = 0;
@@ -121,22 +123,31 @@ Task AppStart::UnzipFile() {
     // 13. Every file written or failed.
     while (file_index + extractFailed_ < static_cast<int>(lines.size())) co_await endOfFrame();
     // 14.
+    std::string done = gameDesc[3];
+    if (extractFailed_ > 0) {
+        done += "(" + std::to_string(extractFailed_) + " failed) ";
+        Log::error("launcher: " + std::to_string(extractFailed_) + " of " + std::to_string(files_length) +
+                   " packaged files could not be extracted");
+    }
     if (auto* panel = progressOf(infoObj))
-        panel->RenewInfo(static_cast<float>(file_index), static_cast<float>(files_length), gameDesc[3]);
-    if (extractFailed_ == 0)
-        storedPreferences().SetInt("ExtractRes", 1);
-    else
-        Log::error("launcher: " + std::to_string(extractFailed_) +
-                   " packaged files could not be extracted; the next start extracts again");
+        panel->RenewInfo(static_cast<float>(file_index + extractFailed_), static_cast<float>(files_length), done);
+    storedPreferences().SetInt("ExtractRes", 1);
     co_await startTask(ChackVersion());
 }
 
 Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataPath) {
+    // A file that cannot be had is shown and counted as done (each caller logs why).
+    auto failed = [this](const std::string& what) {
+        ++extractFailed_;
+        if (auto* panel = progressOf(infoObj))
+            panel->RenewInfo(static_cast<float>(file_index + extractFailed_), static_cast<float>(files_length),
+                             "cannot extract " + logSafe(what, 80) + " ");
+    };
     // 1.
     ListEntry entry = parseListEntry(file);
     if (!entry.problem.empty()) {
-        Log::error("launcher: refused packaged list entry \"" + file + "\": " + entry.problem);
-        ++extractFailed_;
+        Log::error("launcher: refused packaged list entry " + logQuote(file) + ": " + entry.problem);
+        failed(logQuote(file, 80));
         co_return;
     }
     const std::string target = dataPath + entry.path;
@@ -145,7 +156,7 @@ Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataP
         files::createDirectories(files::parentFolder(target));
     } catch (const std::exception& e) {
         Log::error(e.what());
-        ++extractFailed_;
+        failed(entry.path);
         co_return;
     }
     // 3.
@@ -154,7 +165,7 @@ Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataP
     // 4.
     if (t->isHttpError() || t->isNetworkError()) {
         Log::error(t->error());
-        ++extractFailed_;
+        failed(entry.path);
         co_return;
     }
     // 5.
@@ -162,13 +173,13 @@ Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataP
         files::writeAtomic(target, t->text());
     } catch (const std::exception& e) {
         Log::error(e.what());
-        ++extractFailed_;
+        failed(entry.path);
         co_return;
     }
     t->release();
     ++file_index;
     if (auto* panel = progressOf(infoObj))
-        panel->RenewInfo(static_cast<float>(file_index), static_cast<float>(files_length), gameDesc[2]);
+        panel->RenewInfo(static_cast<float>(file_index + extractFailed_), static_cast<float>(files_length), gameDesc[2]);
 }
 
 }  // namespace hm

@@ -23,7 +23,11 @@ constexpr float kFailedListPause = 30.0f;
 
 void AppStart::SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
                               const std::vector<std::string>& verName) {
-    startTask(ChackLoad(url, txtList, verName));
+    if (update_.running()) {
+        Log::error("launcher: an update is already running; the second start of one is ignored");
+        return;
+    }
+    update_ = startTask(ChackLoad(url, txtList, verName));
 }
 
 Task AppStart::ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName) {
@@ -64,7 +68,9 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     co_await *DownWWW;
     if (DownWWW->isHttpError() || DownWWW->isNetworkError()) {
         Log::error(DownWWW->error());
-        renew(10);
+        // Nothing of this version was had: an empty bar and 0% (0 of 0 is all done only for a
+        // list that is empty).
+        if (auto* p = panelRef.get()) p->RenewInfo(0, 1, fillMessage(gameDesc[10], ver));
         DownWWW->release();
         co_await waitSeconds(kFailedListPause);
         co_return;
@@ -102,7 +108,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
             entry.problem = hashed.problem;
         }
         if (!entry.problem.empty()) {
-            Log::error("launcher: refused file list entry \"" + line + "\" of " + filename + ": " + entry.problem);
+            Log::error("launcher: refused file list entry " + logQuote(line) + " of " + filename + ": " + entry.problem);
             renew(11);
             continue;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "launcher/text_lines.h"
+#include "platform/system/log.h"
 #include "platform/system/numbers.h"
 
 namespace hm {
@@ -106,27 +107,32 @@ std::optional<float> parseSingle(std::string_view text) {
 
 VersionOffer parseVersionList(std::string_view text, std::int64_t localNumber) {
     VersionOffer offer;
+    // A list of garbage would otherwise describe every one of its lines.
+    auto skip = [&offer](std::string why) {
+        if (offer.skipped.size() < VersionOffer::kMaxSkippedShown) offer.skipped.push_back(std::move(why));
+        ++offer.skippedCount;
+    };
     for (auto& line : splitLines(text)) {
         if (line.empty()) continue;
         auto fields = splitFields(line);
         auto flag = parseInt64(fields[0]);
         if (!flag) {
-            offer.skipped.push_back("the flag of \"" + line + "\" is not a number");
+            skip("the flag of " + logQuote(line) + " is not a number");
             continue;
         }
         if (*flag != 1) continue;
         if (fields.size() < 3) {
-            offer.skipped.push_back("\"" + line + "\" has fewer than three fields");
+            skip(logQuote(line) + " has fewer than three fields");
             continue;
         }
         auto number = versionNumber(fields[1]);
         if (!number) {
-            offer.skipped.push_back("the version of \"" + line + "\" is not a version");
+            skip("the version of " + logQuote(line) + " is not a version");
             continue;
         }
         if (*number <= localNumber) continue;
         auto size = parseSingle(fields[2]);
-        if (!size) offer.skipped.push_back("the size of \"" + line + "\" is not a number; counted as 0");
+        if (!size) skip("the size of " + logQuote(line) + " is not a number; counted as 0");
         std::string digits;
         for (char c : fields[1])
             if (c != 'v' && c != '.') digits.push_back(c);
@@ -142,7 +148,8 @@ std::string formatDownloadSize(float sizeSum) {
     double rounded = std::nearbyint(v * 100.0) / 100.0;  // the default rounding mode: halfway to even
     if (rounded == 0) rounded = 0;                         // no "-0"
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rounded);
+    // Fixed notation: a round size such as 100000 must not turn into "1e+05".
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

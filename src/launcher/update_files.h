@@ -49,13 +49,15 @@ HashedEntry parseHashedListEntry(const std::string& line);
 // The version list against the local version number. Lines whose flag is 1 and whose version
 // is newer, in file order, give the list names (flag as written + version digits + ".txt") and
 // the version texts; their sizes are summed in single precision. Lines that cannot be read are
-// skipped and described in `skipped`; empty lines (a final line break included) are skipped
-// silently.
+// skipped and counted in `skippedCount`; the first few are described in `skipped`. Empty lines
+// (a final line break included) are skipped silently.
 struct VersionOffer {
+    static constexpr std::size_t kMaxSkippedShown = 10;
     std::vector<std::string> txtList;
     std::vector<std::string> verName;
     float sizeSum = 0;
     std::vector<std::string> skipped;
+    std::size_t skippedCount = 0;
 };
 VersionOffer parseVersionList(std::string_view text, std::int64_t localNumber);
 

@@ -45,6 +45,14 @@ Task AppStart::ChackVersion() {
         }
         t->release();
     }
+    if (purl.empty()) {
+        // Every later address would be a bare file name: nothing may be read from here on.
+        const std::string why = "the update server's URL list has no usable line for this app (" +
+                                std::to_string(AppConst::AppIndex) + ")";
+        Log::error("launcher: " + why + " urlPath = " + urlPath);
+        setIndicatorText(why);
+        co_return;
+    }
     co_await waitSeconds(0.1f);
     // 6.-9. The build mark.
     const std::string md5Path = purl + "Md5.txt";
@@ -115,6 +123,9 @@ Task AppStart::ChackVersion() {
         t->release();
     }
     for (auto& why : offer.skipped) Log::error("launcher: version list: " + why);
+    if (offer.skippedCount > offer.skipped.size())
+        Log::error("launcher: version list: " + std::to_string(offer.skippedCount - offer.skipped.size()) +
+                   " more lines skipped");
     // 16.
     if (offer.txtList.empty()) {
         startTask(LoadHotFixAssembly());

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <set>
 #include <fcntl.h>
 #include <spawn.h>
@@ -155,8 +156,11 @@ TEST(VersionCheck, EachOutcome) {
          nullptr, true},
         {"version list fails", [](Phone& p) { p.server.failWith("/Hollowmere/res/VersionManage.txt", 500); },
          nullptr, nullptr, " versionPath = ", false},
-        {"no line for this app", [](Phone& p) { p.site.write("Hollowmere/UrlManage.txt", "100|/res/|/res/\n"); },
-         nullptr, nullptr, " md5Path = Md5.txt", false},
+        {"no line for this app: nothing is read from bare names",
+         [](Phone& p) { p.site.write("Hollowmere/UrlManage.txt", "100|/res/|/res/\n"); }, nullptr, nullptr,
+         "the update server's URL list has no usable line for this app (200)", false},
+        {"version list not modified", [](Phone& p) { p.server.failWith("/Hollowmere/res/VersionManage.txt", 304); },
+         nullptr, nullptr, "304 Not Modified versionPath = ", false},
         {"local build mark missing", [](Phone& p) { fs::remove(p.data("Md5.txt")); }, "版本错误", nullptr,
          "no local build mark", false},
         {"local version missing: every version is offered",
@@ -191,10 +195,27 @@ TEST(VersionCheck, EachOutcome) {
         if (!c.title && !c.loads) {
             EXPECT_FALSE(phone.indicatorText().empty());  // the error text stays on the indicator
         }
+        EXPECT_FALSE(phone.logged("md5Path = Md5.txt"));
     }
 }
 
 TEST(UpdateDownload, FailedFileKeepsItsVersionALaterVersionStillInstalls) {
+    // Any final answer but a 200 fails the file: its body is not the resource.
+    for (int status : {404, 302, 304, 204, 206, 399}) {
+        SCOPED_TRACE(status);
+        Phone phone;
+        phone.extracted();
+        phone.server.failWith("/Hollowmere/res/AssetsBundle/ui/icons/sword.png", status);
+        phone.server.failWith("/Hollowmere/res/AssetsBundle/config/game.json", status);
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        phone.press(phone.prompt());
+        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.0");  // neither version was whole
+        EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v1");  // not the answer's body
+        EXPECT_EQ(phone.file("config/game.json").find("fault"), std::string::npos);
+        EXPECT_TRUE(phone.logged("HTTP/1.1 " + std::to_string(status)));
+    }
     Phone phone;
     phone.extracted();
     phone.server.failWith("/Hollowmere/res/AssetsBundle/config/game.json", 404);
@@ -205,6 +226,30 @@ TEST(UpdateDownload, FailedFileKeepsItsVersionALaterVersionStillInstalls) {
     EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.3");
     EXPECT_EQ(phone.file("config/game.json"), "{\"title\": \"Hollowmere\", \"servers\": 3}\n");  // not the error body
     EXPECT_TRUE(phone.logged("HTTP/1.1 404"));
+}
+
+TEST(UpdateDownload, TwoPressesInOneFrameStartOneUpdate) {
+    Phone phone;
+    phone.extracted();
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+    PromptUI* offer = phone.prompt();
+    phone.press(offer);
+    phone.press(offer);  // both reach the button before the dialog goes
+    ASSERT_TRUE(phone.run([&] { return phone.logged("InitGame"); }));
+    phone.client->world->frames(30);
+    auto count = [&](const std::string& line) {
+        auto lines = phone.client->log->texts(LogLevel::Info);
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_EQ(count("launcher: ChackLoad"), 1);
+    EXPECT_EQ(count("launcher: LoadHotFixAssembly"), 1);
+    // A second hand-over while the update runs is ignored as well.
+    phone.client->log->clear();
+    AppStart::instance->SetStartUpdata(phone.server.baseUrl() + "Hollowmere/res/", {"1101.txt"}, {"v1.0.1"});
+    AppStart::instance->SetStartUpdata(phone.server.baseUrl() + "Hollowmere/res/", {"1101.txt"}, {"v1.0.1"});
+    EXPECT_TRUE(phone.logged("an update is already running"));
+    EXPECT_EQ(count("launcher: ChackLoad"), 1);
 }
 
 TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
@@ -240,6 +285,21 @@ TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
         EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.1");
         EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v3");
     }
+    {
+        // A failed list has nothing done: 0%, not the 100% of an empty list.
+        Phone phone;
+        phone.extracted();
+        phone.serve("VersionManage.txt", "1|v1.0.1|0.5");
+        phone.server.failWith("/Hollowmere/res/UpdateFile/1101.txt", 500);
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        phone.press(phone.prompt());
+        ASSERT_TRUE(phone.run([&] { return phone.logged("HTTP/1.1 500"); }));
+        phone.client->world->frames(2);
+        EXPECT_EQ(phone.panelText(), "获取版本v1.0.1资源失败！0%");
+        Node* n = AppStart::instance->infoObj.get();
+        EXPECT_EQ(n->getComponent<ExtractResInfoUI>()->parImg()->fillAmount(), 0.0f);
+    }
 }
 
 TEST(UpdateDownload, EntriesThatWouldLeaveTheDataFolderAreRefused) {
@@ -261,17 +321,29 @@ TEST(UpdateDownload, EntriesThatWouldLeaveTheDataFolderAreRefused) {
 TEST(Extraction, RefusedAndUnreadablePackagedFilesDoNotHangTheStart) {
     TempDir pkg;
     fs::copy(HM_SIM_DIR "/ios/Data/Raw", pkg.path(), fs::copy_options::recursive);
-    pkg.write("StreamingAssets.txt", "a|Md5.txt\nb|../outside.txt\nc|missing/file.png\nd|GameVersion.txt\nnofield\n");
+    pkg.write("StreamingAssets.txt",
+              "a|Md5.txt\n\nb|../outside.txt\nc|missing/file.png\n \nd|GameVersion.txt\nnofield\n");
     Phone phone(PlatformKind::IPhone);
     device().contentFolder = pkg.path();
+    device().reachability = Reachability::NotReachable;  // stop at the version check
     phone.client->start();
     ASSERT_TRUE(phone.run([&] { return phone.logged("launcher: ChackVersion"); }));
     EXPECT_TRUE(phone.logged("refused packaged list entry \"b|../outside.txt\""));
     EXPECT_TRUE(phone.logged("refused packaged list entry \"nofield\""));
     EXPECT_TRUE(phone.logged("missing/file.png"));
-    EXPECT_FALSE(storedPreferences().HasKey("ExtractRes"));  // the next start extracts again
+    EXPECT_EQ(phone.panelText(), "解压资源完成:(3 failed) 100%");  // blank lines are no files
+    EXPECT_EQ(AppStart::instance->files_length, 5);
     EXPECT_EQ(phone.file("Md5.txt"), "hollowmere-client-build-1");
     EXPECT_FALSE(files::exists(phone.client->writable.path() + "/outside.txt"));
+    // Remembered all the same: the next start keeps what the data folder holds.
+    EXPECT_EQ(storedPreferences().GetInt("ExtractRes", 0), 1);
+    phone.client->writable.write("hollowmere/downloaded.bin", "from an update");
+    phone.client->world = std::make_unique<test::World>();
+    phone.client->log->clear();
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.logged("launcher: ChackVersion"); }));
+    EXPECT_FALSE(phone.logged("launcher: UnzipFile"));
+    EXPECT_EQ(phone.file("downloaded.bin"), "from an update");
 }
 
 TEST(Extraction, ThirtyCopiesBeforeEachPause) {

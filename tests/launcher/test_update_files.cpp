@@ -70,6 +70,16 @@ TEST(VersionList, UnreadableLinesAreSkippedNotFatal) {
     EXPECT_EQ(offer.skipped.size(), 4u);  // flag "x", too few fields, bad version, bad size (kept as 0)
     EXPECT_EQ(formatDownloadSize(offer.sizeSum), "1");
     EXPECT_TRUE(parseVersionList("", 0).verName.empty());
+
+    // Garbage is counted, and only its first lines are described, escaped and cut.
+    std::string garbage;
+    for (int i = 0; i < 1000; ++i) garbage += "\x1b[2J" + std::string(500, '\x01') + "\n";
+    auto noise = parseVersionList(garbage, 0);
+    EXPECT_EQ(noise.skippedCount, 1000u);
+    ASSERT_EQ(noise.skipped.size(), VersionOffer::kMaxSkippedShown);
+    EXPECT_LT(noise.skipped[0].size(), 300u);
+    EXPECT_EQ(noise.skipped[0].find('\x1b'), std::string::npos) << noise.skipped[0];
+    EXPECT_NE(noise.skipped[0].find("\\x1b[2J\\x01"), std::string::npos) << noise.skipped[0];
 }
 
 TEST(DownloadSize, RoundedHalfToEvenShortestForm) {
@@ -77,7 +87,8 @@ TEST(DownloadSize, RoundedHalfToEvenShortestForm) {
         float sum;
         const char* text;
     } cases[] = {{3.25f, "3.25"}, {3.0f, "3"}, {0.0f, "0"}, {0.125f, "0.12"}, {0.375f, "0.38"},
-                 {10.5f, "10.5"}, {1234.567f, "1234.57"}, {0.001f, "0"}};
+                 {10.5f, "10.5"}, {1234.567f, "1234.57"}, {0.001f, "0"},
+                 {100000.0f, "100000"}, {2000000.0f, "2000000"}, {1e9f, "1000000000"}};
     for (auto& c : cases) EXPECT_EQ(formatDownloadSize(c.sum), c.text) << c.sum;
 }
 

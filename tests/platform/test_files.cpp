@@ -110,5 +110,23 @@ TEST(Log, FileSinkAppendsMarkedLines) {
     EXPECT_THROW(FileLogSink(d / "no/such/folder/x.log"), std::runtime_error);
 }
 
+TEST(Log, OutsideTextIsEscapedAndCut) {
+    struct Case {
+        std::string text, quoted;
+    } cases[] = {
+        {"plain/path.png", "\"plain/path.png\""},
+        {"a\nb\r\tc", "\"a\\nb\\r\\tc\""},
+        {std::string("\x1b[2J\x7f\0", 6), "\"\\x1b[2J\\x7f\\x00\""},
+        {"say \"hi\" \\ bye", "\"say \\\"hi\\\" \\\\ bye\""},
+        {"更新提示", "\"更新提示\""},                       // UTF-8 stays readable
+        {"\xff\xc3(\xed\xa0\x80", "\"\\xff\\xc3(\\xed\\xa0\\x80\""},  // not UTF-8
+    };
+    for (auto& c : cases) EXPECT_EQ(logQuote(c.text), c.quoted) << c.text;
+    EXPECT_EQ(logSafe("say \"hi\"\n"), "say \"hi\"\\n");
+    std::string cut = logSafe(std::string(100000, '\x01'), 200);
+    EXPECT_LE(cut.size(), 230u);
+    EXPECT_NE(cut.find("... (100000 bytes)"), std::string::npos) << cut;
+}
+
 }  // namespace
 }  // namespace hm

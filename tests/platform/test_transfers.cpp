@@ -82,6 +82,18 @@ TEST_F(TransferTest, HttpErrorsDeliverNoContent) {
     }
 }
 
+TEST_F(TransferTest, OnlyAFinalOkIsContent) {
+    for (int status : {204, 206, 301, 302, 304, 399}) {
+        server.failWith("/Hollowmere/Md5.txt", status);  // redirects without a Location
+        auto t = fetch(url("Hollowmere/Md5.txt"));
+        EXPECT_TRUE(t->isHttpError()) << status;
+        EXPECT_FALSE(t->isNetworkError()) << status;
+        EXPECT_EQ(t->responseCode(), status);
+        EXPECT_NE(t->error().find(std::to_string(status)), std::string::npos) << t->error();
+        EXPECT_TRUE(t->text().empty()) << status;
+    }
+}
+
 TEST_F(TransferTest, BrokenBodiesAreNetworkErrors) {
     server.shortBody("/big.bin", 1000);  // Content-Length says 300003
     auto shortened = fetch(url("big.bin"));
@@ -210,6 +222,8 @@ TEST(TransferAddresses, BadInputGetsAClearError) {
         {"file://", "names no file"},
         {"jar:file://!/x", "names no package"},
         {"jar:file://a.zip!/", "names no entry"},
+        {"Md5.txt", "has no scheme and is not an absolute path"},
+        {"UpdateFile/1101.txt", "has no scheme and is not an absolute path"},
     };
     World w;
     for (auto& c : cases) {

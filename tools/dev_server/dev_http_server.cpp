@@ -1,11 +1,13 @@
 #include "tools/dev_server/dev_http_server.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace hm {
 
@@ -22,6 +24,32 @@ bool safeRelative(const std::string& p) {
         start = slash + 1;
     }
     return true;
+}
+
+// A gzip stream of `count` zero bytes: about a thousandth of their size.
+std::string gzipOfZeros(std::uint64_t count) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> out(1 << 16);
+    std::string result;
+    std::uint64_t left = count;
+    int flush = Z_NO_FLUSH;
+    do {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+        left -= n;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = zeros.data();
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, flush);
+            result.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return result;
 }
 
 }  // namespace
@@ -50,9 +78,21 @@ void DevHttpServer::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void DevHttpServer::failWith(const std::string& path, int status) {
+void DevHttpServer::failWith(const std::string& path, int status, const std::string& body) {
     std::lock_guard lock(mutex_);
-    faults_[path] = Fault{Fault::Kind::Status, status, 0, 0, {}};
+    faults_[path] = Fault{Fault::Kind::Status, status, 0, 0, body.empty() ? "fault " + std::to_string(status) : body};
+}
+void DevHttpServer::announceLength(const std::string& path, std::uint64_t announced, const std::string& body) {
+    std::lock_guard lock(mutex_);
+    Fault f{Fault::Kind::Announce, 200, 0, 0, body};
+    f.length = announced;
+    faults_[path] = f;
+}
+void DevHttpServer::gzipBomb(const std::string& path, std::uint64_t inflated) {
+    std::lock_guard lock(mutex_);
+    Fault f{Fault::Kind::GzipBomb, 200, 0, 0, {}};
+    f.length = inflated;
+    faults_[path] = f;
 }
 void DevHttpServer::slowBody(const std::string& path, std::size_t bytes, int delayMs) {
     std::lock_guard lock(mutex_);
@@ -111,7 +151,27 @@ void DevHttpServer::serve(const std::string& path, void* request, void* response
     }
     if (fault && fault->kind == Fault::Kind::Status) {
         res.status = fault->status;
-        res.set_content("fault " + std::to_string(fault->status), "text/plain");
+        res.set_content(fault->content, "application/octet-stream");
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::Announce) {
+        auto body = std::make_shared<std::string>(fault->content);
+        res.set_content_provider(static_cast<size_t>(fault->length), "application/octet-stream",
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset >= body->size()) return false;  // close before the end
+                                     sink.write(body->data() + offset, body->size() - offset);
+                                     return true;
+                                 });
+        return;
+    }
+    if (fault && fault->kind == Fault::Kind::GzipBomb) {
+        auto body = std::make_shared<std::string>(gzipOfZeros(fault->length));
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content_provider(body->size(), "application/octet-stream",
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     sink.write(body->data() + offset, std::min<size_t>(body->size() - offset, 65536));
+                                     return true;
+                                 });
         return;
     }
     std::string rel = path.size() > 1 ? path.substr(1) : std::string();
@@ -169,8 +229,7 @@ void DevHttpServer::serve(const std::string& path, void* request, void* response
                                          return true;
                                      });
             break;
-        case Fault::Kind::Status:
-        case Fault::Kind::Content: break;
+        default: break;
     }
 }
 

@@ -1,10 +1,12 @@
 // A small HTTP server for tests and the demo: it serves a folder on 127.0.0.1 and can be told to
-// misbehave for a given path (a status, a slow or stalled body, a connection dropped in the
-// middle of the body, a body shorter than its Content-Length). Paths that would leave the folder
-// are answered 404.
+// misbehave for a given path (a chosen status, a slow, trickling or stalled body, a
+// connection dropped in the middle of the body, a body shorter than its Content-Length, a
+// Content-Length that lies, a small gzip body that inflates to a huge one). Paths that would
+// leave the folder are answered 404.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,11 +23,12 @@ namespace hm {
 class DevHttpServer {
 public:
     struct Fault {
-        enum class Kind { Status, Slow, Stall, Drop, Short, Content } kind = Kind::Status;
+        enum class Kind { Status, Slow, Stall, Drop, Short, Content, Announce, GzipBomb } kind = Kind::Status;
         int status = 500;       // Status
         std::size_t chunk = 0;  // Slow: bytes per step; Stall, Drop, Short: bytes sent before
         int delayMs = 0;        // Slow: pause between steps; Stall: how long to stay silent
-        std::string content;    // Content: the answer in place of the file
+        std::string content;    // Content, Status, Announce: the body
+        std::uint64_t length = 0;  // Announce: the Content-Length announced; GzipBomb: inflated size
     };
 
     explicit DevHttpServer(std::string folder);
@@ -41,11 +44,19 @@ public:
     const std::string& folder() const { return folder_; }
 
     // Faults by request path ("/Hollowmere/Md5.txt").
-    void failWith(const std::string& path, int status);
+    // Answers with this status (any, 1xx excepted) and body ("fault <status>" when empty); a 3xx
+    // answer has no Location.
+    void failWith(const std::string& path, int status, const std::string& body = "");
     void slowBody(const std::string& path, std::size_t bytesPerStep, int delayMs);
     void stallBody(const std::string& path, std::size_t bytesBefore, int silentMs);
     void dropMidBody(const std::string& path, std::size_t bytesBefore);  // chunked, then cut
     void shortBody(const std::string& path, std::size_t bytesSent);      // full Content-Length, fewer bytes
+    // Announces `announced` bytes, sends `body` and closes the connection.
+    void announceLength(const std::string& path, std::uint64_t announced, const std::string& body);
+    // A gzip-encoded answer (Content-Encoding: gzip) whose body inflates to `inflated` zero bytes.
+    void gzipBomb(const std::string& path, std::uint64_t inflated);
+    // One byte every `intervalMs` of the file (a slow body of one-byte steps).
+    void trickle(const std::string& path, int intervalMs) { slowBody(path, 1, intervalMs); }
     // Answers the path with this text (200), whatever the folder holds.
     void answerWith(const std::string& path, const std::string& content);
     void clearFaults();

@@ -28,7 +28,62 @@ void emit(LogLevel level, std::string_view line) {
     for (auto& sink : copy) sink->write(level, line);
 }
 
+// The length of the well-formed UTF-8 sequence of two or more bytes at s[i], or 0.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    unsigned char c1 = byte(i + 1);
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+        return 0;  // overlong forms, surrogates, beyond U+10FFFF
+    return n;
+}
+
+std::string escaped(std::string_view text, std::size_t limit, bool quoted) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    if (quoted) out.push_back('"');
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < limit) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            if (std::size_t n = utf8Sequence(text, i)) {
+                out.append(text.substr(i, n));
+                i += n;
+                continue;
+            }
+        }
+        ++i;
+        switch (c) {
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\\': out += "\\\\"; continue;
+            case '"':
+                out += quoted ? "\\\"" : "\"";
+                continue;
+            default: break;
+        }
+        if (c < 0x20 || c >= 0x7F) {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    if (quoted) out.push_back('"');
+    if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 }  // namespace
+
+std::string logSafe(std::string_view text, std::size_t limit) { return escaped(text, limit, false); }
+std::string logQuote(std::string_view text, std::size_t limit) { return escaped(text, limit, true); }
 
 void ConsoleLogSink::write(LogLevel level, std::string_view line) {
     // One fwrite per line keeps lines from different threads whole.

@@ -63,6 +63,13 @@ public:
     static void clearSinks();
 };
 
+// Outside text (server files, list lines, addresses, status lines) made fit for one log line:
+// control bytes, backslashes and bytes that are not UTF-8 are escaped (\n, \x1b, ...), and a
+// text longer than `limit` bytes is cut there, with a note of its full size. logQuote also puts
+// it in double quotes (and escapes those inside). The limit counts the escaped text.
+std::string logSafe(std::string_view text, std::size_t limit = 200);
+std::string logQuote(std::string_view text, std::size_t limit = 200);
+
 // Attaches a capture sink for the lifetime of the object (tests).
 class ScopedLogCapture {
 public:

@@ -2,7 +2,8 @@
 // "jar:file://<package>!/<entry>" address, or a plain file path. It delivers the whole content
 // (as text or as bytes) or reports why not:
 //   error()          empty when all went well, otherwise a text for the log and the player
-//   isHttpError()    the server answered with a status of 400 or more (the body is not content)
+//   isHttpError()    the server's final answer was not a 200 (any other status, redirects
+//                    without a target, 204, 206 and 304 included); the body is not content
 //   isNetworkError() the content could not be had: no connection, refused, reset, timed out,
 //                    a truncated body, a missing file or entry, a bad address
 // HTTP transfers run on the process's transfer manager: handed to libcurl when created, moved on

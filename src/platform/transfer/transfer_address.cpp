@@ -68,6 +68,9 @@ TransferAddress parseTransferAddress(std::string_view s) {
         return a;
     }
     if (!scheme.empty()) return invalid("unsupported address scheme \"" + scheme + "\"");
+    // A plain path must be absolute: a bare name would be read from wherever the process was
+    // started (an empty base URL followed by a file name, for instance).
+    if (s.front() != '/') return invalid("the address has no scheme and is not an absolute path");
     TransferAddress a;  // a plain path
     a.kind = TransferAddress::Kind::File;
     a.path = std::string(s);

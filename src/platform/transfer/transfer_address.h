@@ -1,5 +1,5 @@
-// What an address given to a transfer names: an http(s) URL, a file (a "file://" URL or a plain
-// path), an entry of a zip package ("jar:file://<package>!/<entry>"), or nothing usable (with
+// What an address given to a transfer names: an http(s) URL, a file (a "file://" URL or an
+// absolute plain path), an entry of a zip package ("jar:file://<package>!/<entry>"), or nothing usable (with
 // the reason). Addresses come from server files and scripts, so this is the one place they are
 // taken apart.
 #pragma once

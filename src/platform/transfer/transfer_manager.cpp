@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/system/files.h"
+#include "platform/system/log.h"
 #include "platform/transfer/http_transfer.h"
 #include "platform/transfer/zip_package.h"
 
@@ -25,6 +26,15 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<std::string*>(user);
     t->append(data, size * count);
     return size * count;
+}
+
+// The status line when it names the status (it is server text: cut and escaped for the log and
+// the player), otherwise a plain text with the status.
+std::string httpErrorText(long status, const std::string& statusLine) {
+    const std::string code = std::to_string(status);
+    if (statusLine.rfind("HTTP/", 0) == 0 && statusLine.find(" " + code) != std::string::npos)
+        return logSafe(statusLine, 120);
+    return "HTTP error " + code;
 }
 
 }  // namespace
@@ -178,8 +188,10 @@ std::size_t TransferManager::pump() {
         idle_.push_back(easy);
         t.status_ = status;
         ++finished;
-        if (result == CURLE_OK && status >= 400) {
-            t.finishHttpError(status, t.statusLine_.empty() ? "HTTP error " + std::to_string(status) : t.statusLine_);
+        if (result == CURLE_OK && status != 200) {
+            // Only a final 200 delivers the resource: a redirect without a target, "not
+            // modified", "no content" or a partial answer is not the file that was asked for.
+            t.finishHttpError(status, httpErrorText(status, t.statusLine_));
         } else if (result != CURLE_OK) {
             std::string why;
             if (t.stalled_)

@@ -48,6 +48,8 @@ void PromptUI::NotNetwork(const std::string& tstr, const std::string& str) {
 void PromptUI::OpenServiceNoticeUI(const std::string& tstr, const std::string& str) { NotNetwork(tstr, str); }
 
 void PromptUI::AffirmRenewBtnCallBack() {
+    if (confirmed_) return;
+    confirmed_ = true;
     if (confirmUpdate)
         confirmUpdate(purl, ptxtList, pverName);
     else

@@ -42,6 +42,9 @@ private:
     std::string purl;
     std::vector<std::string> ptxtList;
     std::vector<std::string> pverName;
+    // Two presses may reach the button in one frame, before the dialog's destruction takes
+    // effect: only the first hands the offer on.
+    bool confirmed_ = false;
 };
 
 }  // namespace hm
