@@ -68,7 +68,8 @@ bool stoppedOnAPrompt(Scene& scene) {
 int runDemo(const DemoOptions& o) {
     namespace fs = std::filesystem;
     std::string dataDir = o.dataDir;
-    if (dataDir.empty()) {
+    const bool temporary = dataDir.empty();
+    if (temporary) {
         std::string pattern = (fs::temp_directory_path() / "hollowmere-demo-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             Log::error("demo: cannot create a data folder");
@@ -175,7 +176,15 @@ int runDemo(const DemoOptions& o) {
         std::error_code ec;
         fs::remove_all(gameDir, ec);
     }
+    // The kept-alive connections go first: the server would otherwise wait for them to time out.
+    TransferManager::shared().closeConnections();
+    if (server) server->stop();
     Log::removeSink(watch);
+    if (temporary) {
+        std::error_code ec;
+        fs::remove_all(dataDir, ec);
+        if (ec) Log::error("demo: cannot remove the data folder " + dataDir + ": " + ec.message());
+    }
     Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");
     Log::info(phases->summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()));
     Log::removeSink(phases);

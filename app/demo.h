@@ -21,7 +21,7 @@ class ScreenOutput;
 
 struct DemoOptions {
     PlatformKind platform = PlatformKind::Android;
-    std::string dataDir;        // empty: a fresh temporary folder
+    std::string dataDir;        // empty: a fresh temporary folder, removed at the end
     std::string simDir;         // the simulated installs
     std::string examplesDir;    // the sample update-server tree
     std::string updateServer;   // non-empty: use this base URL instead of serving the examples

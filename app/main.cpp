@@ -1,10 +1,15 @@
 // The hollowmere executable: reads the command line into the device facts, points the app
 // package at its folder, loads the start scene (whose launcher boots the client) and runs the
 // frame loop in real time, showing the launcher's panels in the terminal and, when asked for, in a
-// window and in screenshots.
+// window and in screenshots, until the terminal or the window is closed (or an interrupt or
+// termination signal arrives) or --frames runs out. A phone start uses the simulated install of
+// its platform unless another one is given.
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,9 +34,30 @@
 #include "ui/panels/panel_types.h"
 #include "ui/ui_types.h"
 
+namespace {
+
+std::atomic<bool> quitSignalled{false};
+
+void onQuitSignal(int) { quitSignalled = true; }
+
+// The per-user data folder of a desktop program; empty when the environment names no home.
+std::string defaultWritableFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/hollowmere";
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/share/hollowmere";
+    return {};
+}
+
+// Paths given relative to the working directory stay valid wherever they are used.
+void makeAbsolute(std::string& path) {
+    if (!path.empty()) path = std::filesystem::absolute(path).lexically_normal().string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"Hollowmere: the native host of the game client"};
-    std::uint64_t frames = 5;
+    app.option_defaults()->always_capture_default();
+    std::uint64_t frames = 0;
     double fps = 30;
     std::string platform = "windows-player";
     std::string assets = HM_DEFAULT_ASSETS;
@@ -48,9 +74,13 @@ int main(int argc, char** argv) {
         });
     app.add_option("--assets", assets, "the app package folder (UI templates, materials, text resources)")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--install-location", dev.installLocation, "install location (on Android the package file)");
-    app.add_option("--content-folder", dev.contentFolder, "packaged content folder");
-    app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder");
+    app.add_option("--install-location", dev.installLocation,
+                   "install location (on Android the package file; default there: the simulated install " HM_SIM_DIR
+                   "/android/base.apk)");
+    app.add_option("--content-folder", dev.contentFolder,
+                   "packaged content folder (default on iPhone: the simulated install " HM_SIM_DIR "/ios/Data/Raw)");
+    dev.persistentFolder = defaultWritableFolder();
+    app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder (the data folder lies in it)");
     app.add_option("--app-data", dev.applicationData, "the application's data path (desktop: the module folder is beside it)");
     app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
@@ -63,6 +93,8 @@ int main(int argc, char** argv) {
                    "certificate authorities (PEM) that https servers are verified against (default: the system's)")
         ->check(CLI::ExistingFile);
 
+    // Defaults of the screen options say nothing useful: their help texts tell what happens.
+    app.option_defaults()->always_capture_default(false);
     hm::ScreenOptions screen;
     std::vector<std::string> every;
     app.add_flag("--window", screen.window, "show the client in a window (mouse: the pointer, Escape: the back key)");
@@ -81,11 +113,13 @@ int main(int argc, char** argv) {
     demo.gameServerDir = HM_GAME_SERVER_DIR;
     demo.nodeModules = HM_NODE_MODULES;
     std::string demoPlatform = "android";
+    CLI::Option* platformOption = app.get_option("--platform");
     CLI::App* demoCommand = app.add_subcommand(
         "demo", "a phone's start against the sample update server on a fast virtual clock");
     demoCommand->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one)");
-    demoCommand->add_option("--platform", demoPlatform, "android or iphone")
-        ->check(CLI::IsMember({"android", "iphone"}));
+    CLI::Option* demoPlatformOption =
+        demoCommand->add_option("--platform", demoPlatform, "android or iphone (or --platform before demo)")
+            ->check(CLI::IsMember({"android", "iphone"}));
     demoCommand->add_option("--sim", demo.simDir, "the simulated installs")->check(CLI::ExistingDirectory);
     demoCommand->add_option("--examples", demo.examplesDir, "the sample update-server tree")
         ->check(CLI::ExistingDirectory);
@@ -111,8 +145,6 @@ int main(int argc, char** argv) {
         }
         screen.everyDir = every[1];
     }
-    // A window stays open until it is closed, unless a number of frames is given.
-    if (screen.window && app.count("--frames") == 0) frames = 0;
 
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
     if (!logFile.empty()) {
@@ -125,7 +157,30 @@ int main(int argc, char** argv) {
     }
     dev.platform = *hm::parsePlatformKind(platform);
     dev.reachability = static_cast<hm::Reachability>(reachability);
-    if (dev.persistentFolder.empty()) dev.persistentFolder = dev.workingDirectory + "/build/writable";
+    if (*demoCommand && platformOption->count() > 0) {
+        // "--platform iphone demo" means an iPhone demo; a desktop kind has no demo.
+        if (!dev.isPhone()) {
+            std::fprintf(stderr, "hollowmere: the demo is a phone start: --platform must be android or iphone\n");
+            return 2;
+        }
+        std::string chosen(hm::platformKindName(dev.platform));
+        if (demoPlatformOption->count() > 0 && *hm::parsePlatformKind(demoPlatform) != dev.platform) {
+            std::fprintf(stderr, "hollowmere: --platform %s and demo --platform %s disagree\n", chosen.c_str(),
+                         demoPlatform.c_str());
+            return 2;
+        }
+        demoPlatform = chosen;
+    }
+    if (dev.persistentFolder.empty() && !*demoCommand) {
+        std::fprintf(stderr, "hollowmere: no home folder is known: give the writable folder with --writable-folder\n");
+        return 2;
+    }
+    if (dev.platform == hm::PlatformKind::Android && dev.installLocation.empty())
+        dev.installLocation = HM_SIM_DIR "/android/base.apk";
+    if (dev.platform == hm::PlatformKind::IPhone && dev.contentFolder.empty())
+        dev.contentFolder = HM_SIM_DIR "/ios/Data/Raw";
+    for (std::string* path : {&dev.installLocation, &dev.contentFolder, &dev.persistentFolder, &dev.applicationData})
+        makeAbsolute(*path);
     if (dev.applicationData.empty()) dev.applicationData = HM_DESKTOP_DIR "/Assets";
     hm::resources().setPackageFolder(assets);
     auto& registry = hm::ComponentRegistry::global();
@@ -149,7 +204,15 @@ int main(int argc, char** argv) {
     loop.addFrameEndService([&] { view.observe(scene); });
     hm::ScreenOutput output(screen);
     output.attach(loop);
-    hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets);
+    // A closed terminal (hang-up), an interrupt or a termination ends the run between frames.
+    struct sigaction quit {};
+    quit.sa_handler = onQuitSignal;
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaction(sig, &quit, nullptr);
+    loop.addFrameStartService([&] {
+        if (quitSignalled) loop.requestQuit();
+    });
+    hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets +
+                  ", writable folder " + dev.persistentFolder);
     try {
         hm::resources().loadScene("Scenes/Start", scene);
     } catch (const std::exception& e) {
@@ -160,6 +223,7 @@ int main(int argc, char** argv) {
     view.finish();
     bool shotsWritten = output.finish(scene);
     loop.shutdown();
+    hm::TransferManager::shared().closeConnections();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", scene.clock().time());
     hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames in " + seconds + " s");

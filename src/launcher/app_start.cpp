@@ -1,9 +1,11 @@
 #include "launcher/app_start.h"
 #include "launcher/update_trust.h"
 
+#include "launcher/util.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "platform/system/confined_folder.h"
 #include "platform/system/device.h"
 #include "platform/system/log.h"
 #include "platform/system/numbers.h"
@@ -161,11 +163,24 @@ void AppStart::onCreate() {
         startTask(LoadHotFixAssembly());
         return;
     }
+    // Phones: what a kill left of files being written is of no use to anyone.
+    removeStaleTemporaries();
     // 9. Phones: the first start extracts, later starts check the version.
     if (storedPreferences().HasKey("ExtractRes"))
         startTask(ChackVersion());
     else
         startTask(UnzipFile());
+}
+
+void AppStart::removeStaleTemporaries() {
+    std::size_t removed = 0;
+    try {
+        removed += files::ConfinedFolder(Util::DataPath()).removeTemporaries();
+        removed += files::ConfinedFolder(device().persistentFolder).removeTemporaries(/*below=*/false);
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: cannot look for left-over temporary files: ") + e.what());
+    }
+    if (removed > 0) Log::info("launcher: removed " + std::to_string(removed) + " left-over temporary files");
 }
 
 void AppStart::onDestroy() {

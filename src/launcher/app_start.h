@@ -106,6 +106,7 @@ private:
     void SetupCLRRedirection();
     void SetupCLRRedirection2();
     void forward(const char* method);
+    void removeStaleTemporaries();
 
     int extractFailed_ = 0;  // packaged files that could not be copied in this extraction
     TaskHandle update_;      // the running ChackLoad

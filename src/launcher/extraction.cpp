@@ -1,6 +1,6 @@
 // First-run extraction: copies every file that the packaged list names from the app package
 // into the data folder, with a progress panel, then remembers it did and checks the version.
-// Every file is written through a temporary file and a rename. Blank lines of the list are
+// Every file streams into a temporary file beside its target and is renamed over it when whole. Blank lines of the list are
 // skipped. A list entry whose path would leave the data folder is refused, and a file that
 // cannot be read or written fails; both are logged, shown on the panel and counted as done. A
 // packaged file that fails would fail again at every start, so the extraction is remembered all
@@ -8,6 +8,7 @@
 #include "launcher/app_start.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
+#include "platform/system/confined_folder.h"
 #include "platform/system/device.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
@@ -35,8 +36,8 @@ Task AppStart::UnzipFile() {
     setIndicatorText(gameDesc[1]);
     // 3. A fresh data folder.
     try {
-        if (files::exists(dataPath)) files::removeTree(dataPath);
-        files::createDirectories(dataPath);
+        // A data folder that is a link loses the link, never the files it points at.
+        files::ConfinedFolder(dataPath).clear();
     } catch (const std::exception& e) {
         Log::error(std::string("launcher: cannot prepare the data folder: ") + e.what());
         setIndicatorText(e.what());
@@ -150,29 +151,21 @@ Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataP
         failed(logQuote(file, 80));
         co_return;
     }
-    const std::string target = dataPath + entry.path;
-    // 2.
+    // 2. The target's folders, none of them a link.
+    std::unique_ptr<files::PendingFile> target;
     try {
-        files::createDirectories(files::parentFolder(target));
+        target = files::ConfinedFolder(dataPath).create(entry.path);
     } catch (const std::exception& e) {
         Log::error(e.what());
         failed(entry.path);
         co_return;
     }
-    // 3.
-    auto t = HttpTransfer::Get(resPath + entry.path);
+    // 3. Streamed into the file as it is read.
+    auto t = HttpTransfer::Download(resPath + entry.path, std::move(target));
     co_await *t;
-    // 4.
-    if (t->isHttpError() || t->isNetworkError()) {
+    // 4.-5.
+    if (!t->error().empty()) {
         Log::error(t->error());
-        failed(entry.path);
-        co_return;
-    }
-    // 5.
-    try {
-        files::writeAtomic(target, t->text());
-    } catch (const std::exception& e) {
-        Log::error(e.what());
         failed(entry.path);
         co_return;
     }

@@ -1,7 +1,9 @@
 // The resource update: every newer version's files, one version and one file after the other,
 // into the data folder, then the module loading. A version's local version text is advanced
-// only when all its files were written. Every file goes through a temporary file and a rename;
-// an entry whose path would leave the data folder is refused and counts as a failed file. With a
+// only when all its files were written. Every file streams into a temporary file beside its
+// target and is renamed over it when whole. An entry whose path would leave the data folder, or
+// whose folders hold a link, is refused and counts as a failed file; an entry naming one of the
+// client's own files is refused and not counted (the launcher writes those itself). With a
 // trusted key, a list is used only with its publisher's signature, and a file is stored only when
 // its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
 // file and nothing is written at its target.
@@ -10,9 +12,11 @@
 #include "launcher/update_files.h"
 #include "launcher/update_trust.h"
 #include "launcher/util.h"
+#include "platform/system/confined_folder.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
 #include "platform/transfer/http_transfer.h"
+#include "platform/transfer/transfer_address.h"
 #include "ui/panels/extract_res_info_ui.h"
 
 namespace hm {
@@ -96,12 +100,21 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     fileCount = static_cast<int>(lines.size());
     renew(11);
     // 7. One file after the other.
+    const files::ConfinedFolder data(dataPath);
     for (auto& line : lines) {
         if (line.empty()) {
             --fileCount;
             continue;
         }
         ListEntry entry = parseListEntry(line);
+        if (entry.problem.empty()) {
+            if (std::string own = clientOwnFileProblem(entry.path); !own.empty()) {
+                Log::error("launcher: refused file list entry " + logQuote(line) + " of " + filename + ": " + own);
+                --fileCount;
+                renew(11);
+                continue;
+            }
+        }
         HashedEntry hashed;
         if (entry.problem.empty() && UpdateTrust::enabled()) {
             hashed = parseHashedListEntry(line);
@@ -112,34 +125,34 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
             renew(11);
             continue;
         }
-        const std::string target = dataPath + entry.path;
+        std::unique_ptr<files::PendingFile> target;
         try {
-            files::createDirectories(files::parentFolder(target));
+            target = data.create(entry.path);
         } catch (const std::exception& e) {
-            Log::error(e.what());
+            Log::error(std::string("launcher: refused file list entry ") + logQuote(line) + " of " + filename + ": " +
+                       e.what());
             renew(11);
             continue;
         }
-        const std::string address = url + "AssetsBundle/" + entry.path;
-        auto t = HttpTransfer::Get(address);
-        Log::info("start: " + address);
+        const std::string address = url + "AssetsBundle/" + encodeUrlPath(entry.path);
+        // With a trusted key the file is committed only when it is the one the signed list gives.
+        HttpTransfer::ContentCheck check;
+        if (UpdateTrust::enabled())
+            check = [hashed](std::uint64_t size, const std::string& sha256) {
+                return UpdateTrust::fileProblem(hashed, size, sha256);
+            };
+        auto t = HttpTransfer::Download(address, std::move(target), std::move(check));
+        Log::info("start: " + logSafe(address, 400));
         co_await *t;
-        std::string mismatch;
-        if (t->isHttpError() || t->isNetworkError()) {
+        if (t->isContentRefused()) {
+            Log::error("launcher: " + logSafe(address, 400) + " is refused: " + t->error());
+        } else if (!t->error().empty()) {
             Log::error(t->error());
-        } else if (UpdateTrust::enabled() && !(mismatch = UpdateTrust::fileProblem(hashed, t->text())).empty()) {
-            Log::error("launcher: " + address + " is refused: " + mismatch);
-            t->release();
         } else {
-            try {
-                files::writeAtomic(target, t->text());
-                t->release();
-                Log::info("end: " + address);
-                ++written;
-            } catch (const std::exception& e) {
-                Log::error(e.what());
-            }
+            Log::info("end: " + logSafe(address, 400));
+            ++written;
         }
+        t->release();
         renew(11);
     }
     // 8.

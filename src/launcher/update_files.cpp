@@ -1,9 +1,13 @@
 #include "launcher/update_files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "launcher/text_lines.h"
+#include "platform/system/confined_folder.h"
+#include "platform/system/preferences.h"
 #include "platform/system/log.h"
 #include "platform/system/numbers.h"
 
@@ -27,6 +31,19 @@ std::string relativePathProblem(std::string_view path) {
         if (part.empty()) return "the path has an empty segment";
         if (part == "." || part == "..") return "the path has a \"" + part + "\" segment";
     }
+    return "";
+}
+
+std::string clientOwnFileProblem(std::string_view path) {
+    auto sameNoCase = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    if (sameNoCase(path, "GameVersion.txt") || sameNoCase(path, Preferences::fileName()))
+        return "the client's own file";
+    for (auto& part : splitAt(path, '/'))
+        if (files::isTemporaryName(part)) return "the name of a temporary file of the client";
     return "";
 }
 

@@ -26,6 +26,11 @@ std::string relativePathProblem(std::string_view path);
 // does not start another line (so an empty text has no lines).
 std::vector<std::string> packagedListLines(std::string_view text);
 
+// Why a list entry may not write the file at this relative path of the data folder, or "" when
+// it may: the client's own files ("GameVersion.txt", the stored preferences) and its temporary
+// files are its own to write, whatever case the list uses.
+std::string clientOwnFileProblem(std::string_view path);
+
 // One line of a file list: field 1 is the file's relative path. `problem` tells why the line
 // cannot be used (too few fields, or a path that is refused); then `path` is empty.
 struct ListEntry {

@@ -38,9 +38,14 @@ std::string UpdateTrust::listProblem(const std::string& keyHex, const std::strin
 }
 
 std::string UpdateTrust::fileProblem(const HashedEntry& entry, std::string_view bytes) {
-    if (bytes.size() != entry.size)
-        return std::to_string(bytes.size()) + " bytes arrived where the signed list gives " + std::to_string(entry.size);
-    if (sha256Hex(bytes) != entry.sha256) return "its SHA-256 is not the one the signed list gives";
+    if (bytes.size() != entry.size) return fileProblem(entry, bytes.size(), "");
+    return fileProblem(entry, bytes.size(), sha256Hex(bytes));
+}
+
+std::string UpdateTrust::fileProblem(const HashedEntry& entry, std::uint64_t size, const std::string& sha256) {
+    if (size != entry.size)
+        return std::to_string(size) + " bytes arrived where the signed list gives " + std::to_string(entry.size);
+    if (sha256 != entry.sha256) return "its SHA-256 is not the one the signed list gives";
     return "";
 }
 

@@ -4,6 +4,7 @@
 // gives. The trusted key is a build setting (HM_TRUSTED_PUBLIC_KEY); empty, nothing is verified.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ public:
     }
     // "" when the bytes are the file the entry describes; otherwise why not.
     static std::string fileProblem(const HashedEntry& entry, std::string_view bytes);
+    // The same for a file of `size` bytes whose SHA-256 text form is `sha256`.
+    static std::string fileProblem(const HashedEntry& entry, std::uint64_t size, const std::string& sha256);
 
     // The pack list of this run, once its signature is verified: the pack download and the
     // single-file requests store only files it names, as it describes them.

@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data), size);
     hm::parseVersionList(text, 104);
     for (auto& line : hm::packagedListLines(text)) hm::parseListEntry(line);
-    for (auto& line : hm::splitLines(text)) hm::parseListEntry(line);
+    for (auto& line : hm::splitLines(text)) {
+        auto entry = hm::parseListEntry(line);
+        if (entry.problem.empty()) hm::clientOwnFileProblem(entry.path);
+    }
     hm::versionNumber(text);
     hm::formatDownloadSize(hm::parseSingle(text).value_or(0));
     try {

@@ -11,6 +11,7 @@
 
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
+#include "platform/system/confined_folder.h"
 #include "platform/system/files.h"
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
@@ -228,6 +229,120 @@ TEST(UpdateDownload, FailedFileKeepsItsVersionALaterVersionStillInstalls) {
     EXPECT_TRUE(phone.logged("HTTP/1.1 404"));
 }
 
+// Updates the sample's first version through a server that misbehaves on its first file.
+TEST(UpdateDownload, HostileAnswersFailTheFileNotTheStart) {
+    auto& settings = TransferManager::shared().settings;
+    const TransferSettings saved = settings;
+    const std::string sword = "/Hollowmere/res/AssetsBundle/ui/icons/sword.png";
+    struct Case {
+        const char* what;
+        std::function<void(Phone&)> setUp;
+        const char* logged;
+    } cases[] = {
+        {"a lying length", [&](Phone& p) { p.server.announceLength(sword, 2'000'000'000, "60 bytes"); },
+         "larger than the limit"},
+        {"a gzip bomb",
+         [&](Phone& p) {
+             settings.maxBodyBytes = 1 << 20;
+             p.server.gzipBomb(sword, 32 << 20);
+         },
+         "larger than the limit of 1048576"},
+        {"a trickle",
+         [&](Phone& p) {
+             settings.deadlineMs = 300;
+             p.server.trickle(sword, 100);
+         },
+         "did not finish within 300 ms"},
+        {"a redirect without a target", [&](Phone& p) { p.server.failWith(sword, 301); }, "HTTP/1.1 301"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Phone phone;
+        phone.extracted();
+        phone.serve("VersionManage.txt", "1|v1.0.1|0.5");
+        c.setUp(phone);
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        phone.press(phone.prompt());
+        ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+        settings = saved;
+        EXPECT_TRUE(phone.logged(c.logged));
+        EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v1");
+        EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.0");
+        EXPECT_EQ(phone.file("config/game.json"),
+                  files::readText(phone.site / "Hollowmere/res/AssetsBundle/config/game.json"));  // the rest went on
+    }
+}
+
+TEST(UpdateDownload, NamesWithSpacesAndLongNamesArrive) {
+    test::TrustedKeyFor unverified("");  // hand-written lists, read as a build without a key
+    Phone phone;
+    phone.extracted();
+    const std::string longest(250, 'n');
+    phone.serve("UpdateFile/1101.txt", "x|ui/my icon.png\nx|ui/" + longest + "\n");
+    phone.serve("AssetsBundle/ui/my icon.png", "spaced");
+    phone.serve("AssetsBundle/ui/" + longest, "long");
+    phone.serve("VersionManage.txt", "1|v1.0.1|0.5");
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+    phone.press(phone.prompt());
+    ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+    EXPECT_EQ(phone.file("ui/my icon.png"), "spaced");
+    EXPECT_EQ(phone.file("ui/" + longest), "long");
+    EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.1");
+}
+
+TEST(UpdateDownload, ListsCannotWriteTheClientsOwnFilesOrThroughLinks) {
+    test::TrustedKeyFor unverified("");  // hand-written lists, read as a build without a key
+    TempDir outside;
+    outside.write("icons/sword.png", "not the client's");
+    Phone phone;
+    phone.extracted();
+    fs::remove_all(phone.data("ui"));
+    fs::create_directory_symlink(outside.path(), phone.data("ui"));  // planted inside the data folder
+    phone.serve("UpdateFile/1101.txt", "x|GameVersion.txt\nx|gameversion.TXT\nx|config/game.json\nx|missing.bin\n");
+    phone.serve("AssetsBundle/GameVersion.txt", "v9.9.9");
+    phone.serve("UpdateFile/1103.txt", "x|ui/icons/sword.png\n");
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+    phone.press(phone.prompt());
+    ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
+    EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.0");  // neither the list's text nor a later version
+    EXPECT_TRUE(phone.logged("refused file list entry \"x|GameVersion.txt\" of 1101.txt: the client's own file"));
+    EXPECT_TRUE(phone.logged("refused file list entry \"x|gameversion.TXT\""));
+    EXPECT_TRUE(phone.logged("is a link"));
+    EXPECT_EQ(files::readText(outside / "icons/sword.png"), "not the client's");
+}
+
+TEST(Extraction, ADataFolderThatIsALinkLosesOnlyTheLink) {
+    TempDir elsewhere;
+    elsewhere.write("keep.txt", "precious");
+    Phone phone(PlatformKind::IPhone);
+    device().reachability = Reachability::NotReachable;  // stop at the version check
+    fs::create_directory_symlink(elsewhere.path(), phone.client->writable.path() + "/hollowmere");
+    phone.client->start();
+    ASSERT_TRUE(phone.run([&] { return phone.logged("launcher: ChackVersion"); }));
+    EXPECT_EQ(files::readText(elsewhere / "keep.txt"), "precious");
+    EXPECT_FALSE(fs::is_symlink(phone.data().substr(0, phone.data().size() - 1)));
+    EXPECT_EQ(phone.file("Md5.txt"), "hollowmere-client-build-1");
+    EXPECT_EQ(storedPreferences().GetInt("ExtractRes", 0), 1);
+}
+
+TEST(Boot, LeftOverTemporaryFilesGoAtTheNextStart) {
+    Phone phone;
+    phone.extracted();
+    phone.client->writable.write("hollowmere/ui/icons/.hm-tmp-7-0", std::string(1000, 'x'));
+    phone.client->writable.write("hollowmere/ui/icons/sword.png.tmp.4242.3", "x");
+    phone.client->writable.write(".hm-tmp-7-1", "x");
+    device().reachability = Reachability::NotReachable;
+    phone.client->start();
+    EXPECT_FALSE(files::exists(phone.data("ui/icons/.hm-tmp-7-0")));
+    EXPECT_FALSE(files::exists(phone.data("ui/icons/sword.png.tmp.4242.3")));
+    EXPECT_FALSE(files::exists(phone.client->writable.path() + "/.hm-tmp-7-1"));
+    EXPECT_EQ(phone.file("ui/icons/sword.png"), "icon-sword-v1");
+    EXPECT_TRUE(phone.logged("removed 3 left-over temporary files"));
+}
+
 TEST(UpdateDownload, TwoPressesInOneFrameStartOneUpdate) {
     Phone phone;
     phone.extracted();
@@ -414,10 +529,25 @@ TEST(UpdateDownload, KillDuringADownloadLeavesNoPartialFile) {
     EXPECT_EQ(files::readText(data + "ui/icons/sword.png"), "icon-sword-v1");  // the extracted one, whole
     EXPECT_EQ(files::readText(data + "GameVersion.txt"), "v1.0.0");
     for (auto& e : fs::recursive_directory_iterator(data)) {
-        if (e.is_regular_file() && e.path().filename().string().find(".tmp.") == std::string::npos) {
+        if (e.is_regular_file() && !files::isTemporaryName(e.path().filename().string())) {
             EXPECT_NE(files::readText(e.path().string()).find('N'), 0u) << e.path();  // no half-written new file
         }
     }
+    // The next start completes the update and leaves no temporary file behind.
+    server.clearFaults();
+    fs::copy_file(HM_EXAMPLE_SERVER_DIR "/Hollowmere/res/AssetsBundle/ui/icons/sword.png",
+                  site.path() + "/Hollowmere/res/AssetsBundle/ui/icons/sword.png", fs::copy_options::overwrite_existing);
+    const char* again[] = {HM_HOLLOWMERE_EXE, "demo", "--data-dir", dataDir.path().c_str(), "--update-server",
+                           url.c_str(), nullptr};
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawn(&child, HM_HOLLOWMERE_EXE, &quiet, nullptr, const_cast<char**>(again), environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(files::readText(data + "GameVersion.txt"), "v1.0.3");
+    for (auto& e : fs::recursive_directory_iterator(dataDir.path()))
+        EXPECT_FALSE(files::isTemporaryName(e.path().filename().string())) << e.path();
 }
 
 }  // namespace

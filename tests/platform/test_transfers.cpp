@@ -2,6 +2,11 @@
 
 #include <zip.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "platform/system/confined_folder.h"
+#include "platform/system/files.h"
 #include "platform/transfer/http_transfer.h"
 #include "platform/transfer/transfer_address.h"
 #include "platform/transfer/transfer_manager.h"
@@ -92,6 +97,84 @@ TEST_F(TransferTest, OnlyAFinalOkIsContent) {
         EXPECT_NE(t->error().find(std::to_string(status)), std::string::npos) << t->error();
         EXPECT_TRUE(t->text().empty()) << status;
     }
+}
+
+TEST_F(TransferTest, AnswersAreBoundedInSizeAndTime) {
+    auto& settings = TransferManager::shared().settings;
+    site.write("small.txt", "thirteen byte");
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        const char* path;
+        const char* fragment;
+    } cases[] = {
+        {"a 60-byte answer announcing 2 GB", [&] { server.announceLength("/small.txt", 2'000'000'000, std::string(60, 'x')); },
+         "small.txt", "larger than the limit of 1073741824 bytes"},
+        {"announced over a small limit", [&] { settings.maxBodyBytes = 100'000; }, "big.bin", "larger than the limit of 100000"},
+        {"a gzip body inflating past the limit",
+         [&] {
+             settings.maxBodyBytes = 1 << 20;
+             server.gzipBomb("/small.txt", 64 << 20);
+         },
+         "small.txt", "larger than the limit of 1048576"},
+        {"a trickle past the deadline",
+         [&] {
+             settings.deadlineMs = 300;
+             server.trickle("/small.txt", 100);
+         },
+         "small.txt", "did not finish within 300 ms"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = saved;
+        server.clearFaults();
+        c.setUp();
+        auto t = fetch(url(c.path));
+        EXPECT_TRUE(t->isNetworkError());
+        EXPECT_NE(t->error().find(c.fragment), std::string::npos) << t->error();
+        EXPECT_TRUE(t->text().empty());
+    }
+    settings = saved;
+    server.clearFaults();
+    server.gzipBomb("/small.txt", 300'000);  // compressed answers within the limit are content
+    auto inflated = fetch(url("small.txt"));
+    EXPECT_TRUE(inflated->error().empty()) << inflated->error();
+    EXPECT_EQ(inflated->text(), std::string(300'000, '\0'));
+}
+
+TEST_F(TransferTest, DownloadsStreamIntoTheirFile) {
+    TempDir data;
+    files::ConfinedFolder folder(data.path());
+    auto t = HttpTransfer::Download(url("big.bin"), folder.create("ui/big.bin"));
+    ASSERT_TRUE(runUntil(w, [&] { return t->isDone(); }));
+    EXPECT_TRUE(t->error().empty()) << t->error();
+    EXPECT_TRUE(t->text().empty());  // nothing kept in memory
+    EXPECT_EQ(t->size(), 300003u);
+    EXPECT_EQ(files::readText(data / "ui/big.bin"), std::string(300000, 'x') + "end");
+    // A failed download leaves the old file and no temporary file.
+    server.shortBody("/big.bin", 1000);
+    auto failed = HttpTransfer::Download(url("big.bin"), folder.create("ui/big.bin"));
+    ASSERT_TRUE(runUntil(w, [&] { return failed->isDone(); }));
+    EXPECT_TRUE(failed->isNetworkError());
+    EXPECT_EQ(files::readText(data / "ui/big.bin").size(), 300003u);
+    std::size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(data / "ui")) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1u);
+    // Packaged files stream the same way.
+    auto local = HttpTransfer::Download(data / "ui/big.bin", folder.create("copy.bin"));
+    EXPECT_TRUE(local->isDone());
+    EXPECT_EQ(files::readText(data / "copy.bin").size(), 300003u);
+}
+
+TEST(TransferAddresses, FilePathsArePercentEncodedForUrls) {
+    struct Case {
+        const char* path;
+        const char* encoded;
+    } cases[] = {
+        {"ui/icons/a.png", "ui/icons/a.png"}, {"ui/my icon.png", "ui/my%20icon.png"},
+        {"a#b?c%d+e", "a%23b%3Fc%25d%2Be"}, {"图/x~_-.png", "%E5%9B%BE/x~_-.png"},
+    };
+    for (auto& c : cases) EXPECT_EQ(encodeUrlPath(c.path), c.encoded) << c.path;
 }
 
 TEST_F(TransferTest, BrokenBodiesAreNetworkErrors) {

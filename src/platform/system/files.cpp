@@ -1,5 +1,7 @@
 #include "platform/system/files.h"
 
+#include "platform/system/confined_folder.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,9 +26,11 @@ namespace {
     throw FileError(what + " " + path + ": " + ec.message());
 }
 
+// A short name in the target's folder: the target's own name may already be as long as the
+// system allows.
 std::string tempNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? temporaryName() : path.substr(0, slash + 1) + temporaryName();
 }
 
 void writeAll(int fd, const std::uint8_t* data, size_t size, const std::string& path) {

@@ -43,6 +43,22 @@ std::string sha256Hex(std::string_view data) {
     return toHex(std::vector<std::uint8_t>(md, md + len));
 }
 
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+    if (!ctx_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+}
+
+Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
+
+void Sha256::update(const void* data, std::size_t size) { EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data, size); }
+
+std::string Sha256::hex() {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), md, &len) != 1) throw std::runtime_error("SHA-256 failed");
+    return toHex(std::vector<std::uint8_t>(md, md + len));
+}
+
 bool ed25519Verify(const std::vector<std::uint8_t>& publicKey, std::string_view message,
                    const std::vector<std::uint8_t>& signature) {
     if (publicKey.size() != 32 || signature.size() != 64) return false;

@@ -13,6 +13,20 @@ namespace hm {
 
 std::string sha256Hex(std::string_view data);
 
+// A SHA-256 over data that arrives piece by piece (a download written as it comes).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void update(const void* data, std::size_t size);
+    std::string hex();  // the text form of the digest of everything so far; ends the hash
+
+private:
+    void* ctx_;
+};
+
 std::string toHex(const std::vector<std::uint8_t>& bytes);
 // Exactly `size` bytes written as 2 * size hexadecimal digits (either case); none otherwise.
 std::optional<std::vector<std::uint8_t>> fromHex(std::string_view text, std::size_t size);

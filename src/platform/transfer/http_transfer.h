@@ -6,6 +6,11 @@
 //                    without a target, 204, 206 and 304 included); the body is not content
 //   isNetworkError() the content could not be had: no connection, refused, reset, timed out,
 //                    a truncated body, a missing file or entry, a bad address
+// A transfer started with Download() writes its body into a file as it arrives instead of
+// keeping it in memory: into a temporary file beside the target that is renamed over the target
+// when the transfer has succeeded, before isDone() turns true; any failure removes it. Every
+// transfer is bounded by the manager's size limit (announced length and bytes received,
+// decompressed bytes included) and deadline; running out of memory ends it as a network error.
 // HTTP transfers run on the process's transfer manager: handed to libcurl when created, moved on
 // at the start of every frame and while the frame loop waits for the next frame; file and
 // package reads are done when the transfer is created. A stepwise task
@@ -15,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,14 +29,26 @@
 
 namespace hm {
 
+class Sha256;
 class TransferManager;
 class ZipPackage;
+namespace files {
+class PendingFile;
+}
 
 class HttpTransfer : public std::enable_shared_from_this<HttpTransfer> {
 public:
     // Starts a GET on the process's transfer manager.
     static std::shared_ptr<HttpTransfer> Get(const std::string& address);
     static std::shared_ptr<HttpTransfer> Get(const std::string& address, TransferManager& manager);
+    // Decides, from the size and the SHA-256 text form of what arrived, whether a download's file
+    // may be committed: "" when it may, otherwise why not (isContentRefused() then tells).
+    using ContentCheck = std::function<std::string(std::uint64_t size, const std::string& sha256)>;
+    // Starts a GET whose body goes into `into` (committed on success, discarded otherwise).
+    static std::shared_ptr<HttpTransfer> Download(const std::string& address, std::unique_ptr<files::PendingFile> into,
+                                                  ContentCheck check = nullptr);
+    static std::shared_ptr<HttpTransfer> Download(const std::string& address, std::unique_ptr<files::PendingFile> into,
+                                                  ContentCheck check, TransferManager& manager);
 
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;
@@ -40,10 +58,13 @@ public:
     bool isDone() const { return done_; }
     const std::string& text() const { return content_; }
     std::vector<std::uint8_t> bytes() const { return {content_.begin(), content_.end()}; }
-    std::size_t size() const { return content_.size(); }
+    // The bytes received (for a download: the bytes written to its file).
+    std::size_t size() const { return static_cast<std::size_t>(received_); }
     const std::string& error() const { return error_; }
     bool isHttpError() const { return httpError_; }
     bool isNetworkError() const { return networkError_; }
+    // The content arrived whole but its check refused it; error() says why.
+    bool isContentRefused() const { return contentRefused_; }
     long responseCode() const { return status_; }
 
     // Ends the transfer if it is still running and frees its content.
@@ -54,10 +75,14 @@ public:
 private:
     friend class TransferManager;
     friend struct TransferCallbacks;
-    HttpTransfer(std::string address, TransferManager* manager) : address_(std::move(address)), manager_(manager) {}
+    HttpTransfer(std::string address, TransferManager* manager);
     void finishOk();
     void finishNetworkError(std::string why);
     void finishHttpError(long status, std::string why);
+    // Takes bytes of the body; false (with the reason kept) when the transfer must end.
+    bool deliver(const char* data, std::size_t size);
+    // Why deliver() refused, or "" when it did not.
+    std::string refusal() const;
 
     std::string address_;
     TransferManager* manager_;
@@ -70,11 +95,21 @@ private:
     bool httpError_ = false;
     bool networkError_ = false;
     char curlError_[256] = {};
+    std::unique_ptr<files::PendingFile> file_;  // a download's file until it is committed
+    ContentCheck check_;
+    std::unique_ptr<Sha256> digest_;  // of what arrived, while a check waits for it
+    bool contentRefused_ = false;
+    std::uint64_t received_ = 0;
+    std::uint64_t limit_ = 0;  // the size limit when the transfer started
+    enum class Refused { No, TooLarge, OutOfMemory, WriteFailed } refused_ = Refused::No;
+    std::string writeError_;
     std::shared_ptr<ZipPackage> package_;  // keeps the package open while the transfer lives
-    // Stall watch: when the latest byte arrived, and how many there were then.
+    // Stall watch: when the latest byte arrived, and how many there were then; the deadline.
+    std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastData_;
     long long lastReceived_ = -1;
     bool stalled_ = false;
+    bool overDeadline_ = false;
 };
 
 }  // namespace hm

@@ -20,4 +20,9 @@ struct TransferAddress {
 
 TransferAddress parseTransferAddress(std::string_view address);
 
+// A relative file path made fit for the path of an http(s) URL: every byte but the unreserved
+// ones (letters, digits, "-", ".", "_", "~") and the "/" between folders is percent-encoded, so
+// "my icon.png" becomes "my%20icon.png".
+std::string encodeUrlPath(std::string_view path);
+
 }  // namespace hm

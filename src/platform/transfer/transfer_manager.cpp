@@ -1,7 +1,11 @@
 #include "platform/transfer/transfer_manager.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -22,12 +26,6 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
-    auto* t = static_cast<std::string*>(user);
-    t->append(data, size * count);
-    return size * count;
-}
-
 // The status line when it names the status (it is server text: cut and escaped for the log and
 // the player), otherwise a plain text with the status.
 std::string httpErrorText(long status, const std::string& statusLine) {
@@ -41,14 +39,22 @@ std::string httpErrorText(long status, const std::string& statusLine) {
 
 // Kept outside the unnamed namespace: it touches the transfer's private state.
 struct TransferCallbacks {
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<HttpTransfer*>(user);
+        long status = 0;
+        if (t->easy_) curl_easy_getinfo(static_cast<CURL*>(t->easy_), CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200) return size * count;  // an error page is not content: not kept, not counted
+        return t->deliver(data, size * count) ? size * count : 0;  // 0 ends the transfer
+    }
+
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<HttpTransfer*>(user);
         std::string_view line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {  // a status line (again after a redirect)
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
             t->statusLine_ = std::string(line);
-        } else if (line == "\r\n" || line == "\n") {  // end of the headers: make room for the body
-            if (t->easy_) reserve(*t, static_cast<CURL*>(t->easy_));
+        } else if (line == "\r\n" || line == "\n") {  // end of the headers
+            if (t->easy_ && !announcedFits(*t, static_cast<CURL*>(t->easy_))) return 0;  // ends the transfer
         }
         return size * count;
     }
@@ -59,9 +65,13 @@ struct TransferCallbacks {
         if (received != t->lastReceived_) {
             t->lastReceived_ = received;
             t->lastData_ = now;
-            return 0;
         }
-        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->lastData_).count();
+        auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+        if (ms(now - t->started_) >= t->manager_->settings.deadlineMs) {
+            t->overDeadline_ = true;
+            return 1;
+        }
+        auto idle = ms(now - t->lastData_);
         if (idle >= t->manager_->settings.stallTimeoutMs) {
             t->stalled_ = true;
             return 1;  // ends the transfer
@@ -69,11 +79,23 @@ struct TransferCallbacks {
         return 0;
     }
 
-    static void reserve(HttpTransfer& t, CURL* easy) {
+    // Refuses an announced length over the limit before any byte of the body; an answer kept in
+    // memory gets room for what is announced, within reason (the announcement may lie).
+    static bool announcedFits(HttpTransfer& t, CURL* easy) {
         curl_off_t length = -1;
-        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
-            length < (1ll << 31) && t.content_.capacity() < static_cast<size_t>(length))
-            t.content_.reserve(static_cast<size_t>(length));
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0) return true;
+        if (static_cast<std::uint64_t>(length) > t.limit_) {
+            t.refused_ = HttpTransfer::Refused::TooLarge;
+            return false;
+        }
+        constexpr std::size_t kMaxReserve = std::size_t{16} << 20;
+        if (!t.file_ && t.content_.capacity() < static_cast<std::size_t>(length)) {
+            try {
+                t.content_.reserve(std::min(static_cast<std::size_t>(length), kMaxReserve));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        return true;
     }
 };
 
@@ -122,12 +144,12 @@ void TransferManager::startHttp(HttpTransfer& t) {
         return;
     }
     t.curlError_[0] = '\0';
-    t.lastData_ = std::chrono::steady_clock::now();
+    t.started_ = t.lastData_ = std::chrono::steady_clock::now();
     t.lastReceived_ = -1;
     curl_easy_setopt(easy, CURLOPT_URL, t.address_.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t.content_);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, TransferCallbacks::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, TransferCallbacks::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.curlError_);
@@ -194,11 +216,15 @@ std::size_t TransferManager::pump() {
             t.finishHttpError(status, httpErrorText(status, t.statusLine_));
         } else if (result != CURLE_OK) {
             std::string why;
-            if (t.stalled_)
+            if (!t.refusal().empty())
+                why = t.refusal();
+            else if (t.overDeadline_)
+                why = "the transfer did not finish within " + std::to_string(settings.deadlineMs) + " ms";
+            else if (t.stalled_)
                 why = "no data received for " + std::to_string(settings.stallTimeoutMs) + " ms";
             else
                 why = t.curlError_[0] ? t.curlError_ : curl_easy_strerror(result);
-            t.finishNetworkError(why + " (" + t.address_ + ")");
+            t.finishNetworkError(why + " (" + logSafe(t.address_, 400) + ")");
         } else {
             t.finishOk();
         }
@@ -224,13 +250,35 @@ void TransferManager::waitAndPump(std::chrono::steady_clock::time_point deadline
 }
 
 void TransferManager::readLocal(HttpTransfer& t, const std::string& path) {
-    try {
-        auto bytes = files::readBytes(path);
-        t.content_.assign(bytes.begin(), bytes.end());
-        t.finishOk();
-    } catch (const std::exception& e) {
-        t.finishNetworkError(e.what());
+    if (files::isDirectory(path)) {
+        t.finishNetworkError("cannot read " + path + ": it is a folder");
+        return;
     }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        t.finishNetworkError("cannot open " + path + ": " + std::strerror(errno));
+        return;
+    }
+    std::vector<char> buffer(1 << 20);
+    std::string why;
+    while (true) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = "cannot read " + path + ": " + std::strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        if (!t.deliver(buffer.data(), static_cast<std::size_t>(n))) {
+            why = t.refusal() + " (" + path + ")";
+            break;
+        }
+    }
+    ::close(fd);
+    if (why.empty())
+        t.finishOk();
+    else
+        t.finishNetworkError(why);
 }
 
 void TransferManager::readZipEntry(HttpTransfer& t, const std::string& package, const std::string& entry,
@@ -246,8 +294,8 @@ void TransferManager::readZipEntry(HttpTransfer& t, const std::string& package, 
         }
         packages_[package] = zip;
     }
-    if (!zip->read(entry, t.content_, error)) {
-        t.finishNetworkError(error);
+    if (!zip->read(entry, [&t](const char* data, std::size_t size) { return t.deliver(data, size); }, error)) {
+        t.finishNetworkError(error.empty() ? t.refusal() + " (" + entry + " of " + package + ")" : error);
         return;
     }
     keepOpen = zip;

@@ -4,11 +4,14 @@
 // of sleeping, so a transfer keeps moving while the main thread has nothing else to do. Connections to the same host are kept
 // alive and reused; TLS certificates are always verified (against the system's bundle or a CA
 // file given as a setting), HTTP/2 is spoken over TLS where the server offers it, and a redirect
-// is followed only to https, so a redirect can upgrade a transfer but never weaken it. A transfer that cannot connect within the connect time-out, or that receives no byte
-// for the stall time-out, ends as a network error.
+// is followed only to https, so a redirect can upgrade a transfer but never weaken it. A
+// transfer that cannot connect within the connect time-out, that receives no byte for the stall
+// time-out, that is not over by its deadline, or whose answer is larger than the size limit
+// (announced or received, after decompression) ends as a network error.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +26,10 @@ struct TransferSettings {
     long connectTimeoutMs = 10'000;
     long stallTimeoutMs = 20'000;
     long maxRedirects = 10;
+    // The most an answer may hold: big enough for the largest resource a game ships.
+    std::uint64_t maxBodyBytes = std::uint64_t{1} << 30;
+    // How long one transfer may take in all, however steadily a slow server trickles.
+    long deadlineMs = 30 * 60 * 1000;
     // The certificate authorities that TLS servers are verified against; empty: the system's.
     std::string caFile;
 };

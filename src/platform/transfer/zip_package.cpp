@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace hm {
 
@@ -21,7 +23,8 @@ std::shared_ptr<ZipPackage> ZipPackage::open(const std::string& path, std::strin
 
 ZipPackage::~ZipPackage() { zip_discard(archive_); }
 
-bool ZipPackage::read(const std::string& entry, std::string& out, std::string& error) {
+bool ZipPackage::read(const std::string& entry, const std::function<bool(const char*, std::size_t)>& sink,
+                      std::string& error) {
     std::lock_guard lock(mutex_);
     zip_stat_t st;
     zip_stat_init(&st);
@@ -29,8 +32,8 @@ bool ZipPackage::read(const std::string& entry, std::string& out, std::string& e
         error = "no entry \"" + entry + "\" in package " + path_;
         return false;
     }
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > static_cast<zip_uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-        error = "entry \"" + entry + "\" of package " + path_ + " is too large";
+    if (!(st.valid & ZIP_STAT_SIZE)) {
+        error = "entry \"" + entry + "\" of package " + path_ + " has no size";
         return false;
     }
     zip_file_t* f = zip_fopen_index(archive_, st.index, 0);
@@ -38,17 +41,21 @@ bool ZipPackage::read(const std::string& entry, std::string& out, std::string& e
         error = "cannot open entry \"" + entry + "\" of package " + path_ + ": " + zip_strerror(archive_);
         return false;
     }
-    out.resize(static_cast<std::size_t>(st.size));
-    zip_int64_t total = 0;
-    while (total < static_cast<zip_int64_t>(st.size)) {
-        zip_int64_t n = zip_fread(f, out.data() + total, st.size - static_cast<zip_uint64_t>(total));
+    std::vector<char> buffer(std::min<zip_uint64_t>(st.size, 1 << 20) + 1);
+    zip_uint64_t total = 0;
+    bool stopped = false;
+    while (total < st.size) {
+        zip_int64_t n = zip_fread(f, buffer.data(), buffer.size());
         if (n <= 0) break;
-        total += n;
+        total += static_cast<zip_uint64_t>(n);
+        if (!sink(buffer.data(), static_cast<std::size_t>(n))) {
+            stopped = true;
+            break;
+        }
     }
-    bool ok = total == static_cast<zip_int64_t>(st.size);
-    if (!ok) error = "cannot read entry \"" + entry + "\" of package " + path_ + ": " + zip_file_strerror(f);
+    bool ok = !stopped && total == st.size;
+    if (!ok && !stopped) error = "cannot read entry \"" + entry + "\" of package " + path_ + ": " + zip_file_strerror(f);
     zip_fclose(f);
-    if (!ok) out.clear();
     return ok;
 }
 

@@ -3,6 +3,7 @@
 // package to every transfer of the same file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,8 +20,9 @@ public:
     ZipPackage(const ZipPackage&) = delete;
     ZipPackage& operator=(const ZipPackage&) = delete;
 
-    // The whole entry into `out`; false with the reason in `error` when it cannot be read.
-    bool read(const std::string& entry, std::string& out, std::string& error);
+    // Hands the whole entry to `sink` piece by piece; false with the reason in `error` when it
+    // cannot be read. A sink that returns false stops the read (false, `error` left empty).
+    bool read(const std::string& entry, const std::function<bool(const char*, std::size_t)>& sink, std::string& error);
     const std::string& path() const { return path_; }
 
 private:

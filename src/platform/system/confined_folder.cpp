@@ -1,0 +1,233 @@
+#include "platform/system/confined_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "platform/system/files.h"
+
+namespace hm::files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".hm-tmp-";
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
+    throw FileError(what + " " + path + ": " + std::strerror(err));
+}
+
+std::string base36(unsigned long long v) {
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36]);
+        v /= 36;
+    } while (v);
+    return out;
+}
+
+bool allDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The folder segments and the file name of a relative path; throws when it may not be used.
+std::vector<std::string> segmentsOf(const std::string& relative, const std::string& root) {
+    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos)
+        throw FileError("refused path \"" + relative + "\" below " + root);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        auto slash = relative.find('/', start);
+        std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            throw FileError("refused path \"" + relative + "\" below " + root + ": it leaves the folder");
+        parts.push_back(std::move(part));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string temporaryName() {
+    static std::atomic<unsigned long long> counter{0};
+    return std::string(kTempPrefix) + base36(static_cast<unsigned long long>(::getpid())) + "-" + base36(counter++);
+}
+
+bool isTemporaryName(std::string_view name) {
+    if (name.substr(0, kTempPrefix.size()) == kTempPrefix) return true;
+    // "<name>.tmp.<pid>.<n>"
+    auto last = name.rfind('.');
+    if (last == std::string_view::npos || !allDigits(name.substr(last + 1))) return false;
+    auto middle = name.rfind('.', last - 1);
+    if (middle == std::string_view::npos || middle == 0 || !allDigits(name.substr(middle + 1, last - middle - 1))) return false;
+    return middle >= 4 && name.substr(middle - 4, 4) == ".tmp" && middle - 4 > 0;
+}
+
+PendingFile::PendingFile(int folder, std::string name, std::string target)
+    : folder_(folder), name_(std::move(name)), temp_(temporaryName()), target_(std::move(target)) {
+    fd_ = ::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        int err = errno;
+        ::close(folder_);
+        folder_ = -1;
+        fail("cannot create a temporary file for", target_, err);
+    }
+}
+
+PendingFile::~PendingFile() {
+    if (!committed_) discard();
+    if (folder_ >= 0) ::close(folder_);
+}
+
+void PendingFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (folder_ >= 0 && !committed_) ::unlinkat(folder_, temp_.c_str(), 0);
+}
+
+void PendingFile::write(const void* data, std::size_t size) {
+    if (fd_ < 0) throw FileError("cannot write " + target_ + ": the file is closed");
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            discard();
+            fail("cannot write", target_, err);
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        size_ += static_cast<std::uint64_t>(n);
+    }
+}
+
+void PendingFile::commit() {
+    if (fd_ < 0) throw FileError("cannot write " + target_ + ": the file is closed");
+    if (::fsync(fd_) != 0) {
+        int err = errno;
+        discard();
+        fail("cannot flush", target_, err);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    // Renaming replaces a link at the target itself; it never writes through one.
+    if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) {
+        int err = errno;
+        discard();
+        fail("cannot replace", target_, err);
+    }
+    committed_ = true;
+}
+
+ConfinedFolder::ConfinedFolder(std::string root) : root_(std::move(root)) {
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::unique_ptr<PendingFile> ConfinedFolder::create(const std::string& relative) const {
+    std::vector<std::string> parts = segmentsOf(relative, root_);
+    // The root as the system gives it; below it no link is followed.
+    Fd folder(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) fail("cannot open folder", root_, errno);
+    std::string reached = root_;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        reached += "/" + parts[i];
+        if (::mkdirat(folder.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
+            fail("cannot create folder", reached, errno);
+        int next = ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            int err = errno;
+            struct stat st;
+            if (::fstatat(folder.get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                throw FileError("refused " + root_ + "/" + relative + ": " + reached + " is a link");
+            fail("cannot open folder", reached, err);
+        }
+        folder.reset(next);
+    }
+    std::string target = root_ + "/" + relative;
+    int fd = folder.release();
+    return std::unique_ptr<PendingFile>(new PendingFile(fd, parts.back(), target));
+}
+
+void ConfinedFolder::write(const std::string& relative, std::string_view content) const {
+    auto file = create(relative);
+    file->write(content.data(), content.size());
+    file->commit();
+}
+
+void ConfinedFolder::clear() const {
+    std::error_code ec;
+    auto status = fs::symlink_status(root_, ec);
+    if (!ec && fs::is_symlink(status)) {
+        // Never delete through a link: the link goes, what it points at stays.
+        if (::unlink(root_.c_str()) != 0) fail("cannot remove the link", root_, errno);
+    } else if (!ec && fs::is_directory(status)) {
+        // remove_all does not follow links inside the folder: it removes the links themselves.
+        for (auto& entry : fs::directory_iterator(root_, ec)) {
+            fs::remove_all(entry.path(), ec);
+            if (ec) fail("cannot delete", entry.path().string(), ec.value());
+        }
+        if (ec) fail("cannot list", root_, ec.value());
+        return;
+    } else if (!ec && fs::exists(status)) {
+        fail("cannot use", root_ + " as a folder", ENOTDIR);
+    }
+    createDirectories(root_);
+}
+
+std::size_t ConfinedFolder::removeTemporaries(bool below) const {
+    std::size_t removed = 0;
+    std::error_code ec;
+    if (!fs::is_directory(root_, ec)) return 0;
+    if (!below) {
+        for (auto& entry : fs::directory_iterator(root_, ec)) {
+            std::error_code rec;
+            if (isTemporaryName(entry.path().filename().string()) && !entry.is_directory(rec) && fs::remove(entry.path(), rec))
+                ++removed;
+        }
+        return removed;
+    }
+    // The iterator does not descend into linked folders.
+    for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
+        if (!isTemporaryName(it->path().filename().string())) continue;
+        std::error_code rec;
+        if (fs::remove(it->path(), rec)) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace hm::files
