@@ -14,6 +14,7 @@
 #include "app/demo_script.h"
 #include "app/terminal_view.h"
 #include "launcher/app_const.h"
+#include "launcher/app_start.h"
 #include "platform/frame/frame_loop.h"
 #include "platform/resources/resources.h"
 #include "platform/system/log.h"
@@ -41,6 +42,12 @@ public:
         if (line == "demo: turn the music down") phase = DemoScreens::Phase::LineupPlayed;  // the last change on it
     }
 };
+
+// The script module's resource-pack work that is still under way.
+bool packBusy() {
+    return (AppStart::instance && AppStart::instance->_DownResPack.running()) || AppStart::_CheckDownEnd.running() ||
+           AppStart::_DownUrlFile.running();
+}
 
 // The update prompt's button, when one is on screen and can be pressed.
 Node* offerButton(Scene& scene) {
@@ -155,13 +162,14 @@ int runDemo(const DemoOptions& o) {
                 scene.input().pressPointer({at.x, at.y});
                 scene.input().releasePointer({at.x, at.y});
             }
-            // Once the module runs, play the game's scripted input, then let it settle; a load that
-            // never reaches the module ends the demo after a while.
+            // Once the module runs, play the game's scripted input, then let it settle and its
+            // resource-pack download end; a load that never reaches the module ends the demo after
+            // a while.
             if (watch->moduleStarted && script.advance(scene, scene.clock().time()) && !endAt) endAt = frame + 90;
             if (!loadingAt && watch->loading) loadingAt = frame;
             if (!endAt && loadingAt && !watch->moduleStarted && frame > loadingAt + 300) endAt = frame;
             if (!endAt && stoppedOnAPrompt(scene)) endAt = frame + 5;
-            if (endAt && frame >= endAt) break;
+            if (endAt && frame >= endAt && !packBusy()) break;
         }
     } catch (const std::exception& e) {
         Log::error(std::string("demo: ") + e.what());

@@ -3,9 +3,9 @@
 // points the update server's base URL at it, lays the device out as the simulated install of the
 // chosen phone platform with the given data folder, and runs the start scene: extraction on a
 // first start, the version check, the update prompt (confirmed by pressing its button through
-// the input API), the downloads, then the module loading. With a window the frame loop runs on
-// the real clock and the person at the window presses the prompt's button; the demo then runs
-// until the window is closed.
+// the input API), the downloads, then the module loading and the module's resource-pack download.
+// With a window the frame loop runs on the real clock and the person at the window presses the
+// prompt's button; the demo then runs until the window is closed.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The launcher's public members for the script module: the single AppStart with its tables,
-// the resource base URL and the local version, the resource-pack counters, the network
-// reachability; and the install paths and file utilities of Util.
+// the resource base URL and the local version, the resource packs and their counters, the
+// network reachability; and the install paths and file utilities of Util.
 using System.Runtime.CompilerServices;
 
 namespace Hollowmere.Host {
@@ -16,6 +16,11 @@ namespace Hollowmere.Host {
         public string[] gameDesc { get { return GetGameDesc(handle); } }
         public string purl { get { return GetText(handle, 0); } set { SetText(handle, 0, value); } }
         public string Ver { get { return GetText(handle, 1); } set { SetText(handle, 1, value); } }
+
+        // Resource packs: the background download (phones only; "DownResEndCallBack" of the
+        // module's entry type tells its end) and one file on request, cb called once it is stored.
+        public void DownLoadResPack() { ResPackStart(handle); }
+        public void GetUrlRes(string name, System.Action cb) { ResPackRequest(handle, name, cb); }
 
         public sealed class VerData {
             public string Url;
@@ -33,6 +38,8 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string[] GetGameDesc(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string GetText(long h, int which);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetText(long h, int which, string value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void ResPackStart(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void ResPackRequest(long h, string name, System.Action cb);
     }
 
     public sealed class Util {

@@ -12,6 +12,7 @@ namespace Hollowmere_HotFix.Game {
             Log.Info("InitGame: shows \"" + text.text + "\"");
             canvas.AddComponent<GameScreen>();
             canvas.AddComponent<LineupGame>();
+            ResPackSample.Begin(canvas);
         }
 
         public static void SDKLogin() {
@@ -24,7 +25,7 @@ namespace Hollowmere_HotFix.Game {
         public static void QuitGame() { Log.Info("GameStart.QuitGame"); }
         public static void ShareFacebookSuccess() { Log.Info("GameStart.ShareFacebookSuccess"); }
         public static void ShareFacebookFail() { Log.Info("GameStart.ShareFacebookFail"); }
-        public static void DownResEndCallBack() { Log.Info("GameStart.DownResEndCallBack"); }
+        public static void DownResEndCallBack() { Log.Info("GameStart.DownResEndCallBack"); ResPackSample.Ended(); }
     }
 
     public class GameScreen : Behaviour {

@@ -41,6 +41,7 @@ void installCallBindings() {
     if (done) return;
     done = true;
     installLauncherBindings();
+    installResPackBindings();
     installSessionBindings();
     installUiComponentBindings();
     installNodePlacementBindings();

@@ -10,6 +10,7 @@ void useCallBindings();
 
 // One per family, in the order installCallBindings makes them.
 void installLauncherBindings();
+void installResPackBindings();
 void installSessionBindings();
 void installUiComponentBindings();
 void installNodePlacementBindings();

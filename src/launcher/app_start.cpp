@@ -188,7 +188,10 @@ void AppStart::onDestroy() {
     if (p) p->Close();
     fs.reset();
     p.reset();
-    if (instance == this) instance = nullptr;
+    if (instance == this) {
+        instance = nullptr;
+        resetResPackState();  // the run is over; its queued requests die with their watcher
+    }
 }
 
 }  // namespace hm

@@ -74,6 +74,13 @@ public:
 
     static constexpr const char* kEntryType = "Hollowmere_HotFix.Game.GameStart";
 
+    // Resource packs, for the script module: the background pack download (phones only) and a
+    // request for one file, whose callback runs once the file is in the data folder.
+    void DownLoadResPack();
+    void GetUrlRes(const std::string& name, std::function<void()> cb);
+    // Forgets the pack state of this run (counters, file states, queued requests).
+    static void resetResPackState();
+
     // The update prompt's confirm action: starts the update download. Ignored (logged) while an
     // update runs, so that one offer never runs two downloads and two module loads.
     void SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
@@ -101,12 +108,16 @@ private:
     Task LoadHotFixAssembly();
     Task ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName);
     Task DownLoadResource(std::string url, std::string filename, std::string ver);
+    Task DownResPack();
+    Task CheckDownEnd();
+    Task DownUrlFile(UrlResData data);
     void OnHotFixLoaded();
     void InitializeScriptRuntime();
     void SetupCLRRedirection();
     void SetupCLRRedirection2();
     void forward(const char* method);
     void removeStaleTemporaries();
+    double frameTime() const;  // the frame time of this launcher's scene
 
     int extractFailed_ = 0;  // packaged files that could not be copied in this extraction
     TaskHandle update_;      // the running ChackLoad

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "launcher/pack_list.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
 #include "launcher/text_lines.h"
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto entry = hm::parseListEntry(line);
         if (entry.problem.empty()) hm::clientOwnFileProblem(entry.path);
     }
+    hm::PackList pack = hm::parsePackList(text);
+    if (pack.counted != static_cast<int>(pack.entries.size())) __builtin_trap();
+    for (auto& entry : pack.entries)
+        if (entry.problem.empty() && !hm::relativePathProblem(entry.path).empty()) __builtin_trap();
     hm::versionNumber(text);
     hm::formatDownloadSize(hm::parseSingle(text).value_or(0));
     try {

@@ -1,0 +1,330 @@
+// On-demand resource packs, both started by the script module: the background pack download
+// (the pack list's missing files, one at a time, counted in the public counters and in the
+// stored preferences "ResPackIndex" and "ResPack", then "DownResEndCallBack" in the module) and
+// single-file requests (a queue served in order by one watcher, one download at a time). The two
+// share the file-state table, so a file is never fetched by both at once. Paths that would leave
+// the data folder are refused; every file goes through a temporary file and a rename. A file
+// that keeps failing is tried again without limit, but with a growing pause between attempts
+// (retry_pause.h), during which the other files and requests go on.
+#include <algorithm>
+
+#include "launcher/app_const.h"
+#include "launcher/app_start.h"
+#include "launcher/pack_list.h"
+#include "launcher/retry_pause.h"
+#include "launcher/text_lines.h"
+#include "launcher/util.h"
+#include "platform/system/device.h"
+#include "platform/system/files.h"
+#include "platform/system/log.h"
+#include "platform/system/preferences.h"
+#include "platform/scene/scene.h"
+#include "platform/transfer/http_transfer.h"
+#include "ui/panels/prompt_ui.h"
+
+namespace hm {
+
+namespace {
+
+constexpr int kWaiting = 0;   // listed, missing, to be fetched
+constexpr int kFetching = 1;  // a transfer for it is under way
+constexpr int kStored = 2;    // present in the data folder
+
+RetryPause& pauses() {
+    static RetryPause all;
+    return all;
+}
+
+std::string urlListAddress() { return AppConst::WebUrl + AppConst::AppName + "/UrlManage.txt"; }
+
+// The resource base URL of this platform from the URL list's text ("" when none).
+std::string resourceBase(const std::string& urlList) {
+    try {
+        return Util::AppResDataPath(splitLines(urlList));
+    } catch (const std::exception& e) {
+        Log::error("launcher: the URL list's line for this app has too few fields: " + std::string(e.what()));
+        return "";
+    }
+}
+
+int stateOf(const std::string& path) {
+    auto it = AppStart::_downList.find(path);
+    return it == AppStart::_downList.end() ? -1 : it->second;
+}
+
+// Stores a fetched file under the data folder; false (logged) when it cannot be written.
+bool storeFile(const std::string& path, const std::string& content) {
+    const std::string target = Util::DataPath() + path;
+    try {
+        files::createDirectories(files::parentFolder(target));
+        files::writeAtomic(target, content);
+        return true;
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: cannot store ") + path + ": " + e.what());
+        return false;
+    }
+}
+
+void countStored() {
+    ++AppStart::_down_index;
+    storedPreferences().SetInt("ResPackIndex", AppStart::_down_index);
+}
+
+// Runs a request's callback; a failure in it is logged and does not stop the queue.
+void answer(const AppStart::UrlResData& request) {
+    if (!request.call) return;
+    try {
+        request.call();
+    } catch (const std::exception& e) {
+        Log::error("launcher: the callback of the request for " + request.name + " failed: " + e.what());
+    }
+}
+
+}  // namespace
+
+void AppStart::resetResPackState() {
+    _down_index = 0;
+    _down_lenght = 1;
+    _curr_index = 0;
+    _downList.clear();
+    _urlLoad.clear();
+    _CheckDownEnd = {};
+    _DownUrlFile = {};
+    pauses().clear();
+}
+
+double AppStart::frameTime() const { return scene() ? scene()->clock().time() : 0; }
+
+void AppStart::DownLoadResPack() {
+    if (!device().isPhone()) return;
+    Preferences& prefs = storedPreferences();
+    if (prefs.HasKey("ResPack")) {
+        _down_index = 1;
+        return;
+    }
+    if (prefs.HasKey("ResPackIndex")) {
+        _down_index = prefs.GetInt("ResPackIndex");
+    } else {
+        _down_index = 0;
+        prefs.SetInt("ResPackIndex", 0);
+    }
+    _DownResPack = startTask(DownResPack());
+}
+
+Task AppStart::DownResPack() {
+    Log::info("launcher: DownResPack");
+    const std::string urlPath = urlListAddress();
+    std::string base;
+    {
+        auto t = HttpTransfer::Get(urlPath);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("v_www.error = " + t->error() + " urlPath = " + urlPath);
+            co_return;
+        }
+        base = resourceBase(t->text());
+        t->release();
+    }
+    co_await waitSeconds(0.1f);
+    {
+        const std::string noticePath = base + "OpenServiceNotice.txt";
+        auto t = HttpTransfer::Get(noticePath);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("n_www.error = " + t->error() + " openNoticPath = " + noticePath);
+            co_return;
+        }
+        if (!noticeIsOff(t->text())) {
+            if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[16], t->text());
+            co_return;
+        }
+        t->release();
+    }
+    const std::string dataPath = Util::DataPath();
+    try {
+        files::createDirectories(dataPath);
+    } catch (const std::exception& e) {
+        Log::error(e.what());
+    }
+    PackList list;
+    {
+        auto t = HttpTransfer::Get(base + "UpdateFile/DownResPack.txt");
+        co_await *t;
+        if (t->isHttpError() || t->isNetworkError()) {
+            Log::error(t->error());
+            co_return;
+        }
+        list = parsePackList(t->text());
+        t->release();
+    }
+    // Every non-empty line counts; a refused one is never fetched, so the counters show it as
+    // missing while the rest of the pack goes on.
+    _down_lenght = list.counted;
+    std::vector<std::string> fetch;
+    for (auto& entry : list.entries) {
+        if (!entry.problem.empty()) {
+            Log::error("launcher: refused pack list entry \"" + entry.line + "\": " + entry.problem);
+            continue;
+        }
+        if (stateOf(entry.path) == kFetching) continue;
+        if (files::isFile(dataPath + entry.path)) {
+            _downList[entry.path] = kStored;
+            ++_down_index;
+        } else {
+            _downList[entry.path] = kWaiting;
+            fetch.push_back(entry.path);
+        }
+    }
+    // One file per step, a frame between steps. Stored files leave the list. A file that a
+    // single-file download is fetching stays in it until it is stored, since that download may
+    // fail; the end must not be reported with a file missing. A file in its pause after a
+    // failure keeps its place while the ones behind it are fetched.
+    while (!fetch.empty()) {
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t pick = kNone;
+        for (std::size_t i = 0; i < fetch.size();) {
+            const int state = stateOf(fetch[i]);
+            if (state == kStored || state == -1) {
+                fetch.erase(fetch.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            if (state == kWaiting && !pauses().pausing(fetch[i], frameTime())) {
+                pick = i;
+                break;
+            }
+            ++i;
+        }
+        if (pick == kNone) {
+            co_await endOfFrame();
+            continue;
+        }
+        const std::string path = fetch[pick];
+        _downList[path] = kFetching;
+        const std::string address = base + "AssetsBundle/" + path;
+        auto t = HttpTransfer::Get(address);
+        co_await *t;
+        if (t->isHttpError() || t->isNetworkError() || !storeFile(path, t->text())) {
+            _downList[path] = kWaiting;
+            const double pause = pauses().failed(path, frameTime());
+            Log::error(path + " Error!");
+            Log::info("launcher: " + address + ": " + (t->error().empty() ? "not stored" : t->error()) +
+                      "; next attempt in " + std::to_string(static_cast<int>(pause)) + " s");
+        } else {
+            t->release();
+            pauses().succeeded(path);
+            Log::info("end: " + address);
+            _downList[path] = kStored;
+            countStored();
+        }
+        co_await endOfFrame();
+    }
+    co_await endOfFrame();
+    storedPreferences().SetInt("ResPack", 1);
+    forward("DownResEndCallBack");
+    stopTask(_DownResPack);
+}
+
+void AppStart::GetUrlRes(const std::string& name, std::function<void()> cb) {
+    if (std::string problem = relativePathProblem(name); !problem.empty()) {
+        Log::error("launcher: refused resource request \"" + name + "\": " + problem);
+        return;
+    }
+    _urlLoad.push_back({name, std::move(cb)});
+    if (!_CheckDownEnd.running()) _CheckDownEnd = startTask(CheckDownEnd());
+}
+
+Task AppStart::CheckDownEnd() {
+    for (;;) {
+        if (_urlLoad.empty()) {
+            co_await endOfFrame();
+            // A request queued in that frame found this watcher still there and started none.
+            if (!_urlLoad.empty()) continue;
+            _CheckDownEnd = {};
+            co_return;
+        }
+        if (_DownUrlFile.running()) {
+            co_await endOfFrame();
+            continue;
+        }
+        // The first request that can be served now: one whose file needs no transfer, or is not
+        // in its pause after a failure. It moves to the head; the others keep their order.
+        auto ready = std::find_if(_urlLoad.begin(), _urlLoad.end(), [&](const UrlResData& r) {
+            const int state = stateOf(r.name);
+            return state == kFetching || state == kStored || !pauses().pausing(r.name, frameTime());
+        });
+        if (ready == _urlLoad.end()) {
+            co_await endOfFrame();
+            continue;
+        }
+        std::rotate(_urlLoad.begin(), ready, ready + 1);
+        const std::string name = _urlLoad.front().name;
+        const int state = stateOf(name);
+        if (state == -1 || state == kWaiting) {
+            if (state == kWaiting) _downList[name] = kFetching;
+            _DownUrlFile = startTask(DownUrlFile(_urlLoad.front()));
+            continue;
+        }
+        if (state == kFetching) {
+            do {
+                co_await endOfFrame();
+            } while (stateOf(name) == kFetching || stateOf(name) == kWaiting);
+        }
+        if (_urlLoad.empty()) continue;
+        UrlResData head = std::move(_urlLoad.front());
+        _urlLoad.erase(_urlLoad.begin());
+        answer(head);
+    }
+}
+
+Task AppStart::DownUrlFile(UrlResData data) {
+    // A failed attempt leaves the file to whoever tries next and sends the request behind the
+    // others.
+    auto fail = [&] {
+        if (stateOf(data.name) == kFetching) _downList[data.name] = kWaiting;
+        const double pause = pauses().failed(data.name, frameTime());
+        Log::info("launcher: the request for " + data.name + " failed; next attempt in " +
+                  std::to_string(static_cast<int>(pause)) + " s");
+        if (!_urlLoad.empty() && _urlLoad.front().name == data.name) {
+            UrlResData head = std::move(_urlLoad.front());
+            _urlLoad.erase(_urlLoad.begin());
+            _urlLoad.push_back(std::move(head));
+        }
+        _DownUrlFile = {};
+    };
+    const std::string urlPath = urlListAddress();
+    std::string base;
+    {
+        auto t = HttpTransfer::Get(urlPath);
+        co_await *t;
+        if (!t->error().empty()) {
+            Log::info("v_www.error = " + t->error() + " urlPath = " + urlPath);
+            setIndicatorText(t->error());
+            fail();
+            co_return;
+        }
+        base = resourceBase(t->text());
+        t->release();
+    }
+    auto t = HttpTransfer::Get(base + "AssetsBundle/" + data.name);
+    co_await *t;
+    if (t->isHttpError() || t->isNetworkError()) {
+        Log::error(t->error());
+        fail();
+        co_return;
+    }
+    if (!storeFile(data.name, t->text())) {
+        fail();
+        co_return;
+    }
+    t->release();
+    pauses().succeeded(data.name);
+    if (stateOf(data.name) == kFetching) {
+        _downList[data.name] = kStored;
+        countStored();
+    }
+    if (!_urlLoad.empty() && _urlLoad.front().name == data.name) _urlLoad.erase(_urlLoad.begin());
+    _DownUrlFile = {};
+    answer(data);
+}
+
+}  // namespace hm

@@ -1,0 +1,414 @@
+// The resource packs against the development server, on the virtual clock: the background pack
+// download, single-file requests, the spacing of the attempts at a failing file, hostile paths,
+// and a client killed during the pack download.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <thread>
+
+#include "launcher/app_const.h"
+#include "launcher/app_start.h"
+#include "launcher/retry_pause.h"
+#include "platform/system/files.h"
+#include "platform/system/preferences.h"
+#include "platform/transfer/transfer_manager.h"
+#include "support/client.h"
+#include "support/transfer_wait.h"
+#include "tools/dev_server/dev_http_server.h"
+#include "ui/panels/prompt_ui.h"
+
+extern char** environ;
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Client;
+using test::TempDir;
+
+// A phone whose launcher has booted and stopped at once (no network for the version check),
+// serving a copy of the sample update server that a test may change. The pack services do not
+// look at the reachability, so a test drives them alone.
+struct PackPhone {
+    TempDir site;
+    DevHttpServer server{site.path()};
+    std::unique_ptr<Client> client;
+    std::string savedUrl = AppConst::WebUrl;
+
+    explicit PackPhone(PlatformKind platform = PlatformKind::Android) {
+        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
+        server.start();
+        AppConst::WebUrl = server.baseUrl();
+        client = std::make_unique<Client>(platform);
+        storedPreferences().SetInt("ExtractRes", 1);
+        device().reachability = Reachability::NotReachable;
+        client->start();
+    }
+    ~PackPhone() {
+        client.reset();
+        TransferManager::shared().closeConnections();
+        AppConst::WebUrl = savedUrl;
+    }
+    AppStart& launcher() { return *AppStart::instance; }
+    std::string data(const std::string& rel = "") const { return client->writable.path() + "/hollowmere/" + rel; }
+    void local(const std::string& rel, const std::string& content) { client->writable.write("hollowmere/" + rel, content); }
+    void serve(const std::string& rel, const std::string& content) { site.write("Hollowmere/res/" + rel, content); }
+    void pack(const std::string& list) { serve("UpdateFile/DownResPack.txt", list); }
+    std::string path(const std::string& rel) const { return "/Hollowmere/res/" + rel; }
+    std::string address(const std::string& rel) const { return server.baseUrl() + "Hollowmere/res/" + rel; }
+    int requests(const std::string& rel) const { return server.requestCount(path(rel)); }
+    bool logged(const std::string& s) { return client->log->contains(s); }
+    int loggedCount(const std::string& s) {
+        int n = 0;
+        for (auto& l : client->log->lines()) n += l.text.find(s) != std::string::npos;
+        return n;
+    }
+    bool ended() { return storedPreferences().HasKey("ResPack"); }
+    std::string file(const std::string& rel) { return files::readText(data(rel)); }
+
+    // One frame, the transfers in flight finished first in real time: each transfer then takes
+    // exactly one frame of virtual time, whatever the machine's speed.
+    void frame() {
+        auto& transfers = TransferManager::shared();
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (transfers.runningCount() > 0 && std::chrono::steady_clock::now() < limit) {
+            transfers.pump();
+            if (transfers.runningCount() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        client->world->frame();
+    }
+    bool settle(const std::function<bool()>& done, int maxFrames = 4000) {
+        for (int i = 0; i < maxFrames && !done(); ++i) frame();
+        return done();
+    }
+    void runFor(double seconds) {
+        double end = client->world->now() + seconds;
+        while (client->world->now() < end) frame();
+    }
+    // Frames with real time passing between them, for transfers that are meant to stay in flight.
+    bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
+};
+
+const char* kEndCall = "DownResEndCallBack before the script module's domain exists";
+
+TEST(ResPack, DesktopAndAStoredPackStartNothing) {
+    struct Case {
+        const char* what;
+        PlatformKind platform;
+        bool stored;
+        int index;  // _down_index afterwards
+    } cases[] = {
+        {"desktop", PlatformKind::WindowsPlayer, false, 5},
+        {"pack stored", PlatformKind::IPhone, true, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackPhone phone(c.platform);
+        if (c.stored) storedPreferences().SetInt("ResPack", 1);
+        AppStart::_down_index = 5;
+        phone.launcher().DownLoadResPack();
+        phone.settle([] { return false; }, 40);
+        EXPECT_EQ(AppStart::_down_index, c.index);
+        EXPECT_EQ(AppStart::_down_lenght, 1);
+        EXPECT_EQ(phone.server.requestCount("/Hollowmere/UrlManage.txt"), 0);
+        EXPECT_FALSE(storedPreferences().HasKey("ResPackIndex"));
+        EXPECT_FALSE(phone.logged(kEndCall));
+    }
+}
+
+TEST(ResPack, FetchesTheMissingFilesCountsEveryLineAndRefusesHostilePaths) {
+    PackPhone phone;
+    phone.local("ui/icons/sword.png", "present");
+    phone.pack("a|ui/icons/sword.png\n\nb|packs/forest/map.json\n\nc|packs/caves/tiles.png\nnofield\n"
+               "d|../escaped.txt\ne|/tmp/hm-absolute.txt\nf|packs/../../escaped.txt\ng|packs\\..\\x\n");
+    phone.serve("escaped.txt", "evil");
+    phone.launcher().DownLoadResPack();
+    EXPECT_EQ(storedPreferences().GetInt("ResPackIndex", -1), 0);  // before anything is fetched
+    ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+    EXPECT_EQ(AppStart::_down_lenght, 8);  // every non-empty line, usable or not
+    EXPECT_EQ(AppStart::_down_index, 3);   // one present, two fetched
+    EXPECT_EQ(storedPreferences().GetInt("ResPackIndex", -1), 3);
+    EXPECT_EQ(phone.file("ui/icons/sword.png"), "present");
+    EXPECT_EQ(phone.requests("AssetsBundle/ui/icons/sword.png"), 0);
+    EXPECT_EQ(phone.file("packs/forest/map.json"), "forest-map-v1\n");
+    EXPECT_EQ(phone.file("packs/caves/tiles.png"), "caves-tiles-v1\n");
+    EXPECT_TRUE(phone.logged("end: " + phone.address("AssetsBundle/packs/caves/tiles.png")));
+    for (auto* line : {"nofield", "d|../escaped.txt", "e|/tmp/hm-absolute.txt", "f|packs/../../escaped.txt"})
+        EXPECT_TRUE(phone.logged(std::string("refused pack list entry \"") + line + "\"")) << line;
+    EXPECT_FALSE(files::exists(phone.client->writable.path() + "/escaped.txt"));
+    EXPECT_FALSE(files::exists("/tmp/hm-absolute.txt"));
+    EXPECT_EQ(phone.loggedCount(kEndCall), 1);
+}
+
+TEST(ResPack, StopsBeforeTheFilesWhenTheServerFails) {
+    struct Case {
+        const char* what;
+        std::function<void(PackPhone&)> setUp;
+        const char* logged;
+    } cases[] = {
+        {"URL list", [](PackPhone& p) { p.server.failWith("/Hollowmere/UrlManage.txt", 500); }, "v_www.error = "},
+        {"notice", [](PackPhone& p) { p.server.failWith(p.path("OpenServiceNotice.txt"), 503); }, " openNoticPath = "},
+        {"pack list", [](PackPhone& p) { p.server.failWith(p.path("UpdateFile/DownResPack.txt"), 404); }, "HTTP/1.1 404"},
+        {"notice published", [](PackPhone& p) { p.serve("OpenServiceNotice.txt", "closed today"); }, nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackPhone phone;
+        c.setUp(phone);
+        phone.launcher().DownLoadResPack();
+        phone.settle([] { return false; }, 60);
+        EXPECT_FALSE(phone.ended());
+        EXPECT_FALSE(phone.logged(kEndCall));
+        EXPECT_EQ(phone.requests("AssetsBundle/packs/forest/map.json"), 0);
+        if (c.logged) {
+            EXPECT_TRUE(phone.logged(c.logged));
+        } else {
+            bool shown = false;
+            std::vector<std::shared_ptr<Component>> all;
+            phone.client->scene().collectActiveComponents(all);
+            for (auto& comp : all)
+                if (auto* p = dynamic_cast<PromptUI*>(comp.get()); p && p->descText())
+                    shown |= p->titleText()->text() == "更新提示" && p->descText()->text() == "closed today";
+            EXPECT_TRUE(shown);
+        }
+    }
+}
+
+// After an interrupted run the count starts from the stored index and counts again the files
+// found present, so it can exceed the number of lines: the module sees the figures as they are.
+TEST(ResPack, AnInterruptedRunCountsOnFromTheStoredIndex) {
+    PackPhone phone;
+    storedPreferences().SetInt("ResPackIndex", 2);
+    phone.local("audio/harbour.ogg", "fetched in the earlier run");
+    phone.local("packs/forest/map.json", "forest-map-v1\n");
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+    EXPECT_EQ(AppStart::_down_lenght, 7);
+    EXPECT_EQ(AppStart::_down_index, 2 + 2 + 5);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/forest/map.json"), 0);
+}
+
+TEST(ResPackRequests, StoredUnlistedAndOrder) {
+    PackPhone phone;
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+    std::vector<std::string> answered;
+    auto note = [&](std::string what) { return [&answered, what] { answered.push_back(what); }; };
+
+    // A stored pack file is answered inside the call, with no transfer.
+    int before = phone.requests("AssetsBundle/packs/forest/map.json");
+    phone.launcher().GetUrlRes("packs/forest/map.json", note("stored"));
+    EXPECT_EQ(answered, std::vector<std::string>{"stored"});
+    phone.frame();
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/forest/map.json"), before);
+
+    // Unlisted files are always fetched and replace the local copy; requests are answered in
+    // order, and one that fails goes behind the others until it succeeds.
+    phone.local("notes/local.txt", "old");
+    phone.serve("AssetsBundle/notes/local.txt", "new");
+    phone.serve("AssetsBundle/notes/late.txt", "late");
+    phone.serve("AssetsBundle/notes/third.txt", "third");
+    phone.server.failWith(phone.path("AssetsBundle/notes/late.txt"), 503);
+    answered.clear();
+    phone.launcher().GetUrlRes("notes/local.txt", note("local"));
+    phone.launcher().GetUrlRes("notes/late.txt", note("late"));
+    phone.launcher().GetUrlRes("../outside.txt", note("outside"));
+    phone.launcher().GetUrlRes("notes/third.txt", note("third"));
+    EXPECT_TRUE(answered.empty());
+    ASSERT_TRUE(phone.settle([&] { return answered.size() == 2; }));
+    EXPECT_EQ(answered, (std::vector<std::string>{"local", "third"}));
+    EXPECT_EQ(phone.file("notes/local.txt"), "new");
+    phone.server.clearFaults();
+    ASSERT_TRUE(phone.settle([&] { return answered.size() == 3; }));
+    EXPECT_EQ(answered.back(), "late");
+    EXPECT_EQ(phone.file("notes/late.txt"), "late");
+    EXPECT_TRUE(phone.logged("refused resource request \"../outside.txt\""));
+    EXPECT_FALSE(files::exists(phone.client->writable.path() + "/outside.txt"));
+    phone.settle([] { return false; }, 20);
+    EXPECT_EQ(answered.size(), 3u);  // the refused request is never answered
+    EXPECT_FALSE(AppStart::_CheckDownEnd.running());
+}
+
+// A request for a file that the background download is fetching waits for that transfer instead
+// of starting a second one.
+TEST(ResPackRequests, AFileBeingFetchedIsAnsweredOnceStored) {
+    PackPhone phone;
+    phone.pack("x|packs/big.bin\n");
+    phone.serve("AssetsBundle/packs/big.bin", std::string(4000, 'b'));
+    phone.server.stallBody(phone.path("AssetsBundle/packs/big.bin"), 1000, 300);
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/big.bin") == 1; }));
+    bool storedWhenAnswered = false;
+    int answers = 0;
+    phone.launcher().GetUrlRes("packs/big.bin", [&] {
+        ++answers;
+        storedWhenAnswered = files::exists(phone.data("packs/big.bin"));
+    });
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(phone.run([&] { return answers == 1; }));
+    EXPECT_TRUE(storedWhenAnswered);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/big.bin"), 1);
+    ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
+}
+
+// The end is reported only with every listed file stored, also when a single-file download has
+// the last one in flight when the background download comes to it, and that download fails.
+TEST(ResPackRequests, TheEndWaitsForAListedFileThatARequestIsFetching) {
+    PackPhone phone;
+    phone.pack("x|packs/a.bin\nx|packs/b.bin\n");
+    phone.serve("AssetsBundle/packs/a.bin", std::string(2000, 'a'));
+    phone.serve("AssetsBundle/packs/b.bin", std::string(2000, 'b'));
+    phone.server.stallBody(phone.path("AssetsBundle/packs/a.bin"), 500, 300);
+    phone.server.stallBody(phone.path("AssetsBundle/packs/b.bin"), 500, 10000);
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/a.bin") == 1; }));
+    int answers = 0;
+    phone.launcher().GetUrlRes("packs/b.bin", [&] { ++answers; });
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/b.bin") == 1; }));
+    ASSERT_TRUE(phone.run([&] { return files::exists(phone.data("packs/a.bin")); }));
+    phone.client->world->frames(10);  // the background download comes to b.bin, still in flight
+    EXPECT_FALSE(phone.ended());
+    TransferManager::shared().closeConnections();  // the single-file download of b.bin fails
+    phone.server.clearFaults();
+    ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
+    EXPECT_EQ(phone.file("packs/b.bin"), std::string(2000, 'b'));
+    ASSERT_TRUE(phone.run([&] { return answers == 1; }));
+    EXPECT_EQ(AppStart::_down_index, 2);
+}
+
+// A file that keeps failing is tried again and again, and the end waits for it; the attempts
+// are counted over one minute of virtual time at 30 frames a second, in the background download
+// and for a single-file request.
+TEST(ResPack, AFailingFileHoldsTheEndAndItsAttemptsAreSpaced) {
+    PackPhone phone;
+    phone.client->world->step = 1.0 / 30;
+    phone.pack("x|packs/forest/map.json\nx|packs/caves/map.json\nx|packs/caves/tiles.png\n");
+    phone.server.failWith(phone.path("AssetsBundle/packs/caves/map.json"), 404);
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.settle([&] { return phone.requests("AssetsBundle/packs/caves/map.json") > 0; }));
+    phone.launcher().GetUrlRes("nowhere/missing.bin", [] { ADD_FAILURE() << "answered without the file"; });
+    phone.runFor(60);
+    int background = phone.requests("AssetsBundle/packs/caves/map.json");
+    int single = phone.requests("AssetsBundle/nowhere/missing.bin");
+    int urlLists = phone.server.requestCount("/Hollowmere/UrlManage.txt") - 1;  // one is the background's
+    std::cout << "requests in 60 s of virtual time: background " << background << ", single-file " << single
+              << " (and " << urlLists << " of the URL list)\n";
+    RecordProperty("background_requests_60s", background);
+    RecordProperty("single_file_requests_60s", single);
+    EXPECT_FALSE(phone.ended());
+    EXPECT_EQ(phone.file("packs/forest/map.json"), "forest-map-v1\n");
+    EXPECT_LE(background, 7);
+    EXPECT_LE(single, 7);
+    EXPECT_EQ(phone.loggedCount("packs/caves/map.json Error!"), background);  // once per attempt
+
+    phone.server.clearFaults();
+    ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+    EXPECT_EQ(phone.file("packs/caves/map.json"), "caves-map-v1\n");
+    EXPECT_EQ(phone.loggedCount(kEndCall), 1);
+    EXPECT_EQ(AppStart::_down_index, 3);
+}
+
+TEST(ResPack, RetryPauseDoublesToItsCapAndASuccessResetsIt) {
+    RetryPause p;
+    double now = 0;
+    std::vector<double> pauses;
+    for (int i = 0; i < 8; ++i) {
+        pauses.push_back(p.failed("f", now));
+        EXPECT_TRUE(p.pausing("f", now + pauses.back() - 0.01));
+        EXPECT_FALSE(p.pausing("f", now + pauses.back()));
+        now += pauses.back();
+    }
+    EXPECT_EQ(pauses, (std::vector<double>{1, 2, 4, 8, 16, 32, 60, 60}));
+    EXPECT_FALSE(p.pausing("other", now));
+    p.succeeded("f");
+    EXPECT_EQ(p.failed("f", now), 1);
+}
+
+// Runs the hollowmere executable's demo against the server; returns its process id.
+pid_t spawnDemo(const std::string& dataDir, const std::string& url, const std::string& logFile) {
+    const char* argv[] = {HM_HOLLOWMERE_EXE, "--log-file", logFile.c_str(), "demo", "--data-dir", dataDir.c_str(),
+                          "--update-server", url.c_str(), nullptr};
+    pid_t child = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawn(&child, HM_HOLLOWMERE_EXE, &quiet, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    return rc == 0 ? child : -1;
+}
+
+// Waits for the child to exit on its own; kills it after the limit. True when it exited with 0.
+bool finishes(pid_t child, int limitSeconds = 120) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A client killed during the pack download keeps what it had stored; the next start goes on from
+// "ResPackIndex", fetches the rest and ends; the start after that finds "ResPack" and fetches
+// nothing.
+TEST(ResPack, KilledDuringThePackDownloadTheNextStartFinishesIt) {
+    TempDir site, dataDir;
+    fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
+    const std::string theme = "/Hollowmere/res/AssetsBundle/packs/forest/theme.ogg";
+    site.write("Hollowmere/res/AssetsBundle/packs/forest/theme.ogg", std::string(200000, 'T'));
+    DevHttpServer server(site.path());
+    server.start();
+    server.stallBody(theme, 100000, 20000);
+    const std::string data = dataDir.path() + "/hollowmere/";
+    auto prefs = [&] { return parsePreferences(files::readText(dataDir / Preferences::fileName())).values; };
+
+    pid_t child = spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "first.log");
+    ASSERT_GT(child, 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.requestCount(theme) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(server.requestCount(theme), 1);
+    auto stored = prefs();
+    ASSERT_TRUE(stored.count("ResPackIndex"));
+    const int index = stored["ResPackIndex"];
+    EXPECT_GE(index, 3);  // the three listed before it
+    EXPECT_FALSE(stored.count("ResPack"));
+    EXPECT_FALSE(files::exists(data + "packs/forest/theme.ogg"));  // nothing half-written
+    EXPECT_EQ(files::readText(data + "packs/caves/tiles.png"), "caves-tiles-v1\n");
+
+    server.clearFaults();
+    ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "second.log")));
+    std::string second = files::readText(dataDir / "second.log");
+    EXPECT_NE(second.find("GameStart.DownResEndCallBack"), std::string::npos);
+    // Counted on from the stored index, with every listed file found present or fetched.
+    EXPECT_NE(second.find("the pack download has ended, " + std::to_string(index + 7) + " of 7"), std::string::npos)
+        << second;
+    EXPECT_EQ(prefs()["ResPack"], 1);
+    EXPECT_EQ(files::readText(data + "packs/forest/theme.ogg"), std::string(200000, 'T'));
+    EXPECT_EQ(files::readText(data + "packs/forest/tiles.png"), "forest-tiles-v1\n");
+
+    const int lists = server.requestCount("/Hollowmere/res/UpdateFile/DownResPack.txt");
+    ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "third.log")));
+    EXPECT_NE(files::readText(dataDir / "third.log").find("ResPack: started at 1 of 1"), std::string::npos);
+    EXPECT_EQ(server.requestCount("/Hollowmere/res/UpdateFile/DownResPack.txt"), lists);
+}
+
+}  // namespace
+}  // namespace hm
