@@ -52,6 +52,7 @@ void installCallBindings() {
     installAudioBindings();
     installBundleBindings();
     installServiceBindings();
+    installChannelSdkBindings();
 }
 
 void useCallBindings() { setCallBindingInstaller(&installCallBindings); }

@@ -21,5 +21,6 @@ void installUiEventBindings();
 void installAudioBindings();
 void installBundleBindings();
 void installServiceBindings();
+void installChannelSdkBindings();
 
 }  // namespace hm
