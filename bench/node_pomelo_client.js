@@ -1,6 +1,7 @@
 // The Node baseline of the session benchmark: a client on pinus's own protocol package that
-// connects to the connector, shakes hands and makes the same sequential requests. Prints
-// "requests <n> seconds <s>".
+// connects to the connector, shakes hands and makes the same sequential requests, answering the
+// server's heartbeats as pinus's own clients do (the server drops a client silent for two
+// intervals). Prints "requests <n> seconds <s>".
 const net = require('net');
 const path = require('path');
 const { Package, Message } = require(path.join(process.argv[2], 'node_modules/pinus-protocol'));
@@ -11,6 +12,8 @@ socket.setNoDelay(true);
 let buffer = Buffer.alloc(0);
 let id = 0;
 let start = 0;
+let heartbeatMs = 0;
+let heartbeatTimer = null;
 
 function send(type, body) { socket.write(Package.encode(type, body)); }
 function request() {
@@ -31,9 +34,16 @@ socket.on('data', (data) => {
     const body = buffer.subarray(4, 4 + length);
     buffer = buffer.subarray(4 + length);
     if (type === Package.TYPE_HANDSHAKE) {
+      const answer = JSON.parse(body.toString());
+      if (answer.code !== 200) { console.error('node client: handshake refused', answer.code); process.exit(1); }
+      heartbeatMs = ((answer.sys && answer.sys.heartbeat) || 0) * 1000;
       send(Package.TYPE_HANDSHAKE_ACK);
       start = process.hrtime.bigint();
       request();
+    } else if (type === Package.TYPE_HEARTBEAT) {
+      // The answer goes out one interval later, as the pinus client schedules it.
+      if (heartbeatMs > 0 && !heartbeatTimer)
+        heartbeatTimer = setTimeout(() => { heartbeatTimer = null; send(Package.TYPE_HEARTBEAT); }, heartbeatMs);
     } else if (type === Package.TYPE_DATA) {
       const m = Message.decode(body);
       JSON.parse(m.body.toString());
@@ -42,6 +52,7 @@ socket.on('data', (data) => {
       } else {
         const seconds = Number(process.hrtime.bigint() - start) / 1e9;
         console.log(`requests ${count} seconds ${seconds}`);
+        if (heartbeatTimer) clearTimeout(heartbeatTimer);
         socket.destroy();
       }
     }

@@ -159,14 +159,16 @@ Task AppStart::LoadHotFixAssembly() {
         appdomain->LoadAssembly(fs->bytes(), nullptr, Util::DllDataPath() + "Hollowmere_HotFix.bytes");  // a failure ends the task here
     } else if (device().platform == PlatformKind::WindowsEditor || device().platform == PlatformKind::WindowsPlayer) {
         const std::string folder = desktopModuleFolder();
+        // Local files are read when their transfer is created: a transfer that is already done
+        // costs no frame, so a local module reaches InitGame in the frame the launcher starts.
         auto dll = HttpTransfer::Get(folder + "/Hollowmere_HotFix.dll");
-        co_await *dll;
+        if (!dll->isDone()) co_await *dll;
         while (!dll->isDone()) co_await nextFrame();
         if (dll->isHttpError() || dll->isNetworkError()) Log::error(dll->error());
         std::vector<std::uint8_t> dllBytes = dll->bytes();
         dll->release();
         auto pdb = HttpTransfer::Get(folder + "/Hollowmere_HotFix.pdb");
-        co_await *pdb;
+        if (!pdb->isDone()) co_await *pdb;
         while (!pdb->isDone()) co_await nextFrame();
         if (pdb->isHttpError() || pdb->isNetworkError()) Log::error(pdb->error());
         std::vector<std::uint8_t> pdbBytes = pdb->bytes();

@@ -47,6 +47,21 @@ TEST(ModuleLoading, DesktopLoadsTheSampleModuleAndHandsOverTheCanvas) {
     EXPECT_TRUE(AppStart::instance->p && !AppStart::instance->p->bytes().empty());  // the symbols were read
 }
 
+// A local module is read when its transfers are created; waiting on a done transfer would cost a
+// frame each for the image and its symbols before the module could start.
+TEST(ModuleLoading, DesktopLocalModuleStartsInTheFirstFrame) {
+    for (PlatformKind kind : {PlatformKind::WindowsEditor, PlatformKind::WindowsPlayer}) {
+        Desktop d(HM_MANAGED_DIR, kind);
+        int frames = 0;
+        while (!d.logged("InitGame: the module takes over") && frames < 5) {
+            d.client->world->frame();
+            ++frames;
+        }
+        EXPECT_LE(frames, 1) << "InitGame ran only after " << frames << " frames";
+        EXPECT_TRUE(AppStart::instance->p && !AppStart::instance->p->bytes().empty());
+    }
+}
+
 TEST(ModuleLoading, ScriptComponentsAddedAndFound) {
     Desktop d(module("Components"));
     ASSERT_TRUE(d.run([&] { return d.logged("destroyed node still there"); })) << d.client->log->lines().back().text;

@@ -1,0 +1,177 @@
+// The desktop start against the floor of any embedding of the script runtime (mono_floor: the
+// runtime, a domain, the same module image loaded from memory, one static call). Each run spawns
+// the program and stops the clock when its line appears on the output: "InitGame: the module
+// takes over" for the client, "floor: module loaded" for the floor. Wall time is spawn to line;
+// CPU time is what every thread of the process has run by then (schedstat, in ns). The client
+// runs at 1000 fps, so a frame it waits costs at most a millisecond. Also: the frame InitGame
+// runs in, and the shared libraries each program loads before main with the loader's time.
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+    double wallMs = 0, cpuMs = 0;
+    bool seen = false;
+};
+
+double cpuMsOf(pid_t pid) {
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    double ns = 0;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+            double run = 0;
+            if (in >> run) ns += run;
+        }
+        closedir(d);
+    }
+    return ns / 1e6;
+}
+
+// Spawns argv with its output on a pipe and waits for a line holding `marker`.
+Sample run(const std::vector<std::string>& args, const std::string& marker, const char* ldDebug = nullptr,
+           std::string* ldOut = nullptr) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 2);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envText;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    if (ldDebug) {
+        envText.push_back(std::string("LD_DEBUG=") + ldDebug);
+        env.push_back(envText.back().data());
+    }
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    Sample s;
+    if (rc != 0) {
+        close(out[0]);
+        return s;
+    }
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<std::size_t>(n));
+        if (!s.seen && text.find(marker) != std::string::npos) {
+            s.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            s.cpuMs = cpuMsOf(pid);
+            s.seen = true;
+            if (!ldOut) kill(pid, SIGKILL);  // only the start is measured; our own child
+        }
+    }
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    if (ldOut) *ldOut = text;
+    return s;
+}
+
+struct Spread {
+    double median, min, max;
+};
+Spread spread(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+std::string loaderLine(const std::vector<std::string>& args, const std::string& marker) {
+    std::string text;
+    run(args, marker, "statistics", &text);
+    long long cycles = 0;
+    auto at = text.find("total startup time in dynamic loader:");
+    if (at != std::string::npos) cycles = std::atoll(text.c_str() + at + 38);
+    double mhz = 0;
+    std::ifstream cpu("/proc/cpuinfo");
+    for (std::string line; std::getline(cpu, line);)
+        if (line.rfind("cpu MHz", 0) == 0) {
+            mhz = std::atof(line.c_str() + line.find(':') + 1);
+            break;
+        }
+    std::string libs;
+    {
+        FILE* p = popen(("LD_TRACE_LOADED_OBJECTS=1 '" + args[0] + "'").c_str(), "r");
+        int n = 0;
+        if (p) {
+            char line[512];
+            while (fgets(line, sizeof line, p)) n += std::string(line).find("=>") != std::string::npos;
+            pclose(p);
+        }
+        libs = std::to_string(n);
+    }
+    char s[160];
+    std::snprintf(s, sizeof s, "%s shared libraries, loader %.1f ms (%lld cycles at %.0f MHz)", libs.c_str(),
+                  mhz > 0 ? cycles / mhz / 1000 : 0.0, cycles, mhz);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string build = argc > 1 ? argv[1] : HM_BUILD_DIR;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    const std::string client = build + "/hollowmere", floorExe = build + "/bench/mono_floor";
+    const std::string module = build + "/desktop/Hollowmere_HotFix/Hollowmere_HotFix.dll";
+    const std::string clientMark = "InitGame: the module takes over", floorMark = "floor: module loaded";
+    auto clientArgs = [&](int frames) {
+        return std::vector<std::string>{client, "--frames", std::to_string(frames), "--fps", "1000"};
+    };
+    int frame = 0;
+    for (int n = 1; n <= 8 && !frame; ++n) {
+        std::string text;
+        run(clientArgs(n), "hollowmere: ran", nullptr, &text);
+        if (text.find(clientMark) != std::string::npos) frame = n;
+    }
+    std::printf("boot: InitGame runs %s of the desktop start (module files local)\n",
+                frame ? ("within frame " + std::to_string(frame)).c_str() : "in none of the first 8 frames");
+    std::vector<double> cw, cc, fw, fc, rw, rc;
+    run(clientArgs(1), clientMark);  // warm the file cache
+    run({floorExe, module}, floorMark);
+    for (int i = 0; i < runs; ++i) {
+        Sample c = run(clientArgs(1), clientMark), f = run({floorExe, module}, floorMark);
+        if (!c.seen || !f.seen) {
+            std::fprintf(stderr, "boot: a run did not reach its line\n");
+            return 1;
+        }
+        cw.push_back(c.wallMs), cc.push_back(c.cpuMs), fw.push_back(f.wallMs), fc.push_back(f.cpuMs);
+        rw.push_back(c.wallMs / f.wallMs), rc.push_back(c.cpuMs / f.cpuMs);
+    }
+    auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
+        Spread s = spread(v);
+        std::printf("  %-38s %7.2f [%.2f-%.2f] %s\n", what, s.median, s.min, s.max, unit);
+    };
+    std::printf("boot: %d runs, alternating, median [min-max]\n", runs);
+    show("client, spawn to InitGame, wall", cw, "ms");
+    show("client, spawn to InitGame, cpu", cc, "ms");
+    show("mono floor, spawn to static call, wall", fw, "ms");
+    show("mono floor, spawn to static call, cpu", fc, "ms");
+    show("client / mono floor, wall", rw, "x (goal <= 2)");
+    show("client / mono floor, cpu", rc, "x (goal <= 2)");
+    std::printf("  before main: client %s\n", loaderLine(clientArgs(1), clientMark).c_str());
+    std::printf("  before main: floor  %s\n", loaderLine({floorExe, module}, floorMark).c_str());
+    return 0;
+}
