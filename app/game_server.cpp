@@ -79,7 +79,7 @@ bool GameServer::start(const GameServerOptions& o, double waitSeconds) {
     std::vector<std::string> env = {
         "HM_GAME_BASE=" + runDir_ + "/base", "HM_GAME_PORTS=" + portList,
         "HM_GAME_ACCOUNTS=" + runDir_ + "/accounts.json", "HM_GAME_DATA=" + runDir_ + "/data",
-        "NODE_PATH=" + o.nodeModules,
+        "NODE_PATH=" + o.nodeModules, "HM_GAME_PARENT=" + std::to_string(::getpid()),
     };
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("HM_GAME_", 0) != 0 && std::string(*e).rfind("NODE_PATH=", 0) != 0) env.push_back(*e);

@@ -8,6 +8,7 @@
 //                     gate (internal), connector (internal)
 //   HM_GAME_ACCOUNTS  a JSON file: [{ "uid": "...", "token": "..." }], the logins the channel issued
 //   HM_GAME_DATA      a folder where the saved line-ups are kept (lineups.json)
+//   HM_GAME_PARENT    (optional) the process that started the server: when it is gone, so is the server
 // pinus comes from NODE_PATH (the set-up installs it into .deps/pinus/ from its lockfile).
 require('reflect-metadata');
 const fs = require('fs');
@@ -67,3 +68,12 @@ app.configure('development', 'gate|connector', () => {
 });
 app.start();
 process.on('uncaughtException', (e) => console.error('game server:', e && e.message ? e.message : e));
+
+// The demo that started the server may end without stopping it (killed, say): every process of
+// the server then ends by itself instead of holding its ports.
+const parent = Number(process.env.HM_GAME_PARENT || 0);
+if (parent > 0) {
+  setInterval(() => {
+    try { process.kill(parent, 0); } catch (e) { process.exit(0); }
+  }, 500).unref();
+}
