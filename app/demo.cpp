@@ -12,6 +12,7 @@
 #include "app/demo_screens.h"
 #include "app/screen_output.h"
 #include "app/demo_script.h"
+#include "app/terminal_keys.h"
 #include "app/terminal_view.h"
 #include "launcher/app_const.h"
 #include "platform/frame/frame_loop.h"
@@ -102,6 +103,9 @@ int runDemo(const DemoOptions& o) {
     auto phases = std::make_shared<DemoPhases>();
     Log::addSink(phases);
     const auto began = std::chrono::steady_clock::now();
+    // The channel's scenario is settled first: the game server learns the accounts it issues.
+    const bool phone = o.platform == PlatformKind::Android || o.platform == PlatformKind::IPhone;
+    const ChannelChoice channel = resolvedChannel(o.channel);
     DemoGame game;
     std::string gameDir = o.gameDataDir;
     bool ownGameDir = false;
@@ -110,7 +114,12 @@ int runDemo(const DemoOptions& o) {
             std::string pattern = (fs::temp_directory_path() / "hollowmere-game-XXXXXX").string();
             if (::mkdtemp(pattern.data())) gameDir = pattern, ownGameDir = true;
         }
-        if (!gameDir.empty()) game.start({o.gameServerDir, o.nodeModules, gameDir, o.accounts});
+        auto accounts = o.accounts;
+        if (phone) {
+            auto issued = channelAccounts(*channel.scenario);
+            accounts.insert(accounts.end(), issued.begin(), issued.end());
+        }
+        if (!gameDir.empty()) game.start({o.gameServerDir, o.nodeModules, gameDir, accounts});
     }
     Scene scene;
     FrameLoop loop(scene);
@@ -120,6 +129,9 @@ int runDemo(const DemoOptions& o) {
     const bool watched = o.screen && o.screen->hasWindow();
     std::unique_ptr<DemoScreens> screens;
     if (o.screen && !o.screensDir.empty()) screens = std::make_unique<DemoScreens>(*o.screen, o.screensDir);
+    installChannelSdk(o.platform, channel, loop, view);
+    TerminalKeys keys(STDIN_FILENO);
+    loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
     int result = 1;
     bool offerAnnounced = false;
     try {
@@ -170,6 +182,7 @@ int runDemo(const DemoOptions& o) {
     if (screens) screens->finish(scene);
     if (o.screen && !o.screen->finish(scene) && result == 0) result = 1;
     loop.shutdown();
+    uninstallChannelSdk(view);
     game.stop();
     if (ownGameDir) {
         std::error_code ec;

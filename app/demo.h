@@ -5,7 +5,8 @@
 // first start, the version check, the update prompt (confirmed by pressing its button through
 // the input API), the downloads, then the module loading. With a window the frame loop runs on
 // the real clock and the person at the window presses the prompt's button; the demo then runs
-// until the window is closed.
+// until the window is closed. On the phones the script module logs in through the simulated
+// channel.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/channel_setup.h"
 #include "platform/system/device.h"
 
 namespace hm {
@@ -34,6 +36,7 @@ struct DemoOptions {
     std::string nodeModules;         // where its packages (pinus) are installed
     std::string gameDataDir;         // the game server's folder (its saved line-ups); empty: a fresh one
     std::vector<std::pair<std::string, std::string>> accounts;  // uid, token the channel issues
+    ChannelChoice channel;
 };
 
 // Runs the demo; 0 when the start ended with the script module running.

@@ -13,8 +13,10 @@
 
 #include <unistd.h>
 
+#include "app/channel_setup.h"
 #include "app/demo.h"
 #include "app/screen_output.h"
+#include "app/terminal_keys.h"
 #include "app/terminal_view.h"
 #include "bindings/call_bindings.h"
 #include "launcher/app_const.h"
@@ -26,6 +28,7 @@
 #include "platform/system/device.h"
 #include "platform/system/log.h"
 #include "platform/transfer/transfer_manager.h"
+#include "sdk/sdk_types.h"
 #include "ui/panels/panel_types.h"
 #include "ui/ui_types.h"
 
@@ -62,6 +65,9 @@ int main(int argc, char** argv) {
     app.add_option("--ca-file", hm::TransferManager::shared().settings.caFile,
                    "certificate authorities (PEM) that https servers are verified against (default: the system's)")
         ->check(CLI::ExistingFile);
+    std::string channelFile;
+    const char* channelHelp = "the simulated channel's scenario, a JSON file (default: the built-in one)";
+    app.add_option("--channel", channelFile, channelHelp)->check(CLI::ExistingFile);
 
     hm::ScreenOptions screen;
     std::vector<std::string> every;
@@ -114,6 +120,17 @@ int main(int argc, char** argv) {
     // A window stays open until it is closed, unless a number of frames is given.
     if (screen.window && app.count("--frames") == 0) frames = 0;
 
+    hm::ChannelChoice channel;
+    if (!channelFile.empty()) {
+        try {
+            channel.scenario = hm::loadChannelScenario(channelFile);
+            channel.source = channelFile;
+        } catch (const hm::ChannelScenarioError& e) {
+            std::fprintf(stderr, "hollowmere: --channel: %s\n", e.what());
+            return 2;
+        }
+    }
+
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
     if (!logFile.empty()) {
         try {
@@ -134,12 +151,14 @@ int main(int argc, char** argv) {
     hm::registerNetworkComponentTypes(registry);
     hm::registerLauncherComponentTypes(registry);
     hm::useCallBindings();
+    hm::registerSdkComponentTypes(registry);
 
     if (*demoCommand) {
         demo.platform = *hm::parsePlatformKind(demoPlatform);
         demo.assetsDir = assets;
         hm::ScreenOutput output(screen);
         demo.screen = &output;
+        demo.channel = channel;
         return hm::runDemo(demo);
     }
 
@@ -149,6 +168,9 @@ int main(int argc, char** argv) {
     loop.addFrameEndService([&] { view.observe(scene); });
     hm::ScreenOutput output(screen);
     output.attach(loop);
+    hm::installChannelSdk(dev.platform, channel, loop, view);
+    hm::TerminalKeys keys(STDIN_FILENO);
+    loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
     hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets);
     try {
         hm::resources().loadScene("Scenes/Start", scene);
@@ -160,6 +182,7 @@ int main(int argc, char** argv) {
     view.finish();
     bool shotsWritten = output.finish(scene);
     loop.shutdown();
+    hm::uninstallChannelSdk(view);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", scene.clock().time());
     hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames in " + seconds + " s");

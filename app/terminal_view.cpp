@@ -7,6 +7,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "sdk/channel/simulated_channel_sdk.h"
 #include "ui/panels/extract_res_info_ui.h"
 #include "ui/panels/prompt_ui.h"
 #include "ui/panels/wait_ui.h"
@@ -79,6 +80,24 @@ void TerminalView::observe(const Scene& scene) {
         now[c.get()] = {Ref<Component>(c.get()), state};
     }
     last_ = std::move(now);
+    bool dialog = channel_ && channel_->exitDialogOpen();
+    if (dialog && !dialogShown_) show(kExitDialogLine, false);
+    dialogShown_ = dialog;
+}
+
+void TerminalView::handleKeys(const std::vector<TypedKey>& keys, Scene& scene) {
+    for (auto& k : keys) {
+        bool dialog = channel_ && channel_->exitDialogOpen();
+        if (k.key == TerminalKey::Escape) {
+            // A terminal reports a key once: it goes down and up again in the same frame.
+            scene.input().pressBackKey();
+            scene.input().releaseBackKey();
+        } else if (dialog && (k.key == TerminalKey::Enter || k.character == 'y' || k.character == 'Y')) {
+            channel_->confirmExitDialog();
+        } else if (dialog && (k.character == 'n' || k.character == 'N')) {
+            channel_->cancelExitDialog();
+        }
+    }
 }
 
 }  // namespace hm

@@ -1,9 +1,10 @@
 // The sample script module: the entry type the host calls, a script component that counts its
-// frames, and the game (LineupGame.cs) that takes over the screen.
+// frames, and the game (LineupGame.cs) that takes over the screen. The channel login and the
+// notifications that follow it are in ChannelLogin.cs.
 using Hollowmere.Host;
 
 namespace Hollowmere_HotFix.Game {
-    public static class GameStart {
+    public static partial class GameStart {
         public static void InitGame(Node canvas) {
             Log.Info("InitGame: the module takes over \"" + canvas.name + "\"");
             Node title = canvas.CreateChild("GameTitle");
@@ -12,16 +13,9 @@ namespace Hollowmere_HotFix.Game {
             Log.Info("InitGame: shows \"" + text.text + "\"");
             canvas.AddComponent<GameScreen>();
             canvas.AddComponent<LineupGame>();
+            ChannelLogin.Begin(canvas);
         }
 
-        public static void SDKLogin() {
-            Log.Info("GameStart.SDKLogin");
-            GameSession.Begin();
-        }
-        public static void LoginOut() { Log.Info("GameStart.LoginOut"); }
-        public static void SwitchAccount() { Log.Info("GameStart.SwitchAccount"); }
-        public static void SDKLoginFailed() { Log.Info("GameStart.SDKLoginFailed"); }
-        public static void QuitGame() { Log.Info("GameStart.QuitGame"); }
         public static void ShareFacebookSuccess() { Log.Info("GameStart.ShareFacebookSuccess"); }
         public static void ShareFacebookFail() { Log.Info("GameStart.ShareFacebookFail"); }
         public static void DownResEndCallBack() { Log.Info("GameStart.DownResEndCallBack"); }

@@ -51,6 +51,7 @@ void installCallBindings() {
     installAudioBindings();
     installBundleBindings();
     installServiceBindings();
+    installChannelSdkBindings();
 }
 
 void useCallBindings() { setCallBindingInstaller(&installCallBindings); }

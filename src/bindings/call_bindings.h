@@ -20,5 +20,6 @@ void installUiEventBindings();
 void installAudioBindings();
 void installBundleBindings();
 void installServiceBindings();
+void installChannelSdkBindings();
 
 }  // namespace hm

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "app/terminal_keys.h"
 #include "app/terminal_view.h"
 #include "platform/resources/resources.h"
+#include "sdk/channel/simulated_channel_sdk.h"
 #include "support/world.h"
 #include "ui/panels/extract_res_info_ui.h"
 #include "ui/panels/panel_types.h"
@@ -71,6 +73,58 @@ TEST(TerminalView, BarIsRedrawnInPlaceOnATerminal) {
     view.finish();
     std::string empty(30, '-'), full(30, '#');
     EXPECT_EQ(out.text(), "\r[" + empty + "] 0%\x1b[K\r[" + full + "] 100%\x1b[K\n");
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+TEST(TerminalKeys, ALoneEscapeIsTheKeyAndEscapeSequencesAreNot) {
+    using K = TerminalKey;
+    struct Case {
+        const char* bytes;
+        std::vector<TypedKey> keys;
+    } cases[] = {
+        {"\x1b", {{K::Escape}}},
+        {"\x1b\x1b", {{K::Escape}, {K::Escape}}},
+        {"\x1b[A\x1b[15~\x1bOP", {}},  // an arrow, F5, F1
+        {"y\r\n", {{K::Character, 'y'}, {K::Enter}, {K::Enter}}},
+        {"\x1b[", {}},  // a sequence cut short
+        {"\x01\x7f", {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(decodeTerminalKeys(c.bytes), c.keys);
+    }
+    TerminalKeys notATerminal(-1);
+    EXPECT_FALSE(notATerminal.active());
+    EXPECT_TRUE(notATerminal.take().empty());
+}
+
+TEST(TerminalView, EscapeIsTheBackKeyAndTheChannelsExitDialogIsAPanelThatAKeyConfirms) {
+    test::World w;
+    Captured out;
+    TerminalView view(out.f, false);
+    auto sdk = std::make_shared<SimulatedChannelSdk>(defaultChannelScenario());
+    view.showChannel(sdk);
+    view.handleKeys(decodeTerminalKeys("\x1b"), w.scene);
+    w.frame();
+    EXPECT_TRUE(w.scene.input().backKeyUp());
+    EXPECT_FALSE(w.scene.input().backKeyHeld());
+
+    view.handleKeys(decodeTerminalKeys("y"), w.scene);  // no dialog: nothing to confirm
+    sdk->exit();
+    view.observe(w.scene);
+    view.observe(w.scene);
+    EXPECT_EQ(out.text(), std::string(TerminalView::kExitDialogLine) + "\n");
+    view.handleKeys(decodeTerminalKeys("n"), w.scene);
+    EXPECT_FALSE(sdk->exitDialogOpen());
+    sdk->exit();
+    view.handleKeys(decodeTerminalKeys("\r"), w.scene);
+    EXPECT_FALSE(sdk->exitDialogOpen());
+    EXPECT_EQ(sdk->pendingCount(), 1u);  // onExitSuccess, on its way
 }
 
 }  // namespace

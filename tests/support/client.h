@@ -11,6 +11,7 @@
 #include "platform/resources/resources.h"
 #include "platform/system/device.h"
 #include "platform/system/log.h"
+#include "sdk/sdk_types.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
 #include "ui/panels/panel_types.h"
@@ -24,6 +25,7 @@ inline void registerAllComponentTypes() {
     registerUiComponentTypes(r);
     registerNetworkComponentTypes(r);
     registerLauncherComponentTypes(r);
+    registerSdkComponentTypes(r);
     useCallBindings();
 }
 

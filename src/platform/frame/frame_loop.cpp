@@ -54,6 +54,7 @@ void FrameLoop::tick(double seconds) {
     if (shutDown_) return;
     scene_.clock().advance(seconds);
     runServices(services_);
+    scene_.messages().deliver(scene_);
     pointerEvents_.process(scene_, scene_.input().beginFrame());
     runHooks();
     scene_.tasks().resumeDue();

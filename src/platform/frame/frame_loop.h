@@ -1,15 +1,16 @@
 // The frame loop: one call of tick() runs one frame of the scene. Inside a frame, in order:
 //   1. the frame clock advances (one time value for the whole frame)
 //   2. frame-start services (such as pumping the HTTP transfers)
-//   3. queued input: the back key's state is set and pointer events are delivered
-//   4. first-run hooks of components that have not run yet and whose node is active
-//   5. per-frame hooks of every component whose node is active (scene order)
-//   6. task resumptions: waits for seconds, one frame, a condition or another task that are over
-//   7. timed repetitions that are due
-//   8. end-of-frame resumptions
-//   9. deferred destruction of the nodes and components asked for during the frame
-//  10. frame-end services (such as a view that shows the frame's outcome)
-// Components added during phases 4 and 5 first run in the next frame. A hook that throws is
+//   3. messages posted to scene nodes by name since the last frame (from any thread)
+//   4. queued input: the back key's state is set and pointer events are delivered
+//   5. first-run hooks of components that have not run yet and whose node is active
+//   6. per-frame hooks of every component whose node is active (scene order)
+//   7. task resumptions: waits for seconds, one frame, a condition or another task that are over
+//   8. timed repetitions that are due
+//   9. end-of-frame resumptions
+//  10. deferred destruction of the nodes and components asked for during the frame
+//  11. frame-end services (such as a view that shows the frame's outcome)
+// Components added during phases 5 and 6 first run in the next frame. A hook that throws is
 // logged and the frame goes on. Tests drive tick() with a virtual clock and fixed steps; the
 // executable drives runRealTime().
 #pragma once

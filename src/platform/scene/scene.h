@@ -1,6 +1,7 @@
-// The scene: the tree of nodes with their components, the frame clock, and the schedulers of
-// stepwise tasks and timed repetitions. Destruction that nodes and components ask for is
-// collected here and carried out in the frame loop's last phase.
+// The scene: the tree of nodes with their components, the frame clock, the schedulers of
+// stepwise tasks and timed repetitions, and the messages posted to its nodes by name.
+// Destruction that nodes and components ask for is collected here and carried out in the frame
+// loop's last phase.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/frame/frame_clock.h"
 #include "platform/input/input.h"
 #include "platform/scene/node.h"
+#include "platform/scene/node_messages.h"
 #include "platform/tasks/repetition_scheduler.h"
 #include "platform/tasks/task_scheduler.h"
 
@@ -41,6 +43,10 @@ public:
     // The delivery of pointer events to this scene (set by its frame loop; none without one).
     PointerEventSystem* pointerEvents() const { return pointerEvents_; }
     void setPointerEvents(PointerEventSystem* p) { pointerEvents_ = p; }
+    NodeMessages& messages() { return *messages_; }
+    // For posters on other threads that may outlive the scene: posting to the queue of a scene
+    // that is gone is harmless.
+    std::shared_ptr<NodeMessages> sharedMessages() const { return messages_; }
 
     // Every component of active nodes, depth-first in drawing order, components in their order.
     void collectActiveComponents(std::vector<std::shared_ptr<Component>>& out) const;
@@ -75,6 +81,7 @@ private:
     RepetitionScheduler repetitions_{clock_};
     Input input_;
     PointerEventSystem* pointerEvents_ = nullptr;
+    std::shared_ptr<NodeMessages> messages_ = std::make_shared<NodeMessages>();
     std::shared_ptr<Node> root_;
     std::vector<std::weak_ptr<Object>> destroyQueue_;
     std::uint64_t changeEpoch_ = 0;
