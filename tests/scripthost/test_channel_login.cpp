@@ -42,7 +42,7 @@ struct ChannelPhone {
     std::string savedUrl = AppConst::WebUrl;
 
     explicit ChannelPhone(ChannelScenario scenario) {
-        fs::copy(HM_SOURCE_DIR "/examples/update-server", site.path(), fs::copy_options::recursive);
+        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
         site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");
         server.start();
         AppConst::WebUrl = server.baseUrl();
