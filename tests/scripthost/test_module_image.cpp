@@ -57,6 +57,7 @@ Outcomes runCorruptedImages(long count) {
     Outcomes out;
     const std::string image = std::string(HM_MANAGED_DIR) + "/Hollowmere_HotFix.dll";
     for (long next = 0; next < count;) {
+        const long started = next;
         int pipeFds[2];
         if (pipe(pipeFds) != 0) break;
         posix_spawn_file_actions_t actions;
@@ -97,7 +98,8 @@ Outcomes runCorruptedImages(long count) {
         close(pipeFds[0]);
         int status = 0;
         waitpid(child, &status, 0);
-        if (next < count && (hung || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+        // A child that ends before its last copy, however it ends, is counted on the copy it was on.
+        if (next < count && (hung || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || next == started)) {
             out.counts[hung ? "hung" : "aborted"]++;
             out.aborted.push_back(next);
             ++next;
