@@ -27,7 +27,8 @@ public:
         pomelo::MessageType type;
         std::uint32_t id;
         std::string route;
-        Json body;
+        Json body;        // null when the body is not JSON
+        std::string raw;  // the body's bytes
     };
 
     using Handler = std::function<Json(const std::string& route, const Json& body)>;
@@ -157,10 +158,11 @@ private:
             } else if (p.type == PackageType::Data) {
                 auto d = pomelo::decodeMessage(p.body, &dict);
                 if (!d.message) return;
-                Json body = Json::parse(d.message->body, nullptr, false);
+                Json body = d.message->body.empty() ? Json::object() : Json::parse(d.message->body, nullptr, false);
                 {
                     std::lock_guard lock(peer.mutex_);
-                    peer.received_.push_back({d.message->type, d.message->id, d.message->route, body});
+                    peer.received_.push_back({d.message->type, d.message->id, d.message->route,
+                                              body.is_discarded() ? Json() : body, d.message->body});
                 }
                 if (d.message->type == pomelo::MessageType::Request) {
                     Handler h;
@@ -168,7 +170,7 @@ private:
                         std::lock_guard lock(peer.mutex_);
                         h = peer.onRequest_;
                     }
-                    Json reply = h(d.message->route, body);
+                    Json reply = h(d.message->route, body.is_discarded() ? Json() : body);
                     if (!reply.is_null()) sendMessage({pomelo::MessageType::Response, d.message->id, "", reply.dump()});
                 }
             }
