@@ -280,7 +280,7 @@ TEST(PomeloClient, ProtosAndTheDictionaryKeptWithTheirVersionsAndTheUserData) {
         if (round == 0) {
             EXPECT_FALSE(sys.contains("dictVersion") || sys.contains("protoVersion")) << sys;
             // The next handshake names the versions; a server that has not changed sends neither.
-            peer.handshake = {{"code", 200}, {"sys", {{"useDict", true}, {"useProto", true}}}};
+            peer.setHandshake({{"code", 200}, {"sys", {{"useDict", true}, {"useProto", true}}}});
         } else {
             EXPECT_EQ(sys["dictVersion"], "d1");
             EXPECT_EQ(sys["protoVersion"], "p1");

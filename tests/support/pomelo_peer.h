@@ -34,6 +34,11 @@ public:
     using Handler = std::function<Json(const std::string& route, const Json& body)>;
     // Set before clients connect, or through answer() while they are connected.
     Json handshake = {{"code", 200}, {"sys", {{"heartbeat", 30}}}};
+    // Changes the handshake reply while clients are connected.
+    void setHandshake(Json reply) {
+        std::lock_guard lock(mutex_);
+        handshake = std::move(reply);
+    }
     void answer(Handler h) {
         std::lock_guard lock(mutex_);
         onRequest_ = std::move(h);
@@ -149,9 +154,14 @@ private:
                     peer.handshakes_.push_back(Json::parse(p.body, nullptr, false));
                 }
                 if (peer.rawHandshake) return send(*peer.rawHandshake);
-                dict = pomelo::parseHandshake(peer.handshake.dump()).dictionary;
-                send(pomelo::encodePackage(PackageType::Handshake, peer.handshake.dump()));
-                if (peer.handshake.value("code", Json()) != 200 && peer.closeOnRefusal) closeAfterWrites = true;
+                Json reply;
+                {
+                    std::lock_guard lock(peer.mutex_);
+                    reply = peer.handshake;
+                }
+                dict = pomelo::parseHandshake(reply.dump()).dictionary;
+                send(pomelo::encodePackage(PackageType::Handshake, reply.dump()));
+                if (reply.value("code", Json()) != 200 && peer.closeOnRefusal) closeAfterWrites = true;
             } else if (p.type == PackageType::Heartbeat) {
                 ++peer.heartbeats_;
                 if (!peer.silent) send(pomelo::encodePackage(PackageType::Heartbeat));
