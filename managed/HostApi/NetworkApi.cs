@@ -56,6 +56,14 @@ namespace Hollowmere.Host {
         public void _onClient(string route, Action<JsonObject> cb) { Subscribe(handle, route, cb); }
         public void CloseWaitUI() { Close(handle); }
         public void _quitClient() { Quit(handle); }
+        // Why the last connection ended or the last attempt failed ("" before any): a kick with
+        // the server's reason, a close, silence, a protocol fault, a refusal with its code.
+        public string lastDropCause { get { return DropCause(handle); } }
+        // The user data of the next handshakes with the gateway and the connector ({} unless set).
+        public JsonObject handshakeUser {
+            get { return new JsonObject(GetHandshakeUser(handle)); }
+            set { SetHandshakeUser(handle, value == null ? "{}" : value.json); }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Connected();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Login(int which);
@@ -66,6 +74,9 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Subscribe(long h, string route, Action<JsonObject> cb);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Close(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Quit(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string DropCause(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern string GetHandshakeUser(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetHandshakeUser(long h, string json);
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern object Instance();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Queue(Action action, float time);

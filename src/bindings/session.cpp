@@ -145,6 +145,21 @@ void Net_Close(std::int64_t h) {
 void Net_Quit(std::int64_t h) {
     if (Network* n = networkOrRaise(h)) n->_quitClient();
 }
+MonoString* Net_DropCause(std::int64_t h) {
+    Network* n = networkOrRaise(h);
+    return n ? newScriptText(n->lastDropCause()) : nullptr;
+}
+MonoString* Net_GetHandshakeUser(std::int64_t h) {
+    Network* n = networkOrRaise(h);
+    return n ? newScriptText(n->_client.handshakeUser().dump()) : nullptr;
+}
+void Net_SetHandshakeUser(std::int64_t h, MonoString* json) {
+    Network* n = networkOrRaise(h);
+    if (!n) return;
+    auto user = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!user.is_object()) return raiseIntoScript("InvalidOperationException", "handshakeUser: the user data is not a JSON object");
+    n->_client.setHandshakeUser(user);
+}
 MonoString* Json_Field(MonoString* json, MonoString* key) {
     auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
     if (!j.is_object()) return nullptr;
@@ -208,6 +223,9 @@ void installSessionBindings() {
     bind("Network::Subscribe", (const void*)Net_Subscribe);
     bind("Network::Close", (const void*)Net_Close);
     bind("Network::Quit", (const void*)Net_Quit);
+    bind("Network::DropCause", (const void*)Net_DropCause);
+    bind("Network::GetHandshakeUser", (const void*)Net_GetHandshakeUser);
+    bind("Network::SetHandshakeUser", (const void*)Net_SetHandshakeUser);
     bind("JsonObject::Field", (const void*)Json_Field);
     bind("JsonObject::FieldInt", (const void*)Json_FieldInt);
     bind("JsonObject::FieldTexts", (const void*)Json_FieldTexts);

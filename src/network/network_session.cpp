@@ -42,19 +42,27 @@ int codeOf(const nlohmann::json& reply) {
 }
 
 // A result for the main thread, after a hop through the worker pool.
-void toMainThread(std::function<void()> action) {
-    Network::RunAsync([action = std::move(action)] { Network::QueueOnMainThread(action); });
+// Dropped when the Network component it comes from is gone by then: a hop still under way when
+// the component is destroyed would otherwise reach the next component's queue and call back
+// into the one destroyed.
+void toMainThread(const Ref<Network>& from, std::function<void()> action) {
+    Network::RunAsync([from, action = std::move(action)] {
+        Network::QueueOnMainThread([from, action] {
+            if (from.get()) action();
+        });
+    });
 }
 
 }  // namespace
 
 void Network::_eventClient(StateCallback cb) {
-    _client.onStateChanged([this, cb](pomelo::PomeloClient::State s) {
+    Ref<Network> self(this);
+    _client.onStateChanged([this, self, cb](pomelo::PomeloClient::State s) {
         int state = static_cast<int>(s);
         if ((state == 3 || state == 4 || state == 5) && isConnected.exchange(false)) {
             std::string cause = _client.lastDropCause();
             Log::info(cause.empty() ? std::string("断开链接") : "断开链接: " + cause);
-            toMainThread([this, cb, state] {
+            toMainThread(self, [this, cb, state] {
                 _client.disconnect();
                 if (cb) cb(state);
             });
@@ -68,13 +76,14 @@ void Network::Reconnect(ConnectCallback cb) { connectFlow(std::move(cb), true); 
 
 void Network::connectFlow(ConnectCallback cb, bool reconnect) {
     // 1. The gateway.
-    _client.initialise(_Gateway_Host, _Gateway_Port, [this, cb, reconnect] {
+    Ref<Network> self(this);
+    _client.initialise(_Gateway_Host, _Gateway_Port, [this, self, cb, reconnect] {
         // 2. Gateway connected (client thread).
         if (cb) cb(0, kConnecting);
         isConnected = false;
-        _client.connect([this, cb, reconnect](const nlohmann::json&) {
+        _client.connect([this, self, cb, reconnect](const nlohmann::json&) {
             // 3. Gateway handshake done.
-            _client.request("gate.entry.enter", nlohmann::json::object(), [this, cb, reconnect](const nlohmann::json& r) {
+            _client.request("gate.entry.enter", nlohmann::json::object(), [this, self, cb, reconnect](const nlohmann::json& r) {
                 // 4. The gateway names the connector.
                 if (codeOf(r) != 200) return;
                 _client.disconnect();
@@ -87,20 +96,20 @@ void Network::connectFlow(ConnectCallback cb, bool reconnect) {
                                                         : p->get<std::int64_t>();
                     if (wide > 0 && wide <= 65535) port = static_cast<int>(wide);
                 }
-                _client.initialise(host, port, [this, cb, reconnect] {
+                _client.initialise(host, port, [this, self, cb, reconnect] {
                     // 5. Connector connected.
                     isConnected = true;
-                    _client.connect([this, cb, reconnect](const nlohmann::json&) {
+                    _client.connect([this, self, cb, reconnect](const nlohmann::json&) {
                         // 6. Connector handshake done.
                         _client.request("connector.entry.enter", nlohmann::json::object(),
-                                        [this, cb, reconnect](const nlohmann::json& entry) {
+                                        [this, self, cb, reconnect](const nlohmann::json& entry) {
                                             // 7. The entry's outcome.
                                             bool ok = codeOf(entry) == 200;
                                             if (reconnect) {
                                                 if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
                                                 return;
                                             }
-                                            toMainThread([this, cb, ok] {
+                                            toMainThread(self, [this, cb, ok] {
                                                 // 8. Main thread.
                                                 if (ok) CloseWaitUI();
                                                 if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
@@ -118,16 +127,18 @@ void Network::_requestData(const std::string& route, JsonCallback cb) {
 }
 
 void Network::_requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb) {
-    _client.request(route, msg, [cb](const nlohmann::json& body) {
-        toMainThread([cb, body] {
+    Ref<Network> self(this);
+    _client.request(route, msg, [self, cb](const nlohmann::json& body) {
+        toMainThread(self, [cb, body] {
             if (cb) cb(body);
         });
     });
 }
 
 void Network::_onClient(const std::string& route, JsonCallback cb) {
-    _client.subscribe(route, [cb](const nlohmann::json& body) {
-        toMainThread([cb, body] {
+    Ref<Network> self(this);
+    _client.subscribe(route, [self, cb](const nlohmann::json& body) {
+        toMainThread(self, [cb, body] {
             if (cb) cb(body);
         });
     });

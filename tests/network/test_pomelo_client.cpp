@@ -233,3 +233,96 @@ TEST(PomeloClient, BytesTheProtocolDoesNotAllowEndTheConnection) {
 
 }  // namespace
 }  // namespace hm::pomelo
+
+#include "network/pomelo/protobuf.h"
+
+namespace hm::pomelo {
+namespace {
+
+TEST(PomeloClient, ProtosAndTheDictionaryKeptWithTheirVersionsAndTheUserData) {
+    // Protos in the parsed form a server sends: the client encodes "chat.send", the server
+    // encodes "onChat" and the response of "chat.send".
+    Json protos = {
+        {"client", {{"chat.send", {{"text", {{"option", "required"}, {"type", "string"}, {"tag", 1}}},
+                                   {"to", {{"option", "repeated"}, {"type", "sInt32"}, {"tag", 2}}}}}}},
+        {"server", {{"onChat", {{"text", {{"option", "optional"}, {"type", "string"}, {"tag", 1}}},
+                                {"n", {{"option", "optional"}, {"type", "sInt64"}, {"tag", 2}}}}},
+                    {"chat.send", {{"code", {{"option", "required"}, {"type", "uInt32"}, {"tag", 1}}}}}}},
+        {"version", "p1"}};
+    Json first = {{"code", 200},
+                  {"sys", {{"useDict", true}, {"dict", {{"onChat", 3}}}, {"dictVersion", "d1"}, {"useProto", true},
+                           {"protos", protos}}}};
+    auto serverSet = ProtoSet::parse(protos["server"]);
+    auto clientSet = ProtoSet::parse(protos["client"]);
+    RouteDictionary dict;
+    dict.codes["onChat"] = 3;
+    dict.routes[3] = "onChat";
+    auto push = [&](const Json& body) {
+        Bytes m = encodeMessage({MessageType::Push, 0, "onChat", serverSet->encode(*serverSet->find("onChat"), body)}, &dict);
+        return encodePackage(PackageType::Data, std::string(m.begin(), m.end()));
+    };
+
+    ScopedLogCapture log;
+    PomeloPeer peer;
+    peer.handshake = first;
+    peer.answer([&](const std::string&, const Json&) { return Json(); });  // answered by hand below
+    PomeloClient client;
+    EXPECT_THROW(client.setHandshakeUser(Json::array()), std::invalid_argument);
+    client.setHandshakeUser({{"token", "t1"}});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        client.initialise("127.0.0.1", peer.port(), [] {});
+        std::atomic<bool> shook{false};
+        client.connect([&](const Json&) { shook = true; });
+        ASSERT_TRUE(eventually([&] { return shook.load(); }));
+        Json sys = peer.handshakes().back()["sys"];
+        EXPECT_EQ(peer.handshakes().back()["user"], Json({{"token", "t1"}}));
+        if (round == 0) {
+            EXPECT_FALSE(sys.contains("dictVersion") || sys.contains("protoVersion")) << sys;
+            // The next handshake names the versions; a server that has not changed sends neither.
+            peer.setHandshake({{"code", 200}, {"sys", {{"useDict", true}, {"useProto", true}}}});
+        } else {
+            EXPECT_EQ(sys["dictVersion"], "d1");
+            EXPECT_EQ(sys["protoVersion"], "p1");
+            EXPECT_TRUE(log->contains("keeps the route dictionary and the protos it holds"));
+        }
+        std::mutex m;
+        std::vector<Json> got;
+        client.subscribe("onChat", [&](const Json& b) {
+            std::lock_guard lock(m);
+            got.push_back(b);
+        });
+        Json reply;
+        client.request("chat.send", {{"text", "hé"}, {"to", {-1, 7}}}, [&](const Json& r) {
+            std::lock_guard lock(m);
+            reply = r;
+        });
+        ASSERT_TRUE(eventually([&] { return peer.received().size() == std::size_t(round + 1); }));
+        auto sent = peer.received().back();
+        Json decoded;
+        std::string error;
+        ASSERT_TRUE(clientSet->decode(*clientSet->find("chat.send"), sent.raw, decoded, error)) << error;
+        EXPECT_EQ(decoded, Json({{"text", "hé"}, {"to", {-1, 7}}}));
+        Bytes response = encodeMessage({MessageType::Response, sent.id, "", serverSet->encode(*serverSet->find("chat.send"), {{"code", 200}})});
+        peer.sendRaw(encodePackage(PackageType::Data, std::string(response.begin(), response.end())));
+        peer.sendRaw(push({{"text", "x"}, {"n", -5000000000ll}}));
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(m);
+            return got.size() == 1 && !reply.is_null();
+        }));
+        EXPECT_EQ(got[0], Json({{"text", "x"}, {"n", -5000000000ll}}));
+        EXPECT_EQ(reply, Json({{"code", 200}}));
+        // What the client proto cannot carry is the caller's error.
+        EXPECT_THROW(client.request("chat.send", {{"to", {1}}}, [](const Json&) {}), std::invalid_argument);
+    }
+    // Bytes the server's proto cannot read end the connection, naming the route.
+    test::ClientStates states;
+    states.attach(client);
+    peer.sendRaw(encodePackage(PackageType::Data, std::string("\x07\x00\x03\x0a\x09x", 6)));
+    ASSERT_TRUE(eventually([&] { return states.has(State::Disconnected); }));
+    EXPECT_NE(client.lastDropCause().find("a body on onChat that its proto cannot read"), std::string::npos)
+        << client.lastDropCause();
+}
+
+}  // namespace
+}  // namespace hm::pomelo

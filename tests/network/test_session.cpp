@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/system/thread_pool.h"
 #include "support/session_world.h"
 
 namespace hm {
@@ -154,6 +155,30 @@ TEST_F(Session, RequestsPushesAndDropsReachTheMainThread) {
     net->_quitClient();  // not connected: nothing
     until([] { return false; }, 0.1);
     EXPECT_EQ(states.size(), 2u);
+}
+
+TEST_F(Session, AResultUnderWayWhenItsComponentGoesIsDropped) {
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    net->_eventClient([calls](int) { ++*calls; });
+    net->ConnServer(record());
+    ASSERT_TRUE(until([&] { return got().size() == 2; }));
+    // Every pool thread busy: the drop's hop waits in the pool's queue while the component is
+    // replaced by another.
+    Network::maxThreads = 100;
+    std::atomic<bool> release{false};
+    for (std::size_t i = 0; i < ThreadPool::shared().size(); ++i)
+        Network::RunAsync([&] { test::eventually([&] { return release.load(); }, 10); });
+    connector.kick();
+    ASSERT_TRUE(test::eventually([&] { return Network::runningWorkers() == int(ThreadPool::shared().size()) + 1; }));
+    net->node()->destroy();
+    w.frame();
+    Network* next = w.scene.find("Root")->createChild("Network2")->addComponent<Network>();
+    release = true;
+    ASSERT_TRUE(test::eventually([] { return Network::runningWorkers() == 0; }));
+    Network::maxThreads = 8;
+    w.frames(2);
+    EXPECT_EQ(calls->load(), 0);  // not called back for the component that is gone
+    net = next;
 }
 
 TEST_F(Session, RequestsBeforeAnyConnectRaiseAndAccountsAreKept) {

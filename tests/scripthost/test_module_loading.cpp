@@ -315,8 +315,12 @@ TEST(ScriptBindings, TheSessionFromScriptCode) {
     EXPECT_TRUE(d.logged("early request: PomeloClient.request: the client has not been initialised"));
     EXPECT_TRUE(d.logged("connect 0 正在连接服务器..."));
     EXPECT_TRUE(d.logged("connect 1 连接服务器成功..."));
-    connector.kick();
-    ASSERT_TRUE(d.run([&] { return d.logged("state 3"); }));
+    EXPECT_TRUE(d.logged("user data: handshakeUser: the user data is not a JSON object"));
+    EXPECT_TRUE(d.logged("handshake user t cause ''"));
+    EXPECT_EQ(connector.handshakes().back()["user"], nlohmann::json({{"token", "t"}}));
+    connector.kick(R"({"reason":"maintenance"})");
+    ASSERT_TRUE(d.run([&] { return d.logged("state 3 kicked by the server: maintenance"); }));
+    EXPECT_TRUE(d.logged("断开链接: kicked by the server: maintenance"));
     Network::_Gateway_Port = 14011;
 }
 

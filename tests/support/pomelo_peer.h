@@ -27,12 +27,18 @@ public:
         pomelo::MessageType type;
         std::uint32_t id;
         std::string route;
-        Json body;
+        Json body;        // null when the body is not JSON
+        std::string raw;  // the body's bytes
     };
 
     using Handler = std::function<Json(const std::string& route, const Json& body)>;
     // Set before clients connect, or through answer() while they are connected.
     Json handshake = {{"code", 200}, {"sys", {{"heartbeat", 30}}}};
+    // Changes the handshake reply while clients are connected.
+    void setHandshake(Json reply) {
+        std::lock_guard lock(mutex_);
+        handshake = std::move(reply);
+    }
     void answer(Handler h) {
         std::lock_guard lock(mutex_);
         onRequest_ = std::move(h);
@@ -148,19 +154,25 @@ private:
                     peer.handshakes_.push_back(Json::parse(p.body, nullptr, false));
                 }
                 if (peer.rawHandshake) return send(*peer.rawHandshake);
-                dict = pomelo::parseHandshake(peer.handshake.dump()).dictionary;
-                send(pomelo::encodePackage(PackageType::Handshake, peer.handshake.dump()));
-                if (peer.handshake.value("code", Json()) != 200 && peer.closeOnRefusal) closeAfterWrites = true;
+                Json reply;
+                {
+                    std::lock_guard lock(peer.mutex_);
+                    reply = peer.handshake;
+                }
+                dict = pomelo::parseHandshake(reply.dump()).dictionary;
+                send(pomelo::encodePackage(PackageType::Handshake, reply.dump()));
+                if (reply.value("code", Json()) != 200 && peer.closeOnRefusal) closeAfterWrites = true;
             } else if (p.type == PackageType::Heartbeat) {
                 ++peer.heartbeats_;
                 if (!peer.silent) send(pomelo::encodePackage(PackageType::Heartbeat));
             } else if (p.type == PackageType::Data) {
                 auto d = pomelo::decodeMessage(p.body, &dict);
                 if (!d.message) return;
-                Json body = Json::parse(d.message->body, nullptr, false);
+                Json body = d.message->body.empty() ? Json::object() : Json::parse(d.message->body, nullptr, false);
                 {
                     std::lock_guard lock(peer.mutex_);
-                    peer.received_.push_back({d.message->type, d.message->id, d.message->route, body});
+                    peer.received_.push_back({d.message->type, d.message->id, d.message->route,
+                                              body.is_discarded() ? Json() : body, d.message->body});
                 }
                 if (d.message->type == pomelo::MessageType::Request) {
                     Handler h;
@@ -168,7 +180,7 @@ private:
                         std::lock_guard lock(peer.mutex_);
                         h = peer.onRequest_;
                     }
-                    Json reply = h(d.message->route, body);
+                    Json reply = h(d.message->route, body.is_discarded() ? Json() : body);
                     if (!reply.is_null()) sendMessage({pomelo::MessageType::Response, d.message->id, "", reply.dump()});
                 }
             }

@@ -43,8 +43,9 @@ public:
     // Connecting until the TCP attempt succeeds (Open) or ends; Closed once, for good.
     enum class Phase { Connecting, Open, Closed };
 
-    explicit Connection(PomeloClient& owner)
+    Connection(PomeloClient& owner, std::string where)
         : owner_(owner),
+          where_(std::move(where)),
           socket_(io_),
           connectTimer_(io_),
           heartbeatTimer_(io_),
@@ -53,6 +54,7 @@ public:
           reader_(owner.maxPackageBytes) {}
 
     PomeloClient& owner_;
+    const std::string where_;  // "host:port"
     asio::io_context io_;
     tcp::socket socket_;
     asio::steady_timer connectTimer_, heartbeatTimer_, silenceTimer_;
@@ -193,7 +195,7 @@ public:
         if (!reply.error.empty()) return protocolError(reply.error);
         if (reply.code != 200)  // a refusal: the client closes, whether or not the server does
             return drop("the server refused the handshake with code " + std::to_string(reply.code), true);
-        auto codec = std::make_shared<const SessionCodec>(std::move(reply.dictionary));
+        auto codec = agree(reply);
         std::function<void(const Json&)> cb;
         {
             std::lock_guard lock(mutex_);
@@ -207,6 +209,47 @@ public:
             armSilence();
         }
         if (cb) guarded("the handshake callback", [&] { cb(reply.user); });
+    }
+
+    // What this handshake agreed on: what the server sent, or what was kept from the last
+    // handshake with it when the server says it is still the same.
+    std::shared_ptr<const SessionCodec> agree(HandshakeReply& reply) {
+        PomeloClient::Agreed a;
+        {
+            std::lock_guard lock(owner_.mutex_);
+            a = owner_.agreed_[where_];
+        }
+        std::string kept;
+        if (reply.hasDictionary) {
+            a.hasDictionary = true;
+            a.dictionary = std::move(reply.dictionary);
+            a.dictVersion = reply.dictVersion;
+        } else if (reply.useDict && a.hasDictionary) {
+            kept = "the route dictionary";
+        } else if (!reply.useDict) {
+            a = {Json(), false, {}, a.protoVersion, a.serverProtos, a.clientProtos};
+        }
+        if (reply.protos.is_object()) {
+            auto side = [&](const char* key) {
+                auto it = reply.protos.find(key);
+                return ProtoSet::parse(it == reply.protos.end() ? Json() : *it);
+            };
+            a.serverProtos = side("server");
+            a.clientProtos = side("client");
+            auto v = reply.protos.find("version");
+            a.protoVersion = v != reply.protos.end() && (v->is_string() || v->is_number()) ? *v : Json();
+        } else if (reply.useProto && a.serverProtos) {
+            kept += kept.empty() ? "the protos" : " and the protos";
+        } else if (!reply.useProto) {
+            a.serverProtos = a.clientProtos = nullptr;
+            a.protoVersion = nullptr;
+        }
+        if (!kept.empty()) Log::info(std::string(kLog) + "the handshake with " + where_ + " keeps " + kept + " it holds");
+        auto codec = std::make_shared<const SessionCodec>(a.hasDictionary ? a.dictionary : RouteDictionary{},
+                                                          a.serverProtos, a.clientProtos);
+        std::lock_guard lock(owner_.mutex_);
+        owner_.agreed_[where_] = std::move(a);
+        return codec;
     }
 
     void data(const Package& p) {
@@ -301,6 +344,17 @@ std::shared_ptr<Connection> PomeloClient::current() const {
     return connection_;
 }
 
+void PomeloClient::setHandshakeUser(const Json& user) {
+    if (!user.is_object()) throw std::invalid_argument("the handshake's user data is a JSON object");
+    std::lock_guard lock(mutex_);
+    handshakeUser_ = user;
+}
+
+Json PomeloClient::handshakeUser() const {
+    std::lock_guard lock(mutex_);
+    return handshakeUser_;
+}
+
 std::string PomeloClient::lastDropCause() const {
     std::lock_guard lock(mutex_);
     return cause_;
@@ -339,7 +393,7 @@ void PomeloClient::initialise(const std::string& host, int port, std::function<v
         raise(State::Error);
         return;
     }
-    auto conn = std::make_shared<Connection>(*this);
+    auto conn = std::make_shared<Connection>(*this, host + ":" + std::to_string(port));
     std::shared_ptr<Connection> old;
     {
         std::lock_guard lock(mutex_);
@@ -447,7 +501,16 @@ void PomeloClient::connect(std::function<void(const Json& user)> onHandshake) {
         std::lock_guard lock(c->mutex_);
         c->onHandshake_ = std::move(onHandshake);
     }
-    Bytes hello = encodePackage(PackageType::Handshake, handshakeRequest(clientType));
+    Json user, sys = Json::object();
+    {
+        std::lock_guard lock(mutex_);
+        user = handshakeUser_;
+        if (auto it = agreed_.find(c->where_); it != agreed_.end()) {
+            if (it->second.hasDictionary && !it->second.dictVersion.is_null()) sys["dictVersion"] = it->second.dictVersion;
+            if (it->second.serverProtos && !it->second.protoVersion.is_null()) sys["protoVersion"] = it->second.protoVersion;
+        }
+    }
+    Bytes hello = encodePackage(PackageType::Handshake, handshakeRequest(clientType, user, sys));
     c->onThread([c, hello = std::move(hello)]() mutable {
         if (!c->closed()) c->send(std::move(hello));
     });

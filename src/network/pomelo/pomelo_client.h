@@ -16,7 +16,9 @@
 // What the server sends and the protocol does not allow (an unknown package or message type, a
 // package over the maximum, a broken id or route, a body that is not JSON, a handshake reply
 // that cannot be read or refuses, a heartbeat interval out of range) ends the connection like a
-// drop. Every drop logs one line that says why, and lastDropCause() keeps it. A response to an
+// drop. Every drop logs one line that says why, and lastDropCause() keeps it. The route
+// dictionary and the protos a server sends in its handshake are kept with their versions for the
+// next handshake with the same server; bodies on routes with a proto travel as protobuf. A response to an
 // unknown id is logged and left out. An exception from a callback is caught and logged.
 #pragma once
 
@@ -25,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/protobuf.h"
 
 namespace hm::pomelo {
 
@@ -62,6 +66,11 @@ public:
     // kick and its reason, a close, silence, a protocol fault, or a disconnect asked for.
     std::string lastDropCause() const;
 
+    // The user data of the next handshakes; {} unless set. Throws std::invalid_argument for
+    // anything but a JSON object.
+    void setHandshakeUser(const Json& user);
+    Json handshakeUser() const;
+
     std::string clientType = "hollowmere-cpp";
     int connectTimeoutMs = 8000;
     std::size_t maxPackageBytes = 4u << 20;  // a longer package from the server is a protocol error
@@ -81,6 +90,17 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<Connection> connection_;
     std::string cause_;
+    Json handshakeUser_ = Json::object();
+    // What the handshakes with each server ("host:port") agreed on, kept with its versions: the
+    // next handshake with that server names the versions and the server need not send them again.
+    struct Agreed {
+        Json dictVersion;  // null: the server gave none, so it is not named
+        bool hasDictionary = false;
+        RouteDictionary dictionary;
+        Json protoVersion;
+        std::shared_ptr<const ProtoSet> serverProtos, clientProtos;
+    };
+    std::map<std::string, Agreed> agreed_;
     std::vector<std::function<void(State)>> handlers_;
     // One client thread per connection. A finished one is joined and its connection's leftover
     // work drained (which frees the connection) at the next initialise or when the client goes.

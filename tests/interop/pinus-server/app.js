@@ -17,6 +17,10 @@ app.configure('development', 'gate|connector', () => {
     connector: pinus.connectors.hybridconnector,
     heartbeat: Number(process.env.HM_HEARTBEAT || 1),
     useDict: process.env.HM_USE_DICT === '1',
+    // Bodies of the routes in config/serverProtos.json and config/clientProtos.json as protobuf.
+    useProtobuf: process.env.HM_USE_PROTOBUF === '1',
+    // Clients that name themselves "hollowmere-refused" are turned away (code 501).
+    checkClient: (type) => type !== 'hollowmere-refused',
   });
 });
 app.start();

@@ -20,7 +20,14 @@ namespace Hollowmere_HotFix.Game {
             } catch (InvalidOperationException e) {
                 Log.Info("early request: " + e.Message);
             }
-            net._eventClient(s => Log.Info("state " + s));
+            try {
+                net.handshakeUser = new JsonObject("[1]");
+            } catch (InvalidOperationException e) {
+                Log.Info("user data: " + e.Message);
+            }
+            net.handshakeUser = new JsonObject("{\"token\":\"t\"}");
+            Log.Info("handshake user " + net.handshakeUser["token"] + " cause '" + net.lastDropCause + "'");
+            net._eventClient(s => Log.Info("state " + s + " " + net.lastDropCause));
             net.ConnServer((code, text) => {
                 Log.Info("connect " + code + " " + text);
                 if (code == 1)

@@ -1,4 +1,5 @@
-// The connector: the entry, an echo, a push to the asking session and a kick.
+// The connector: the entry, an echo, a push to the asking session, a kick, and the routes with
+// protos: a round trip of every kind of field and a push of them.
 let next = 1;
 class Entry {
   constructor(app) { this.app = app; }
@@ -10,6 +11,13 @@ class Entry {
   async pushMe(msg, session) {
     const channel = this.app.get('channelService');
     setTimeout(() => channel.pushMessageByUids('onChat', { t: msg.t || 'x' }, [{ uid: session.uid, sid: this.app.getServerId() }]), 10);
+    return { code: 200 };
+  }
+  async roundTrip(msg, session) { return { code: 200, echo: msg }; }
+  async pushProto(msg, session) {
+    const channel = this.app.get('channelService');
+    const body = { delta: msg.delta, path: msg.path, weights: [0.25, -1e10] };
+    setTimeout(() => channel.pushMessageByUids('onProto', body, [{ uid: session.uid, sid: this.app.getServerId() }]), 10);
     return { code: 200 };
   }
   async kickMe(msg, session) {
