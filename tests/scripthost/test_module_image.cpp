@@ -89,8 +89,13 @@ Outcomes runCorruptedImages(long count) {
             if (got <= 0) break;
             pending.append(buffer, static_cast<std::size_t>(got));
             for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                // Only "<index> <outcome>" lines count: a dying runtime prints its own report
+                // to the same output, and reading that as an index would start over.
                 std::string line = pending.substr(0, end);
                 auto space = line.find(' ');
+                if (space == 0 || space == std::string::npos ||
+                    line.find_first_not_of("0123456789") != space)
+                    continue;
                 next = std::atol(line.c_str()) + 1;
                 out.counts[line.substr(space + 1)]++;
             }
