@@ -76,7 +76,12 @@ MonoObject* AddComponent(ScriptDomain& domain, Node* node, MonoReflectionType* t
         raiseIntoScript("InvalidOperationException", "no cross-binding adaptor is registered for Behaviour");
         return nullptr;
     }
+    // A class whose layout the runtime cannot make (a damaged module, say) yields no object.
     MonoObject* obj = mono_object_new(domain.raw(), k);
+    if (!obj) {
+        raiseIntoScript("InvalidOperationException", "AddComponent: the runtime cannot create " + scriptTypeName(k));
+        return nullptr;
+    }
     auto* adaptor = node->addComponent<ScriptBehaviour>();  // its creation call finds no object yet
     adaptor->attach(domain, obj);
     std::int64_t handle = hostHandleOf(adaptor);
@@ -115,10 +120,10 @@ bool hasGenericForm(ScriptDomain& domain, const char* name) {
 
 Task AppStart::LoadHotFixAssembly() {
     Log::info("launcher: LoadHotFixAssembly");
-    // 1.
+    // The launcher's last panel goes before the module takes the screen.
     if (Node* old = infoObj.get()) old->destroy();
     infoObj.reset();
-    // 2.
+    // Phones show the installed version in the module.
     if (device().isPhone()) {
         try {
             Ver = files::readText(Util::DataPath() + "GameVersion.txt");
@@ -126,16 +131,16 @@ Task AppStart::LoadHotFixAssembly() {
             Log::error(std::string("launcher: no local version: ") + e.what());
         }
     }
-    // 3.
+    // The indicator shows while the module loads.
     showWaitIndicator(gameDesc[0]);
-    // 4. A module is never unloaded under its own running code: a load started from inside a
+    // A module is never unloaded under its own running code: a load started from inside a
     // script call waits for the frame after it. Unloading ends the old module's components and
     // tasks first (ScriptDomain).
     while (ScriptCallScope::active()) co_await nextFrame();
     appdomain.reset();
     forgetScriptFailures();
     appdomain = std::make_shared<ScriptDomain>();
-    // 5.
+    // The module image: on phones after the notice switch, from the data folder.
     if (device().isPhone()) {
         const std::string noticePath = purl + "/OpenServiceNotice.txt";
         auto notice = HttpTransfer::Get(noticePath);
@@ -179,7 +184,7 @@ Task AppStart::LoadHotFixAssembly() {
     } else {
         co_return;  // no module on this platform
     }
-    // 6.
+    // Registrations, redirections and bindings, then the module's entry.
     InitializeScriptRuntime();
     OnHotFixLoaded();
 }
@@ -196,16 +201,16 @@ void AppStart::SetupCLRRedirection2() {
 }
 
 void AppStart::OnHotFixLoaded() {
-    // 1.
+    // The generic component calls of script code reach script components.
     SetupCLRRedirection();
     SetupCLRRedirection2();
-    // 2. The call bindings of the host members, answering for this scene.
+    // The call bindings of the host members, answering for this scene.
     if (bindingInstaller)
         bindingInstaller();
     else
         Log::error("launcher: no call bindings are installed for the script module");
     setScriptScene(scene());
-    // 3.
+    // The module takes over the UI root.
     Node* canvas = scene()->find("Canvas");
     MonoObject* arg = wrapHost(*appdomain, canvas);
     if (!appdomain->Invoke(kEntryType, "InitGame", {arg}))
