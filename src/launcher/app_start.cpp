@@ -105,7 +105,7 @@ PromptUI* AppStart::createPrompt() {
 }
 
 void AppStart::onCreate() {
-    // 1. The one launcher; the update prompt hands its offer to it.
+    // The one launcher; the update prompt hands its offer to it.
     instance = this;
     PromptUI::confirmUpdate = [](const std::string& url, const std::vector<std::string>& txtList,
                                  const std::vector<std::string>& verName) {
@@ -115,9 +115,9 @@ void AppStart::onCreate() {
             Log::error("launcher: the update offer was confirmed but no launcher exists");
     };
     UpdateTrust::announce();
-    // 2. Keep the screen awake.
+    // Keep the screen awake.
     device().sleepTimeout = SleepTimeout::NeverSleep;
-    // 3. The message table.
+    // The message table.
     gameDesc = {
         "正在初始化游戏!",
         "首次打开需要解压文件!",
@@ -139,17 +139,17 @@ void AppStart::onCreate() {
         "下载失败",
         "正在连接服务器...",
     };
-    // 4. The title table.
+    // The title table.
     gameName = {"Varnholt", "Kessridge", "Dunmarrow"};
-    // 5. The UI anchors.
+    // The UI anchors.
     Node* canvas = scene()->find("Canvas");
     if (!canvas)
         Log::error("launcher: the start scene has no node \"Canvas\"");
     else
         sceneManage = canvas->findChild("SceneManage");
-    // 6. The waiting indicator, spinning with no text.
+    // The waiting indicator, spinning with no text.
     showWaitIndicator("");
-    // 7. The title index.
+    // The title index.
     if (auto text = resources().loadText("GMId")) {
         if (auto index = parseInt32(*text))
             GameIndex = *index;
@@ -158,14 +158,14 @@ void AppStart::onCreate() {
     } else {
         Log::error("launcher: the app package has no text resource \"GMId\"");
     }
-    // 8. Desktops load the module at once.
+    // Desktops load the module at once.
     if (!device().isPhone()) {
         startTask(LoadHotFixAssembly());
         return;
     }
     // Phones: what a kill left of files being written is of no use to anyone.
     removeStaleTemporaries();
-    // 9. Phones: the first start extracts, later starts check the version.
+    // Phones: the first start extracts, later starts check the version.
     if (storedPreferences().HasKey("ExtractRes"))
         startTask(ChackVersion());
     else

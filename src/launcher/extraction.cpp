@@ -30,11 +30,11 @@ ExtractResInfoUI* progressOf(const Ref<Node>& infoObj) {
 
 Task AppStart::UnzipFile() {
     Log::info("launcher: UnzipFile");
-    // 1.-2.
+    // Where the packaged files come from and where they go.
     const std::string dataPath = Util::DataPath();
     const std::string resPath = Util::AppContentPath();
     setIndicatorText(gameDesc[1]);
-    // 3. A fresh data folder.
+    // A fresh data folder.
     try {
         // A data folder that is a link loses the link, never the files it points at.
         files::ConfinedFolder(dataPath).clear();
@@ -43,9 +43,9 @@ Task AppStart::UnzipFile() {
         setIndicatorText(e.what());
         co_return;
     }
-    // 4.
+    // A short pause so the player sees the extraction begin.
     co_await waitSeconds(0.5f);
-    // 5.-6. The first local version file.
+    // The first local version file.
     {
         auto version = HttpTransfer::Get(resPath + "GameVersion.txt");
         co_await *version;
@@ -61,7 +61,7 @@ Task AppStart::UnzipFile() {
         }
         version->release();
     }
-    // 7.-9. The packaged list.
+    // The packaged list.
     const std::string source = resPath + "StreamingAssets.txt";
     const std::string target = dataPath + "StreamingAssets.txt";
     files::removeFile(target);
@@ -96,7 +96,7 @@ Task AppStart::UnzipFile() {
         setIndicatorText(listError);
         co_return;
     }
-    // 10.
+    // The packaged list's lines, blank ones skipped.
     std::vector<std::string> lines;
     try {
         lines = packagedListLines(files::readText(target));
@@ -109,9 +109,9 @@ Task AppStart::UnzipFile() {
     files_length = static_cast<int>(lines.size());
     file_index = 0;
     extractFailed_ = 0;
-    // 11.
+    // The progress panel starts at zero.
     if (auto* panel = showProgressPanel()) panel->RenewInfo(0, static_cast<float>(files_length), gameDesc[2]);
-    // 12. Thirty copies, a short pause, thirty more...
+    // Thirty copies, a short pause, thirty more...
     int batch = 0;
     for (auto& line : lines) {
         ++batch;
@@ -121,9 +121,9 @@ Task AppStart::UnzipFile() {
             batch = 0;
         }
     }
-    // 13. Every file written or failed.
+    // Every file written or failed.
     while (file_index + extractFailed_ < static_cast<int>(lines.size())) co_await endOfFrame();
-    // 14.
+    // Done: remembered even with failures, which would only fail again.
     std::string done = gameDesc[3];
     if (extractFailed_ > 0) {
         done += "(" + std::to_string(extractFailed_) + " failed) ";
@@ -144,14 +144,14 @@ Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataP
             panel->RenewInfo(static_cast<float>(file_index + extractFailed_), static_cast<float>(files_length),
                              "cannot extract " + logSafe(what, 80) + " ");
     };
-    // 1.
+    // A packaged entry whose path would leave the data folder is refused.
     ListEntry entry = parseListEntry(file);
     if (!entry.problem.empty()) {
         Log::error("launcher: refused packaged list entry " + logQuote(file) + ": " + entry.problem);
         failed(logQuote(file, 80));
         co_return;
     }
-    // 2. The target's folders, none of them a link.
+    // The target's folders, none of them a link.
     std::unique_ptr<files::PendingFile> target;
     try {
         target = files::ConfinedFolder(dataPath).create(entry.path);
@@ -160,10 +160,10 @@ Task AppStart::_GetFile(std::string file, std::string resPath, std::string dataP
         failed(entry.path);
         co_return;
     }
-    // 3. Streamed into the file as it is read.
+    // Streamed into the file as it is read.
     auto t = HttpTransfer::Download(resPath + entry.path, std::move(target));
     co_await *t;
-    // 4.-5.
+    // A failed read counts as done, so the extraction always ends.
     if (!t->error().empty()) {
         Log::error(t->error());
         failed(entry.path);

@@ -36,7 +36,7 @@ void AppStart::SetStartUpdata(const std::string& url, const std::vector<std::str
 
 Task AppStart::ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName) {
     Log::info("launcher: ChackLoad");
-    // 1. The lists are consumed in place.
+    // The lists are consumed in place.
     while (!txtName.empty()) {
         std::string ver = verName.empty() ? std::string() : verName.front();
         co_await startTask(DownLoadResource(url, txtName.front(), ver));
@@ -44,12 +44,12 @@ Task AppStart::ChackLoad(std::string url, std::vector<std::string> txtName, std:
         if (!verName.empty()) verName.erase(verName.begin());
         co_await endOfFrame();
     }
-    // 2.
+    // Every version is in: load the module.
     startTask(LoadHotFixAssembly());
 }
 
 Task AppStart::DownLoadResource(std::string url, std::string filename, std::string ver) {
-    // 1.-3.
+    // The progress panel counts this version's files.
     int fileCount = 0;
     int written = 0;
     ExtractResInfoUI* panel = showProgressPanel();
@@ -65,7 +65,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     } catch (const std::exception& e) {
         Log::error(e.what());
     }
-    // 4.-5. The version's file list.
+    // The version's file list.
     const std::string listAddress = url + "UpdateFile/" + filename;
     Log::info(listAddress);
     DownWWW = HttpTransfer::Get(listAddress);
@@ -95,11 +95,11 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
             co_return;
         }
     }
-    // 6.
+    // Every line counts as a file until it proves empty.
     std::vector<std::string> lines = splitLines(listText);
     fileCount = static_cast<int>(lines.size());
     renew(11);
-    // 7. One file after the other.
+    // One file after the other.
     const files::ConfinedFolder data(dataPath);
     for (auto& line : lines) {
         if (line.empty()) {
@@ -155,9 +155,9 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         t->release();
         renew(11);
     }
-    // 8.
+    // Let the last file's progress show for a frame.
     co_await endOfFrame();
-    // 9.
+    // The version is recorded only when all its files were written.
     if (written >= fileCount) {
         try {
             files::writeAtomic(dataPath + "GameVersion.txt", ver);
@@ -166,7 +166,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
             Log::error(std::string("launcher: cannot record the version: ") + e.what());
         }
     }
-    // 10.
+    // One frame for the finished version's text before the next one.
     co_await endOfFrame();
 }
 

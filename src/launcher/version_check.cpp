@@ -20,14 +20,14 @@ namespace hm {
 
 Task AppStart::ChackVersion() {
     Log::info("launcher: ChackVersion");
-    // 1.
+    // No network: tell the player and stop here.
     if (device().reachability == Reachability::NotReachable) {
         if (auto* prompt = createPrompt()) prompt->NotNetwork(gameDesc[14], gameDesc[4]);
         co_return;
     }
-    // 2.
+    // The waiting indicator stays up through the whole check.
     showWaitIndicator(gameDesc[5]);
-    // 3.-5. The URL list.
+    // The URL list.
     const std::string urlPath = AppConst::WebUrl + AppConst::AppName + "/UrlManage.txt";
     {
         auto t = HttpTransfer::Get(urlPath);
@@ -54,7 +54,7 @@ Task AppStart::ChackVersion() {
         co_return;
     }
     co_await waitSeconds(0.1f);
-    // 6.-9. The build mark.
+    // The build mark.
     const std::string md5Path = purl + "Md5.txt";
     std::string serverMark;
     {
@@ -81,7 +81,7 @@ Task AppStart::ChackVersion() {
         if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[15], gameDesc[6]);
         co_return;
     }
-    // 10.-12. The notice switch.
+    // The notice switch.
     const std::string noticePath = purl + "OpenServiceNotice.txt";
     {
         auto t = HttpTransfer::Get(noticePath);
@@ -97,7 +97,7 @@ Task AppStart::ChackVersion() {
         }
         t->release();
     }
-    // 13. The local version.
+    // The local version.
     std::int64_t localNumber = 0;
     try {
         std::string text = files::readText(Util::DataPath() + "GameVersion.txt");
@@ -108,7 +108,7 @@ Task AppStart::ChackVersion() {
     } catch (const std::exception& e) {
         Log::error(std::string("launcher: no local version: ") + e.what() + "; counted as 0");
     }
-    // 14.-15. The version list.
+    // The version list.
     const std::string versionPath = purl + "VersionManage.txt";
     VersionOffer offer;
     {
@@ -126,12 +126,12 @@ Task AppStart::ChackVersion() {
     if (offer.skippedCount > offer.skipped.size())
         Log::error("launcher: version list: " + std::to_string(offer.skippedCount - offer.skipped.size()) +
                    " more lines skipped");
-    // 16.
+    // Nothing newer: straight to the module.
     if (offer.txtList.empty()) {
         startTask(LoadHotFixAssembly());
         co_return;
     }
-    // 17.
+    // Newer versions: offer them with their summed size.
     std::string body = fillMessage(gameDesc[8], formatDownloadSize(offer.sizeSum));
     if (auto* prompt = createPrompt()) prompt->RenewResUI(gameDesc[7], body, gameDesc[9], purl, offer.txtList, offer.verName);
 }

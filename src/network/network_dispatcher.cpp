@@ -90,18 +90,18 @@ void Network::RunAction(const Action& action) {
 
 void Network::onFrame() {
     Queues& q = *mine_;
-    // 1. Take the queued actions. The two lists trade their buffers, so both keep their
-    //    capacity from frame to frame.
+    // Take the queued actions. The two lists trade their buffers, so both keep their
+    // capacity from frame to frame.
     {
         std::lock_guard lock(q.actionsLock);
         q._currentActions.clear();
         q._currentActions.swap(q._actions);
     }
-    // 2. Run them, holding no lock. An exception ends the pass; the rest of the batch is
-    //    dropped by the next pass's step 1.
+    // Run them, holding no lock. An exception ends the pass; the rest of the batch is
+    // dropped when the next pass takes the queue.
     // (An empty action throws like any failing one.)
     for (auto& a : q._currentActions) a();
-    // 3. Take the due delayed items, in the order they were queued.
+    // Take the due delayed items, in the order they were queued.
     const float now = static_cast<float>(q.clock->time());
     q._currentDelayed.clear();
     if (q.delayedQueued.load(std::memory_order_relaxed) != 0) {
@@ -116,7 +116,7 @@ void Network::onFrame() {
         q._delayed.erase(keep, q._delayed.end());
         q.delayedQueued.store(q._delayed.size(), std::memory_order_relaxed);
     }
-    // 4. Run them. An exception ends the pass; the remaining due items are lost.
+    // Run them. An exception ends the pass; the remaining due items are lost.
     for (auto& item : q._currentDelayed) item.action();
 }
 

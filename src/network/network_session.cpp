@@ -75,16 +75,16 @@ void Network::ConnServer(ConnectCallback cb) { connectFlow(std::move(cb), false)
 void Network::Reconnect(ConnectCallback cb) { connectFlow(std::move(cb), true); }
 
 void Network::connectFlow(ConnectCallback cb, bool reconnect) {
-    // 1. The gateway.
+    // The gateway.
     Ref<Network> self(this);
     _client.initialise(_Gateway_Host, _Gateway_Port, [this, self, cb, reconnect] {
-        // 2. Gateway connected (client thread).
+        // Gateway connected (client thread).
         if (cb) cb(0, kConnecting);
         isConnected = false;
         _client.connect([this, self, cb, reconnect](const nlohmann::json&) {
-            // 3. Gateway handshake done.
+            // Gateway handshake done.
             _client.request("gate.entry.enter", nlohmann::json::object(), [this, self, cb, reconnect](const nlohmann::json& r) {
-                // 4. The gateway names the connector.
+                // The gateway names the connector.
                 if (codeOf(r) != 200) return;
                 _client.disconnect();
                 // A value of another type counts as missing: the connect then fails as for no value.
@@ -97,20 +97,20 @@ void Network::connectFlow(ConnectCallback cb, bool reconnect) {
                     if (wide > 0 && wide <= 65535) port = static_cast<int>(wide);
                 }
                 _client.initialise(host, port, [this, self, cb, reconnect] {
-                    // 5. Connector connected.
+                    // Connector connected.
                     isConnected = true;
                     _client.connect([this, self, cb, reconnect](const nlohmann::json&) {
-                        // 6. Connector handshake done.
+                        // Connector handshake done.
                         _client.request("connector.entry.enter", nlohmann::json::object(),
                                         [this, self, cb, reconnect](const nlohmann::json& entry) {
-                                            // 7. The entry's outcome.
+                                            // The entry's outcome.
                                             bool ok = codeOf(entry) == 200;
                                             if (reconnect) {
                                                 if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
                                                 return;
                                             }
                                             toMainThread(self, [this, cb, ok] {
-                                                // 8. Main thread.
+                                                // Main thread.
                                                 if (ok) CloseWaitUI();
                                                 if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
                                             });
