@@ -111,6 +111,8 @@ private:
     Task DownResPack();
     Task CheckDownEnd();
     Task DownUrlFile(UrlResData data);
+    // With a trusted key: fetches the pack list's signature and accepts the list, or says why not.
+    Task VerifyPackList(std::string base, std::string text, std::string* problem);
     void OnHotFixLoaded();
     void InitializeScriptRuntime();
     void SetupCLRRedirection();

@@ -5,7 +5,9 @@
 // share the file-state table, so a file is never fetched by both at once. Paths that would leave
 // the data folder are refused; every file goes through a temporary file and a rename. A file
 // that keeps failing is tried again without limit, but with a growing pause between attempts
-// (retry_pause.h), during which the other files and requests go on.
+// (retry_pause.h), during which the other files and requests go on. With a trusted key, the pack
+// list is used only with its publisher's signature, only the files it names are stored (a request
+// for another is refused), and a file is stored only when its size and SHA-256 are the listed ones.
 #include <algorithm>
 
 #include "launcher/app_const.h"
@@ -13,6 +15,7 @@
 #include "launcher/pack_list.h"
 #include "launcher/retry_pause.h"
 #include "launcher/text_lines.h"
+#include "launcher/update_trust.h"
 #include "launcher/util.h"
 #include "platform/system/device.h"
 #include "platform/system/files.h"
@@ -52,8 +55,17 @@ int stateOf(const std::string& path) {
     return it == AppStart::_downList.end() ? -1 : it->second;
 }
 
-// Stores a fetched file under the data folder; false (logged) when it cannot be written.
+// Stores a fetched file under the data folder; false (logged) when it cannot be written or, with
+// a trusted key, is not the file the signed pack list describes.
 bool storeFile(const std::string& path, const std::string& content) {
+    if (UpdateTrust::enabled()) {
+        const HashedEntry* entry = UpdateTrust::packEntry(path);
+        std::string why = entry ? UpdateTrust::fileProblem(*entry, content) : "the signed pack list does not name it";
+        if (!why.empty()) {
+            Log::error("launcher: " + path + " is refused: " + why);
+            return false;
+        }
+    }
     const std::string target = Util::DataPath() + path;
     try {
         files::createDirectories(files::parentFolder(target));
@@ -82,6 +94,16 @@ void answer(const AppStart::UrlResData& request) {
 
 }  // namespace
 
+Task AppStart::VerifyPackList(std::string base, std::string text, std::string* problem) {
+    const std::string sigAddress = base + "UpdateFile/" + UpdateTrust::signatureName(UpdateTrust::kPackListName);
+    auto sig = HttpTransfer::Get(sigAddress);
+    co_await *sig;
+    *problem = sig->error().empty() ? UpdateTrust::acceptPackList(text, sig->text())
+                                    : "its signature " + sigAddress + " cannot be had: " + sig->error();
+    sig->release();
+    if (!problem->empty()) Log::error("launcher: the pack list is refused: " + *problem);
+}
+
 void AppStart::resetResPackState() {
     _down_index = 0;
     _down_lenght = 1;
@@ -91,6 +113,7 @@ void AppStart::resetResPackState() {
     _CheckDownEnd = {};
     _DownUrlFile = {};
     pauses().clear();
+    UpdateTrust::forgetPackList();
 }
 
 double AppStart::frameTime() const { return scene() ? scene()->clock().time() : 0; }
@@ -155,6 +178,11 @@ Task AppStart::DownResPack() {
             co_return;
         }
         list = parsePackList(t->text());
+        if (UpdateTrust::enabled()) {
+            std::string problem;
+            co_await startTask(VerifyPackList(base, t->text(), &problem));
+            if (!problem.empty()) co_return;
+        }
         t->release();
     }
     // Every non-empty line counts; a refused one is never fetched, so the counters show it as
@@ -162,6 +190,8 @@ Task AppStart::DownResPack() {
     _down_lenght = list.counted;
     std::vector<std::string> fetch;
     for (auto& entry : list.entries) {
+        if (entry.problem.empty() && UpdateTrust::enabled() && !UpdateTrust::packEntry(entry.path))
+            entry.problem = parseHashedListEntry(entry.line).problem;
         if (!entry.problem.empty()) {
             Log::error("launcher: refused pack list entry \"" + entry.line + "\": " + entry.problem);
             continue;
@@ -304,6 +334,27 @@ Task AppStart::DownUrlFile(UrlResData data) {
         }
         base = resourceBase(t->text());
         t->release();
+    }
+    if (UpdateTrust::enabled()) {
+        // Only what the signed pack list names may be stored, as it describes it.
+        if (!UpdateTrust::packListAccepted()) {
+            auto t = HttpTransfer::Get(base + "UpdateFile/" + UpdateTrust::kPackListName);
+            co_await *t;
+            std::string problem = t->error();
+            if (problem.empty()) co_await startTask(VerifyPackList(base, t->text(), &problem));
+            else Log::error(problem);
+            t->release();
+            if (!problem.empty()) {
+                fail();
+                co_return;
+            }
+        }
+        if (!UpdateTrust::packEntry(data.name)) {
+            Log::error("launcher: refused resource request \"" + data.name + "\": the signed pack list does not name it");
+            if (!_urlLoad.empty() && _urlLoad.front().name == data.name) _urlLoad.erase(_urlLoad.begin());
+            _DownUrlFile = {};
+            co_return;
+        }
     }
     auto t = HttpTransfer::Get(base + "AssetsBundle/" + data.name);
     co_await *t;

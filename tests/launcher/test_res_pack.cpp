@@ -23,7 +23,9 @@
 #include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
 #include "support/transfer_wait.h"
+#include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
+#include "tools/server/publish.h"
 #include "ui/panels/prompt_ui.h"
 
 extern char** environ;
@@ -39,12 +41,15 @@ using test::TempDir;
 // serving a copy of the sample update server that a test may change. The pack services do not
 // look at the reachability, so a test drives them alone.
 struct PackPhone {
+    // Hand-written pack lists are read as a build without a trusted key; the signed pack below.
+    test::TrustedKeyFor trust;
     TempDir site;
     DevHttpServer server{site.path()};
     std::unique_ptr<Client> client;
     std::string savedUrl = AppConst::WebUrl;
 
-    explicit PackPhone(PlatformKind platform = PlatformKind::Android) {
+    explicit PackPhone(PlatformKind platform = PlatformKind::Android, bool verified = false)
+        : trust(verified ? UpdateTrust::TrustedKey : std::string()) {
         fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
         server.start();
         AppConst::WebUrl = server.baseUrl();
@@ -369,7 +374,11 @@ TEST(ResPack, KilledDuringThePackDownloadTheNextStartFinishesIt) {
     TempDir site, dataDir;
     fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
     const std::string theme = "/Hollowmere/res/AssetsBundle/packs/forest/theme.ogg";
-    site.write("Hollowmere/res/AssetsBundle/packs/forest/theme.ogg", std::string(200000, 'T'));
+    // A large theme, published into the pack with the sample key like the rest of it.
+    TempDir packFolder;
+    fs::copy(HM_SOURCE_DIR "/examples/pack", packFolder.path(), fs::copy_options::recursive);
+    packFolder.write("packs/forest/theme.ogg", std::string(200000, 'T'));
+    planPack({site.path(), packFolder.path(), true, true, HM_SOURCE_DIR "/examples/keys/sample-publisher.key"}).writes.run();
     DevHttpServer server(site.path());
     server.start();
     server.stallBody(theme, 100000, 20000);
@@ -407,7 +416,58 @@ TEST(ResPack, KilledDuringThePackDownloadTheNextStartFinishesIt) {
     const int lists = server.requestCount("/Hollowmere/res/UpdateFile/DownResPack.txt");
     ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "third.log")));
     EXPECT_NE(files::readText(dataDir / "third.log").find("ResPack: started at 1 of 1"), std::string::npos);
-    EXPECT_EQ(server.requestCount("/Hollowmere/res/UpdateFile/DownResPack.txt"), lists);
+    // No background download; with a trusted key the module's single-file request reads the
+    // signed pack list once, to learn what it may store.
+    EXPECT_EQ(server.requestCount("/Hollowmere/res/UpdateFile/DownResPack.txt"), lists + (UpdateTrust::enabled() ? 1 : 0));
+}
+
+// The sample pack, signed by the publishing tools, with the build's trusted key.
+TEST(SignedPack, OnlyWhatTheSignedPackListDescribesIsStored) {
+    {
+        PackPhone phone(PlatformKind::Android, true);
+        phone.launcher().DownLoadResPack();
+        ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+        EXPECT_EQ(phone.file("packs/caves/map.json"), files::readText(phone.site / "Hollowmere/res/AssetsBundle/packs/caves/map.json"));
+        // A request for a file the list does not name is refused, its callback never called.
+        bool answered = false;
+        phone.serve("AssetsBundle/notes/unlisted.txt", "unlisted");
+        phone.launcher().GetUrlRes("notes/unlisted.txt", [&] { answered = true; });
+        phone.runFor(2);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(files::exists(phone.data("notes/unlisted.txt")));
+        EXPECT_TRUE(phone.logged("refused resource request \"notes/unlisted.txt\": the signed pack list does not name it"));
+    }
+    {
+        // A pack file changed on the server, its size kept: refused at every attempt, never stored.
+        PackPhone phone(PlatformKind::Android, true);
+        const std::string served = files::readText(phone.site / "Hollowmere/res/AssetsBundle/packs/caves/map.json");
+        phone.serve("AssetsBundle/packs/caves/map.json", std::string(served.size(), '#'));
+        phone.launcher().DownLoadResPack();
+        phone.runFor(5);
+        EXPECT_FALSE(phone.ended());
+        EXPECT_FALSE(files::exists(phone.data("packs/caves/map.json")));
+        EXPECT_TRUE(phone.logged("packs/caves/map.json is refused: its SHA-256"));
+        // A single-file request for it is refused the same way.
+        bool answered = false;
+        phone.launcher().GetUrlRes("packs/caves/map.json", [&] { answered = true; });
+        phone.runFor(2);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(files::exists(phone.data("packs/caves/map.json")));
+    }
+    {
+        // A pack list without its signature ends the pack download with the reason, nothing stored;
+        // a single-file request cannot be served either.
+        PackPhone phone(PlatformKind::Android, true);
+        fs::remove(phone.site / "Hollowmere/res/UpdateFile/DownResPack.txt.sig");
+        phone.launcher().DownLoadResPack();
+        ASSERT_TRUE(phone.settle([&] { return phone.logged("the pack list is refused: its signature"); }));
+        bool answered = false;
+        phone.launcher().GetUrlRes("packs/caves/map.json", [&] { answered = true; });
+        phone.runFor(2);
+        EXPECT_FALSE(answered);
+        EXPECT_FALSE(phone.ended());
+        EXPECT_FALSE(files::exists(phone.data("packs/caves/map.json")));
+    }
 }
 
 }  // namespace
