@@ -17,6 +17,7 @@
 #include "platform/system/log.h"
 #include "scripthost/host_calls.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/module_code_check.h"
 #include "scripthost/module_image_check.h"
 #include "scripthost/runtime_output.h"
 #include "scripthost/script_behaviour.h"
@@ -101,6 +102,8 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
     mono_image_close(img);
     if (!assembly || status != MONO_IMAGE_OK)
         throw ScriptError(std::string("the module cannot be loaded: ") + mono_image_strerror(status));
+    if (std::string fault = moduleCodeFault(mono_assembly_get_image(assembly)); !fault.empty())
+        throw ScriptError("the module image is damaged: " + name + ": " + fault);
     module_ = assembly;
     moduleImage_ = mono_assembly_get_image(assembly);
 }

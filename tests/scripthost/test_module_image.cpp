@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -44,6 +45,33 @@ TEST(ModuleImage, ADamagedImageIsRefusedNamingTheFileAndTheFault) {
     EXPECT_TRUE(d.logged("the module image is damaged: " + d.moduleFile() + ": the PE signature is missing"));
     d.client->world->frames(5);
     EXPECT_FALSE(d.logged("InitGame"));
+}
+
+// Code that is well formed but mixes up types passes the structural check; the runtime's verifier
+// refuses it before any of it runs. A module built with unsafe code says it is not verifiable and
+// still runs.
+TEST(ModuleImage, CodeThatMixesUpTypesIsRefusedAndUnsafeModulesStillRun) {
+    {
+        Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, [](Desktop& desk) {
+            auto bytes = files::readBytes(desk.moduleFile());
+            // ldc.i4 0x5A5A5A5A; stsfld marker  becomes  ldloc.0; stloc.1; then nops.
+            const std::uint8_t marker[] = {0x20, 0x5A, 0x5A, 0x5A, 0x5A, 0x80};
+            auto at = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+            ASSERT_NE(at, bytes.end());
+            const std::uint8_t confused[] = {0x06, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+            std::copy(std::begin(confused), std::end(confused), at);
+            files::writeAtomic(desk.moduleFile(), bytes);
+        });
+        ASSERT_EQ(moduleImageFault(files::readBytes(d.moduleFile())), "");
+        ASSERT_TRUE(d.run([&] { return d.logged("the module image is damaged"); }));
+        EXPECT_TRUE(d.logged("the module image is damaged: " + d.moduleFile() + ": Hollowmere_HotFix.Game.GameStart.InitGame: "));
+        EXPECT_TRUE(d.logged("local 1"));
+        d.client->world->frames(5);
+        EXPECT_FALSE(d.logged("confused: "));
+    }
+    Desktop d(testModule("Unsafe"), PlatformKind::WindowsPlayer);
+    ASSERT_TRUE(d.run([&] { return d.logged("unsafe: 9"); }));
+    EXPECT_FALSE(d.logged("the module image is damaged"));
 }
 
 // One child process runs the damaged copies one after another; when it dies, the copy it was on
@@ -113,10 +141,10 @@ Outcomes runCorruptedImages(long count) {
     return out;
 }
 
-// Each copy has 1 to 8 random bytes changed. The suite runs a few hundred; set
+// Each copy has 1 to 8 random bytes changed. The suite runs a thousand; set
 // HM_CORRUPTED_IMAGES for a longer run.
 TEST(ModuleImage, DamagedCopiesOfTheSampleModuleNeverBringTheClientDown) {
-    long count = std::getenv("HM_CORRUPTED_IMAGES") ? std::atol(std::getenv("HM_CORRUPTED_IMAGES")) : 300;
+    long count = std::getenv("HM_CORRUPTED_IMAGES") ? std::atol(std::getenv("HM_CORRUPTED_IMAGES")) : 1000;
     Outcomes out = runCorruptedImages(count);
     std::string summary;
     long total = 0;
