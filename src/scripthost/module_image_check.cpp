@@ -1102,8 +1102,8 @@ private:
                     for (auto o : offsets) targets.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(r.pos()) + o));
                     break;
                 }
-                case TokMethod: member(owner, token(owner, r.u32(), {MethodDef, MemberRef, MethodSpec}), cx); break;
-                case TokField: member(owner, token(owner, r.u32(), {Field, MemberRef}), cx); break;
+                case TokMethod: member(owner, token(owner, r.u32(), {MethodDef, MemberRef, MethodSpec}), cx, false); break;
+                case TokField: member(owner, token(owner, r.u32(), {Field, MemberRef}), cx, true); break;
                 case TokType: inContext(owner, typeOperand(owner, r.u32()), cx); break;
                 case TokSig: token(owner, r.u32(), {StandAloneSig}); break;
                 case TokAny: token(owner, r.u32(), {TypeDef, TypeRef, TypeSpec, MethodDef, MemberRef, Field, MethodSpec}); break;
@@ -1147,8 +1147,9 @@ private:
     }
 
     // A method or field called or used by code: of a type with its type arguments given, and a
-    // generic method only through an instantiation.
-    void member(const std::string& owner, std::uint32_t tok, const Context& cx) {
+    // generic method only through an instantiation. A member reference must be of the kind the
+    // instruction names: a call of a field reference is no call the runtime can check.
+    void member(const std::string& owner, std::uint32_t tok, const Context& cx, bool field) {
         std::uint32_t row = tok & 0xFFFFFF;
         switch (tok >> 24) {
             case MethodDef:
@@ -1160,7 +1161,9 @@ private:
                 break;
             case MemberRef: {
                 auto sig = blob(cell(MemberRef, row, 2), where(MemberRef, row));
-                if (!sig.empty() && (sig[0] & 0x10)) fail(owner + " calls the generic " + where(MemberRef, row) + " without type arguments");
+                if (sig.empty() || (sig[0] == 0x06) != field)
+                    fail(owner + " uses " + where(MemberRef, row) + " as a " + (field ? "field" : "method") + ", which it is not");
+                if (sig[0] & 0x10) fail(owner + " calls the generic " + where(MemberRef, row) + " without type arguments");
                 memberParent(owner, row, cx);
                 break;
             }

@@ -2,7 +2,8 @@
 // prints one line per image: "<index> refused|ran|failed". A copy is the image with 1 to 8 of
 // its bytes set to random values, made from the index alone, so a run can be resumed at any
 // index. The corruption test runs this in a child process so that an abort is seen.
-// HM_PROBE_LOG=1 writes the log to the console as it goes.
+// HM_PROBE_LOG=1 writes the log to the console as it goes; HM_PROBE_RAW=1 runs the image as it is
+// (for a copy cut down by hand to the bytes that matter).
 //   module_probe <image> <first index> <count>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     if (std::getenv("HM_PROBE_LOG")) Log::addSink(std::make_shared<ConsoleLogSink>());
     const long first = std::atol(argv[2]), count = std::atol(argv[3]);
     for (long i = first; i < first + count; ++i) {
-        auto damaged = test::corruptedImage(image, static_cast<std::uint64_t>(i));
+        auto damaged = std::getenv("HM_PROBE_RAW") ? image : test::corruptedImage(image, static_cast<std::uint64_t>(i));
         if (std::getenv("HM_PROBE_LOG")) std::fprintf(stderr, "start %ld\n", i);
         test::Desktop d("", PlatformKind::WindowsPlayer, [&](test::Desktop& desk) {
             std::string folder = desk.layout / "My Hollowmere_HotFix/Hollowmere_HotFix";

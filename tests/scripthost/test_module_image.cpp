@@ -52,6 +52,16 @@ TEST(ModuleImage, ADamagedImageIsRefusedNamingTheFileAndTheFault) {
 // still runs.
 TEST(ModuleImage, CodeThatMixesUpTypesIsRefusedAndUnsafeModulesStillRun) {
     {
+        // ldfld of a host type's field becomes a call of it.
+        auto bytes = files::readBytes(testModule("Confused") + "/Hollowmere_HotFix.dll");
+        auto at = bytes.begin() + 5;
+        for (; at + 5 < bytes.end(); ++at)
+            if (at[0] == 0x7B && at[4] == 0x0A && at[-5] == 0x73) break;  // newobj ChannelRoleData; ldfld <member reference>
+        ASSERT_LT(at + 5, bytes.end());
+        *at = 0x28;
+        EXPECT_NE(moduleImageFault(bytes).find("as a method, which it is not"), std::string::npos) << moduleImageFault(bytes);
+    }
+    {
         Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, [](Desktop& desk) {
             auto bytes = files::readBytes(desk.moduleFile());
             // ldc.i4 0x5A5A5A5A; stsfld marker  becomes  ldloc.0; stloc.1; then nops.
