@@ -14,6 +14,8 @@
 #include "app/demo_script.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_view.h"
+#include "network/network.h"
+#include "sdk/channel/simulated_channel_sdk.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/frame/frame_loop.h"
@@ -31,12 +33,14 @@ namespace {
 // Watches the log for the launcher's phases.
 class PhaseWatch : public LogSink {
 public:
-    bool loading = false;
-    bool moduleStarted = false;
+    std::atomic<bool> loading{false};
+    std::atomic<bool> moduleStarted{false};
+    std::atomic<bool> packStarted{false};
     std::atomic<DemoScreens::Phase> phase{DemoScreens::Phase::Extraction};
     void write(LogLevel, std::string_view line) override {
         if (line == "launcher: LoadHotFixAssembly") loading = true;
         if (line.rfind("InitGame", 0) == 0) moduleStarted = true;
+        if (line.rfind("ResPack: started at ", 0) == 0) packStarted = true;
         if (line == "launcher: ChackVersion") phase = DemoScreens::Phase::VersionCheck;
         if (line == "launcher: ChackLoad") phase = DemoScreens::Phase::Download;
         if (line == "launcher: LoadHotFixAssembly") phase = DemoScreens::Phase::Module;
@@ -69,6 +73,87 @@ bool stoppedOnAPrompt(Scene& scene) {
         if (auto* p = dynamic_cast<PromptUI*>(c.get()))
             if (p->titleText() && p->buttonNode() && !p->buttonNode()->activeSelf()) return true;
     return false;
+}
+
+// What the prompt that stopped the start says.
+std::string promptText(Scene& scene) {
+    std::vector<std::shared_ptr<Component>> all;
+    scene.collectActiveComponents(all);
+    for (auto& c : all)
+        if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->titleText())
+            return p->titleText()->text() + (p->descText() ? ": " + p->descText()->text() : std::string());
+    return {};
+}
+
+// Gives the game server's sockets real time while the session waits for it: sleeps in short
+// steps until a result is there for the main thread, the session waits no more, or a frame's
+// length has passed. The frames keep their fixed step, so the virtual clock (and the module's
+// time limits on it) never runs ahead of a network that is still answering.
+void waitForSession(double frameSeconds) {
+    Network* net = Network::_instance.load();
+    if (!net || !net->sessionAwaitsServer()) return;
+    auto until = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameSeconds));
+    while (std::chrono::steady_clock::now() < until) {
+        if (net->queuedActionCount() > 0 || !net->sessionAwaitsServer()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The walk-through after the hand-over: the channel login, the two-stage connect, the game
+// login and the line-up from the server, the line-up screen played and saved, the server's
+// push, the background pack download's end, and the back key with the channel's exit dialog.
+// Without a game server it stops after the channel login, saying why.
+std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseWatch& watch,
+                                          const std::shared_ptr<SimulatedChannelSdk>& channel,
+                                          const std::string& noGameServer) {
+    using Step = DemoScript::Step;
+    auto phase = [&phases](const char* name) { return [&phases, name] { return phases.has(name); }; };
+    auto sessionFailure = [&phases] {
+        std::string e = phases.sessionError();
+        return e.empty() ? e : "the session failed: " + e;
+    };
+    std::vector<Step> steps;
+    steps.push_back(DemoScript::await("the channel login", phase("channel login")));
+    if (!noGameServer.empty()) {
+        Step stop = DemoScript::await("the game login", [] { return false; });
+        stop.failure = [noGameServer] { return "no game login after the channel login: " + noGameServer; };
+        steps.push_back(stop);
+        return steps;
+    }
+    for (auto [name, what] : {std::pair{"gateway", "the gateway's answer"}, std::pair{"connector", "the connector's entry"},
+                              std::pair{"game login", "the game login"},
+                              std::pair{"line-up from the server", "the line-up from the server"}}) {
+        Step s = DemoScript::await(what, phase(name));
+        s.failure = sessionFailure;
+        steps.push_back(s);
+    }
+    for (auto& s : DemoScript::lineupSteps()) steps.push_back(s);
+    for (auto [name, what] : {std::pair{"line-up saved", "the answer to the save"},
+                              std::pair{"server push", "the server's push of the saved line-up"}}) {
+        Step s = DemoScript::await(what, phase(name));
+        s.failure = sessionFailure;
+        steps.push_back(s);
+    }
+    steps.push_back(DemoScript::click("back to the main screen", "LineupScreen/BackBtn", 1.0));
+    Step pack = DemoScript::await("the end of the background pack download", [&watch] { return watch.packStarted && !packBusy(); }, 120);
+    pack.act = [](Scene&) {
+        Log::info("demo: the background pack download has ended: " + std::to_string(AppStart::_down_index) + " of " +
+                  std::to_string(AppStart::_down_lenght) + " files");
+    };
+    steps.push_back(pack);
+    Step back;
+    back.say = "the back key";
+    back.act = [](Scene& scene) {
+        scene.input().pressBackKey();
+        scene.input().releaseBackKey();
+    };
+    steps.push_back(back);
+    Step confirm = DemoScript::await("the channel's exit dialog", [channel] { return channel && channel->exitDialogOpen(); }, 10);
+    confirm.say = "confirming the channel's exit dialog";
+    confirm.act = [channel](Scene&) { channel->confirmExitDialog(); };
+    steps.push_back(confirm);
+    return steps;
 }
 
 }  // namespace
@@ -117,7 +202,13 @@ int runDemo(const DemoOptions& o) {
     DemoGame game;
     std::string gameDir = o.gameDataDir;
     bool ownGameDir = false;
-    if (!o.gameServerDir.empty()) {
+    std::string noGameServer;  // why there is no game server to log in to
+    if (o.gatewayPort > 0) {
+        Network::_Gateway_Port = o.gatewayPort;
+        Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o.gatewayPort));
+    } else if (o.gameServerDir.empty()) {
+        noGameServer = "the demo was given no game server";
+    } else {
         if (gameDir.empty()) {
             std::string pattern = (fs::temp_directory_path() / "hollowmere-game-XXXXXX").string();
             if (::mkdtemp(pattern.data())) gameDir = pattern, ownGameDir = true;
@@ -127,7 +218,10 @@ int runDemo(const DemoOptions& o) {
             auto issued = channelAccounts(*channel.scenario);
             accounts.insert(accounts.end(), issued.begin(), issued.end());
         }
-        if (!gameDir.empty()) game.start({o.gameServerDir, o.nodeModules, gameDir, accounts});
+        if (gameDir.empty())
+            noGameServer = "no folder for the game server";
+        else if (!game.start({o.gameServerDir, o.nodeModules, gameDir, accounts}))
+            noGameServer = game.server().why();
     }
     Scene scene;
     FrameLoop loop(scene);
@@ -137,18 +231,20 @@ int runDemo(const DemoOptions& o) {
     const bool watched = o.screen && o.screen->hasWindow();
     std::unique_ptr<DemoScreens> screens;
     if (o.screen && !o.screensDir.empty()) screens = std::make_unique<DemoScreens>(*o.screen, o.screensDir);
-    installChannelSdk(o.platform, channel, loop, view);
+    auto sdk = installChannelSdk(o.platform, channel, loop, view);
     TerminalKeys keys(STDIN_FILENO);
     loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
-    int result = 1;
+    std::string stopped;  // why the walk-through did not run to its end
     bool offerAnnounced = false;
+    std::size_t phasesShown = 0;
     try {
         resources().loadScene("Scenes/Start", scene);
         std::uint64_t endAt = 0, loadingAt = 0;
-        DemoScript script;
+        DemoScript script(walkThrough(*phases, *watch, sdk, noGameServer));
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
-        for (std::uint64_t frame = 0; frame < o.maxFrames && !loop.quitRequested(); ++frame) {
+        std::uint64_t frame = 0;
+        for (; frame < o.maxFrames && !loop.quitRequested(); ++frame) {
             if (watched) {
                 // On the real clock, at the demo's frame rate.
                 auto now = clock::now();
@@ -160,6 +256,17 @@ int runDemo(const DemoOptions& o) {
                 loop.tick(o.frameSeconds);
                 if (TransferManager::shared().runningCount() > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the sockets take real time
+                else
+                    waitForSession(o.frameSeconds);
+            }
+            if (o.step) {
+                auto reached = phases->reached();
+                for (; phasesShown < reached.size(); ++phasesShown) {
+                    view.finish();
+                    std::printf("demo: phase %zu: %s; press a key to go on\n", phasesShown + 1, reached[phasesShown].c_str());
+                    std::fflush(stdout);
+                    keys.waitForKey();
+                }
             }
             Node* offer = offerButton(scene);
             if (screens) screens->observe(scene, watch->phase, offer != nullptr);
@@ -174,19 +281,36 @@ int runDemo(const DemoOptions& o) {
                 scene.input().pressPointer({at.x, at.y});
                 scene.input().releasePointer({at.x, at.y});
             }
-            // Once the module runs, play the game's scripted input, then let it settle and its
-            // resource-pack download end; a load that never reaches the module ends the demo after
-            // a while.
-            if (watch->moduleStarted && script.advance(scene, scene.clock().time()) && !endAt) endAt = frame + 90;
+            // Once the module runs, play the walk-through; it ends with the channel's exit, which
+            // ends the loop. A load that never reaches the module, a prompt that stops the start
+            // or a step whose state does not come ends the demo after a few frames.
+            if (watch->moduleStarted && !endAt && script.advance(scene, scene.clock().time()) && !script.failure().empty()) {
+                stopped = script.failure();
+                endAt = frame + 5;
+            }
             if (!loadingAt && watch->loading) loadingAt = frame;
-            if (!endAt && loadingAt && !watch->moduleStarted && frame > loadingAt + 300) endAt = frame;
-            if (!endAt && stoppedOnAPrompt(scene)) endAt = frame + 5;
-            if (endAt && frame >= endAt && !packBusy()) break;
+            if (!endAt && loadingAt && !watch->moduleStarted && frame > loadingAt + 300) {
+                stopped = "the module loading did not reach InitGame";
+                endAt = frame;
+            }
+            if (!endAt && stoppedOnAPrompt(scene)) {
+                stopped = "the start stopped on a prompt: " + promptText(scene);
+                endAt = frame + 5;
+            }
+            if (endAt && frame >= endAt) break;
         }
+        if (stopped.empty() && !watched && !phases->has("exit"))
+            stopped = frame >= o.maxFrames ? "the walk-through did not end within " + std::to_string(o.maxFrames) + " frames"
+                                           : "the demo ended before the channel's exit";
     } catch (const std::exception& e) {
         Log::error(std::string("demo: ") + e.what());
+        stopped = e.what();
     }
-    if (watch->moduleStarted) result = 0;
+    int result = 0;
+    if (watched)
+        result = watch->moduleStarted ? 0 : 1;
+    else if (!stopped.empty())
+        result = noGameServer.empty() ? 1 : 3;
     view.finish();
     if (screens) screens->finish(scene);
     if (o.screen && !o.screen->finish(scene) && result == 0) result = 1;
@@ -206,7 +330,12 @@ int runDemo(const DemoOptions& o) {
         fs::remove_all(dataDir, ec);
         if (ec) Log::error("demo: cannot remove the data folder " + dataDir + ": " + ec.message());
     }
-    Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");
+    if (watched)
+        Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");
+    else if (stopped.empty())
+        Log::info("demo: the walk-through ran to the channel's exit");
+    else
+        Log::error("demo: stopped: " + stopped);
     Log::info(phases->summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()));
     Log::removeSink(phases);
     return result;

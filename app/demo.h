@@ -6,7 +6,8 @@
 // the input API), the downloads, then the module loading and the module's resource-pack download.
 // With a window the frame loop runs on the real clock and the person at the window presses the
 // prompt's button; the demo then runs until the window is closed. On the phones the script module
-// logs in through the simulated channel.
+// logs in through the simulated channel, and the walk-through goes on against the sample game
+// server (see runDemo).
 #pragma once
 
 #include <cstdint>
@@ -36,10 +37,14 @@ struct DemoOptions {
     std::string nodeModules;         // where its packages (pinus) are installed
     std::string gameDataDir;         // the game server's folder (its saved line-ups); empty: a fresh one
     std::vector<std::pair<std::string, std::string>> accounts;  // uid, token the channel issues
+    int gatewayPort = 0;  // non-zero: a game server already runs with its gateway here (none is started)
+    bool step = false;    // pause at each phase of the walk-through until a key is typed
     ChannelChoice channel;
 };
 
-// Runs the demo; 0 when the start ended with the script module running.
+// Runs the demo; 0 when the whole walk-through ran to the channel's exit (with a window: when the
+// script module ran). Otherwise it logs "demo: stopped: " and the phase that did not come, and
+// returns 3 when there was no game server to log in to, 1 for anything else.
 int runDemo(const DemoOptions& options);
 
 }  // namespace hm

@@ -21,20 +21,26 @@ constexpr PhaseMark kPhases[] = {
     {"module loading", "launcher: LoadHotFixAssembly"},
     {"module running", "InitGame: the module takes over"},
     {"channel login", "ChannelLogin: SDKLogin"},
-    {"gateway and connector", "GameSession: 连接服务器成功"},
+    {"gateway", "Network: the gateway names the connector"},
+    {"connector", "GameSession: 连接服务器成功"},
     {"game login", "GameSession: logged in to the game server"},
-    {"line-up from the server", "GameSession: line-up from the server"},
-    {"line-up saved and pushed", "GameSession: the server confirmed line-up version"},
-    {"resource pack", "GameStart.DownResEndCallBack"},
-    {"back key", "myChannelSDK: the back key"},
+    {"line-up from the server", "Lineup: team from the game server"},
+    {"card dragged", "demo: move the first team card"},
+    {"line-up saved", "GameSession: connector.lineup.save answered 200"},
+    {"server push", "GameSession: the server confirmed line-up version"},
+    {"resource pack", "demo: the background pack download has ended"},
+    {"back key", "demo: the back key"},
+    {"exit dialog", "channel (simulated): the exit dialog is open"},
+    {"exit", "channel (simulated): exit game: the application ends"},
 };
 
 bool contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
 
 }  // namespace
 
-void DemoPhases::write(LogLevel, std::string_view line) {
+void DemoPhases::write(LogLevel level, std::string_view line) {
     std::lock_guard lock(mutex_);
+    if (level == LogLevel::Error && line.rfind("GameSession: ", 0) == 0) sessionError_ = line;
     for (const auto& m : kPhases)
         if (contains(line, m.line) && !seen(m.phase)) reached_.push_back(m.phase);
     if (line.rfind("end: ", 0) == 0) ++files_;
@@ -51,6 +57,11 @@ bool DemoPhases::seen(const std::string& phase) const {
 bool DemoPhases::has(const std::string& phase) const {
     std::lock_guard lock(mutex_);
     return seen(phase);
+}
+
+std::string DemoPhases::sessionError() const {
+    std::lock_guard lock(mutex_);
+    return sessionError_;
 }
 
 std::vector<std::string> DemoPhases::reached() const {

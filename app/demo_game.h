@@ -22,12 +22,15 @@ public:
     std::vector<std::string> reached() const;  // in the order they were first seen
     bool has(const std::string& phase) const;
     std::string summary(double seconds) const;
+    // The session's last error line ("GameSession: ..."), or "".
+    std::string sessionError() const;
 
 private:
     bool seen(const std::string& phase) const;  // with the lock held
     mutable std::mutex mutex_;
     std::vector<std::string> reached_;
     int files_ = 0, requests_ = 0, pushes_ = 0;
+    std::string sessionError_;
 };
 
 class DemoGame {

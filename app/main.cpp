@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::string demoPlatform = "android";
     CLI::Option* platformOption = app.get_option("--platform");
     CLI::App* demoCommand = app.add_subcommand(
-        "demo", "a phone's start against the sample update server on a fast virtual clock");
+        "demo", "a phone's first minute against the sample update and game servers on a fast virtual clock");
     demoCommand->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one)");
     CLI::Option* demoPlatformOption =
         demoCommand->add_option("--platform", demoPlatform, "android or iphone (or --platform before demo)")
@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
     demoCommand->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
     demoCommand->add_option("--game-data", demo.gameDataDir,
                             "the sample game server's folder, where it keeps the saved line-ups (default: a fresh one)");
+    demoCommand->add_option("--gateway-port", demo.gatewayPort,
+                            "a game server already runs with its gateway on this port (at --gateway); the demo "
+                            "starts none")
+        ->check(CLI::Range(1, 65535));
+    demoCommand->add_flag("--step", demo.step, "pause at each phase of the walk-through until a key is typed");
     demoCommand->add_option("--screens", demo.screensDir,
                             "write a PNG of each of the launcher's screens into this folder (extraction, "
                             "update offer, download, the module's screen)");

@@ -1,7 +1,10 @@
 #include "app/terminal_keys.h"
 
-#include <csignal>
+#include <poll.h>
 #include <termios.h>
+
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace hm {
@@ -79,6 +82,22 @@ std::vector<TypedKey> TerminalKeys::take() {
         if (bytes.size() > 4096) break;
     }
     return decodeTerminalKeys(bytes);
+}
+
+bool TerminalKeys::waitForKey() {
+    while (!ended_) {
+        pollfd p{fd_, POLLIN, 0};
+        int r = ::poll(&p, 1, -1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 || (p.revents & (POLLNVAL | POLLERR))) break;
+        char c = 0;
+        ssize_t n = ::read(fd_, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;               // the end of the input, or a terminal hung up
+        if (active_ || c == '\n') return true;  // a terminal's key, or a whole line read
+    }
+    ended_ = true;
+    return false;
 }
 
 }  // namespace hm

@@ -1,7 +1,7 @@
 // Keys typed into the terminal, for the frame loop's input: when standard input is a terminal it
 // is switched to reading single keys without echo (and restored at the end, also on SIGINT and
 // SIGTERM), and each frame takes what has been typed without waiting. Escape sequences (arrow
-// and function keys) are told apart from a lone Escape and ignored.
+// and function keys) are told apart from a lone Escape and ignored. A pause may wait for a key.
 #pragma once
 
 #include <string>
@@ -31,10 +31,14 @@ public:
     bool active() const { return active_; }
     // What has been typed since the last call; never waits.
     std::vector<TypedKey> take();
+    // Waits for a key on a terminal, or for a line on any other input; false at the end of the
+    // input (or without one), after which it never waits again.
+    bool waitForKey();
 
 private:
     int fd_;
     bool active_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace hm

@@ -1,18 +1,24 @@
 // The sample module's game session: once the channel login has arrived, it connects through the
-// gateway and the connector, logs in with the channel's user id and token, fetches the player's
-// line-up, and saves it when the player changes it; the server confirms a save with the push
-// "onLineup". Screens listen to LineupChanged. The token is handed to the server and never logged.
+// gateway and the connector under a waiting indicator, logs in with the channel's user id and
+// token, fetches the player's line-up, and saves it when the player changes it; the server
+// confirms a save with the push "onLineup". Screens listen to LineupChanged. The host reports
+// no failed connect attempt, so the session keeps a time limit of its own. The token is handed
+// to the server and never logged.
 using System;
 using Hollowmere.Host;
 
 namespace Hollowmere_HotFix.Game {
     public static class GameSession {
+        public const float ConnectLimitSeconds = 15f;
         public static string[] lineup = new string[0];
         public static bool loggedIn;
         public static int requests, pushes, saves;
         public static event Action<string[]> LineupChanged;
 
         static bool watching;
+        static int attempt;  // tells a time limit of an earlier attempt from the current one
+        static bool answered;
+        static Node indicator;
 
         public static void Begin() {
             Network net = Network._instance;
@@ -25,6 +31,15 @@ namespace Hollowmere_HotFix.Game {
                 watching = true;
             }
             loggedIn = false;
+            answered = false;
+            int mine = ++attempt;
+            ShowIndicator("正在连接服务器...");
+            Network.QueueOnMainThread(() => {
+                if (mine != attempt || answered) return;
+                CloseIndicator();
+                Log.Error("GameSession: no answer from the game server within " + ConnectLimitSeconds + " s (" +
+                          net.lastDropCause + ")");
+            }, ConnectLimitSeconds);
             Log.Info("GameSession: connecting through the gateway");
             net.ConnServer(OnConnect);
         }
@@ -39,9 +54,15 @@ namespace Hollowmere_HotFix.Game {
             Ask("connector.lineup.save", JsonObject.Empty.With("lineup", heroes), answer => {});
         }
 
-        // Code 0 arrives on a client thread while connecting; the others on the main thread.
+        // Code 0 arrives on a client thread while connecting (the scene is not touched there);
+        // the others on the main thread.
         static void OnConnect(int code, string text) {
-            if (code == 0) return;
+            if (code == 0) {
+                Log.Info("GameSession: the gateway is up, it names the connector");
+                return;
+            }
+            answered = true;
+            CloseIndicator();
             Log.Info("GameSession: " + text);
             if (code != 1) return;
             Network._instance._onClient("onLineup", OnLineupPush);
@@ -52,7 +73,7 @@ namespace Hollowmere_HotFix.Game {
         static void OnLogin(JsonObject answer) {
             int code = answer.GetInt("code");
             if (code != 200) {
-                Log.Info("GameSession: the game server refused the login (" + code + ")");
+                Log.Error("GameSession: the game server refused the login (" + code + ")");
                 return;
             }
             loggedIn = true;
@@ -62,7 +83,7 @@ namespace Hollowmere_HotFix.Game {
 
         static void OnLineup(JsonObject answer) {
             SetLineup(answer.GetTexts("lineup"));
-            Log.Info("GameSession: line-up from the server: " + string.Join(", ", lineup));
+            Log.Info("GameSession: line-up from the server: [" + string.Join(", ", lineup) + "]");
         }
 
         static void OnLineupPush(JsonObject push) {
@@ -74,7 +95,7 @@ namespace Hollowmere_HotFix.Game {
 
         static void OnState(int state) {
             loggedIn = false;
-            Log.Info("GameSession: the connection dropped (state " + state + ")");
+            Log.Info("GameSession: the connection dropped (state " + state + "): " + Network._instance.lastDropCause);
         }
 
         static void SetLineup(string[] heroes) {
@@ -88,6 +109,21 @@ namespace Hollowmere_HotFix.Game {
                 Log.Info("GameSession: " + route + " answered " + answer.GetInt("code"));
                 cb(answer);
             });
+        }
+
+        // The waiting indicator of the connect, over the game's screens.
+        static void ShowIndicator(string text) {
+            CloseIndicator();
+            Node parent = Node.FindNamed("UIManage");
+            if (parent == null) return;
+            indicator = Templates.Instantiate("Prefab/WaitUI", parent);
+            WaitUI wait = indicator == null ? null : indicator.GetComponent<WaitUI>();
+            if (wait != null) wait.InitUI(text);
+        }
+
+        static void CloseIndicator() {
+            if (indicator != null) HostObject.Destroy(indicator);
+            indicator = null;
         }
     }
 }

@@ -223,9 +223,9 @@ namespace Hollowmere_HotFix.Game {
             GameSession.SaveLineup(TeamNames());
         }
 
-        // The game server's line-up (at login, and confirmed after each save) fills the slots.
+        // The game server's line-up (at login, and confirmed after each save) fills the slots:
+        // the server's record wins over what this phone kept, an empty one included.
         void FromServer(string[] names) {
-            if (names.Length == 0) return;
             for (int s = 0; s < Slots; s++) {
                 Hero hero = s < names.Length ? heroes.Find(h => h.name == names[s]) : null;
                 team[s] = hero == null ? 0 : hero.id;

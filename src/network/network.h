@@ -83,6 +83,11 @@ public:
     // kick with the server's reason, a close, silence, a protocol fault, a refusal with its code.
     std::string lastDropCause() const { return _client.lastDropCause(); }
 
+    // Whether the session waits for the game server (a connect, a handshake, an unanswered
+    // request) or has a result on its way to the main thread: a loop on a fast virtual clock
+    // gives the sockets real time while this holds.
+    bool sessionAwaitsServer();
+
     // The waiting indicator of the session, under "UIManage" beside the Network node.
     Node* waitIndicator() const { return waitObj.get(); }
 

@@ -96,6 +96,7 @@ void Network::connectFlow(ConnectCallback cb, bool reconnect) {
                                                         : p->get<std::int64_t>();
                     if (wide > 0 && wide <= 65535) port = static_cast<int>(wide);
                 }
+                Log::info("Network: the gateway names the connector " + host + ":" + std::to_string(port));
                 _client.initialise(host, port, [this, self, cb, reconnect] {
                     // Connector connected.
                     isConnected = true;
@@ -170,6 +171,10 @@ void Network::OpenWaitUI(const std::string& str) {
 void Network::CloseWaitUI() {
     if (Node* n = waitObj.get()) n->destroy();
     waitObj.reset();
+}
+
+bool Network::sessionAwaitsServer() {
+    return _client.awaitingServer() || runningWorkers() > 0 || (mine_ && queuedActionCount() > 0);
 }
 
 void Network::_quitClient() { _client.disconnect(); }

@@ -200,7 +200,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             codec_ = std::move(codec);
-            cb = std::move(onHandshake_);
+            cb.swap(onHandshake_);  // left empty: the handshake is no longer awaited
         }
         send(encodePackage(PackageType::HandshakeAck));
         heartbeat_ = std::chrono::milliseconds(reply.heartbeatMs);
@@ -353,6 +353,15 @@ void PomeloClient::setHandshakeUser(const Json& user) {
 Json PomeloClient::handshakeUser() const {
     std::lock_guard lock(mutex_);
     return handshakeUser_;
+}
+
+bool PomeloClient::awaitingServer() const {
+    auto c = current();
+    if (!c) return false;
+    if (c->phase_.load() == Connection::Phase::Connecting) return true;
+    if (c->closed()) return false;
+    std::lock_guard lock(c->mutex_);
+    return !c->pending_.empty() || static_cast<bool>(c->onHandshake_);
 }
 
 std::string PomeloClient::lastDropCause() const {

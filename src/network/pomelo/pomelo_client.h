@@ -65,6 +65,9 @@ public:
     // Why the last connection ended or the last attempt failed ("" before any): the server's
     // kick and its reason, a close, silence, a protocol fault, or a disconnect asked for.
     std::string lastDropCause() const;
+    // Whether the current connection waits for the server: its TCP attempt, its handshake or a
+    // request not yet answered. Pushes are not waited for.
+    bool awaitingServer() const;
 
     // The user data of the next handshakes; {} unless set. Throws std::invalid_argument for
     // anything but a JSON object.

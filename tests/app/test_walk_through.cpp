@@ -1,0 +1,129 @@
+// The demo's whole walk-through as `make run` shows it, with the update server and the sample
+// game server on 127.0.0.1 (ports picked free): the phases in order, the line-up the game server
+// recorded, the pack download's counters and a clean exit; a second start on the same data
+// folder goes straight to the version check and logs in again; a client killed during the
+// session logs in again with the same account at its next start.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/game_server.h"
+#include "platform/system/files.h"
+#include "support/executable.h"
+#include "support/temp_dir.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using test::Executable;
+
+const char* kNodeModules = HM_SOURCE_DIR "/.deps/pinus/node_modules";
+
+// Why the sample game server cannot run here, or "".
+std::string missingGameServer() {
+    if (!nodeAvailable()) return "Node.js is not installed (scripts/setup.sh installs it)";
+    if (!fs::exists(std::string(kNodeModules) + "/pinus")) return "pinus is not installed in .deps (scripts/setup.sh)";
+    return {};
+}
+
+// The phases of the demo's summary line ("demo: ran N phases: a, b, ...; ...").
+std::vector<std::string> phasesOf(const std::string& output) {
+    auto at = output.rfind("demo: ran ");
+    if (at == std::string::npos) return {};
+    auto from = output.find(": ", at + 10);
+    auto to = output.find(';', from);
+    std::vector<std::string> out;
+    std::string list = output.substr(from + 2, to - from - 2);
+    for (std::size_t p = 0; p <= list.size();) {
+        auto comma = list.find(", ", p);
+        out.push_back(list.substr(p, comma == std::string::npos ? std::string::npos : comma - p));
+        if (comma == std::string::npos) break;
+        p = comma + 2;
+    }
+    return out;
+}
+
+Json record(const std::string& gameDir) { return Json::parse(files::readText(gameDir + "/data/lineups.json")); }
+
+const std::vector<std::string> kAfterTheHandOver = {
+    "module loading", "module running", "channel login", "gateway", "connector", "game login",
+    "line-up from the server", "card dragged", "line-up saved", "server push", "resource pack", "back key",
+    "exit dialog", "exit"};
+
+TEST(WalkThrough, AFirstStartRunsToTheExitDialogAndTheNextStartLogsInAgain) {
+    if (auto why = missingGameServer(); !why.empty()) GTEST_SKIP() << why;
+    test::TempDir data, game;
+    auto began = std::chrono::steady_clock::now();
+    Executable first({"demo", "--data-dir", data.path(), "--game-data", game.path()});
+    ASSERT_EQ(first.finish(), 0) << first.output;
+    std::vector<std::string> expected = {"extraction", "version check", "update offer", "update download"};
+    expected.insert(expected.end(), kAfterTheHandOver.begin(), kAfterTheHandOver.end());
+    EXPECT_EQ(phasesOf(first.output), expected) << first.output;
+    EXPECT_NE(first.output.find("demo: the walk-through ran to the channel's exit"), std::string::npos);
+    EXPECT_NE(first.output.find("[wait] 正在连接服务器..."), std::string::npos);  // the connect's indicator
+    EXPECT_NE(first.output.find("Lineup: Aldric moves to slot 3, team [-, Eirik, Aldric]"), std::string::npos);
+    // The pack download's counters moved up to its end.
+    for (const char* line : {"ResPack: 1 of 7", "ResPack: the pack download has ended, 7 of 7",
+                             "demo: the background pack download has ended: 7 of 7 files"})
+        EXPECT_NE(first.output.find(line), std::string::npos) << line;
+    EXPECT_NE(first.output.find("3 requests, 1 pushes"), std::string::npos) << first.output;
+    Json saved = record(game.path())["100001"];
+    EXPECT_EQ(saved["lineup"], (Json{"-", "Eirik", "Aldric"}));
+    EXPECT_EQ(saved["version"], 1);
+    EXPECT_EQ(saved["logins"], 1);
+
+    // Nothing to extract and nothing newer: the version check, then the module and a new login
+    // that finds the saved line-up.
+    Executable second({"demo", "--data-dir", data.path(), "--game-data", game.path()});
+    ASSERT_EQ(second.finish(), 0) << second.output;
+    expected = {"version check"};
+    expected.insert(expected.end(), kAfterTheHandOver.begin(), kAfterTheHandOver.end());
+    EXPECT_EQ(phasesOf(second.output), expected) << second.output;
+    EXPECT_EQ(second.output.find("launcher: UnzipFile"), std::string::npos);
+    EXPECT_EQ(second.output.find("launcher: ChackLoad"), std::string::npos);
+    EXPECT_NE(second.output.find("GameSession: logged in to the game server as 100001"), std::string::npos);
+    EXPECT_NE(second.output.find("Lineup: team from the game server [-, Eirik, Aldric]"), std::string::npos);
+    saved = record(game.path())["100001"];
+    EXPECT_EQ(saved["logins"], 2);
+    EXPECT_EQ(saved["version"], 2);
+    std::printf("the two starts took %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+}
+
+// The game server outlives the client here: it sees the killed client's connection go and the
+// same account come back from the restarted one.
+TEST(WalkThrough, AClientKilledDuringTheSessionLogsInAgainWithTheSameAccount) {
+    if (auto why = missingGameServer(); !why.empty()) GTEST_SKIP() << why;
+    test::TempDir data, run;
+    const std::string token = "kill-test-token-7f3a";
+    GameServer server;
+    ASSERT_TRUE(server.start({HM_SOURCE_DIR "/examples/game-server", kNodeModules, run.path(), {{"100001", token}}}))
+        << server.why();
+    run.write("channel.json", R"({"logins": [{"uid": "100001", "userName": "Rowan", "token": ")" + token + R"("}]})");
+    const std::vector<std::string> args = {"--gateway", "127.0.0.1", "--channel", run / "channel.json", "demo",
+                                           "--data-dir", data.path(), "--gateway-port", std::to_string(server.gatePort())};
+
+    {
+        Executable killed(args);
+        ASSERT_TRUE(killed.readUntil("GameSession: logged in to the game server as 100001")) << killed.output;
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish(), 128 + SIGKILL);
+    }
+    Executable again(args);
+    ASSERT_EQ(again.finish(), 0) << again.output << server.output();
+    EXPECT_EQ(again.output.find("launcher: UnzipFile"), std::string::npos);  // the first start's extraction holds
+    EXPECT_NE(again.output.find("GameSession: logged in to the game server as 100001"), std::string::npos);
+    EXPECT_NE(again.output.find("GameSession: the server confirmed line-up version"), std::string::npos);
+    EXPECT_EQ(record(run.path())["100001"]["logins"], 2);
+}
+
+}  // namespace
+}  // namespace hm
