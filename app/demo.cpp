@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/demo_game.h"
@@ -106,7 +107,7 @@ void waitForSession(double frameSeconds) {
 // Without a game server it stops after the channel login, saying why.
 std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseWatch& watch,
                                           const std::shared_ptr<SimulatedChannelSdk>& channel,
-                                          const std::string& noGameServer) {
+                                          const std::string& noGameServer, std::function<void()> quit) {
     using Step = DemoScript::Step;
     auto phase = [&phases](const char* name) { return [&phases, name] { return phases.has(name); }; };
     auto sessionFailure = [&phases] {
@@ -149,9 +150,20 @@ std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseW
         scene.input().releaseBackKey();
     };
     steps.push_back(back);
-    Step confirm = DemoScript::await("the channel's exit dialog", [channel] { return channel && channel->exitDialogOpen(); }, 10);
-    confirm.say = "confirming the channel's exit dialog";
-    confirm.act = [channel](Scene&) { channel->confirmExitDialog(); };
+    // The channel's exit dialog is confirmed; a channel without one tells the module (QuitGame),
+    // whose answer here is to end the game.
+    Step confirm = DemoScript::await("the channel's exit dialog (or the module's QuitGame)", [channel, &phases] {
+        return (channel && channel->exitDialogOpen()) || phases.has("quit game");
+    }, 10);
+    confirm.act = [channel, quit](Scene&) {
+        if (channel && channel->exitDialogOpen()) {
+            Log::info("demo: confirming the channel's exit dialog");
+            channel->confirmExitDialog();
+        } else {
+            Log::info("demo: the application ends after the module's QuitGame");
+            quit();
+        }
+    };
     steps.push_back(confirm);
     return steps;
 }
@@ -240,7 +252,7 @@ int runDemo(const DemoOptions& o) {
     try {
         resources().loadScene("Scenes/Start", scene);
         std::uint64_t endAt = 0, loadingAt = 0;
-        DemoScript script(walkThrough(*phases, *watch, sdk, noGameServer));
+        DemoScript script(walkThrough(*phases, *watch, sdk, noGameServer, [&loop] { loop.requestQuit(); }));
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
         std::uint64_t frame = 0;

@@ -31,7 +31,9 @@ constexpr PhaseMark kPhases[] = {
     {"resource pack", "demo: the background pack download has ended"},
     {"back key", "demo: the back key"},
     {"exit dialog", "channel (simulated): the exit dialog is open"},
+    {"quit game", "ChannelLogin: QuitGame"},  // a channel without an exit dialog leaves it to the module
     {"exit", "channel (simulated): exit game: the application ends"},
+    {"exit", "demo: the application ends after the module's QuitGame"},
 };
 
 bool contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }

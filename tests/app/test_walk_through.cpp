@@ -2,12 +2,14 @@
 // game server on 127.0.0.1 (ports picked free): the phases in order, the line-up the game server
 // recorded, the pack download's counters and a clean exit; a second start on the same data
 // folder goes straight to the version check and logs in again; a client killed during the
-// session logs in again with the same account at its next start.
+// session logs in again with the same account at its next start; without Node.js the demo stops
+// after the channel login, saying why.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -123,6 +125,24 @@ TEST(WalkThrough, AClientKilledDuringTheSessionLogsInAgainWithTheSameAccount) {
     EXPECT_NE(again.output.find("GameSession: logged in to the game server as 100001"), std::string::npos);
     EXPECT_NE(again.output.find("GameSession: the server confirmed line-up version"), std::string::npos);
     EXPECT_EQ(record(run.path())["100001"]["logins"], 2);
+}
+
+// Without Node.js the demo says so in one line, runs up to the channel login and stops there with a
+// clear message and its own exit code. Paused at each phase (--step), an input that has ended lets
+// every pause go on instead of hanging.
+TEST(WalkThrough, WithoutNodeTheDemoStopsAfterTheChannelLoginSayingWhy) {
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    Executable demo({"demo", "--step"});
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(demo.finish(), 3) << demo.output;
+    EXPECT_NE(demo.output.find("demo: no game server: Node.js is not installed"), std::string::npos) << demo.output;
+    EXPECT_NE(demo.output.find("demo: stopped: no game login after the channel login: Node.js is not installed"),
+              std::string::npos)
+        << demo.output;
+    EXPECT_NE(demo.output.find("demo: phase 1: extraction; press a key to go on"), std::string::npos);
+    EXPECT_NE(demo.output.find("demo: phase 7: channel login; press a key to go on"), std::string::npos);
+    EXPECT_EQ(demo.output.find("GameSession: logged in"), std::string::npos);
 }
 
 }  // namespace
