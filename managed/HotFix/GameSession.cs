@@ -58,7 +58,7 @@ namespace Hollowmere_HotFix.Game {
         // the others on the main thread.
         static void OnConnect(int code, string text) {
             if (code == 0) {
-                Log.Info("GameSession: the gateway is up, it names the connector");
+                Log.Info("GameSession: the gateway is up, asking it for the connector");
                 return;
             }
             answered = true;

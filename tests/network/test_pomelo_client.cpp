@@ -131,6 +131,36 @@ TEST(PomeloClient, IdsCountOnAcrossConnectionsAndTablesAreDropped) {
     EXPECT_EQ(states.list().size(), 2u);
 }
 
+// What a loop on a virtual clock asks before it gives the sockets real time: the handshake and
+// each unanswered request are waited for; an answered one, a push subscription or a closed
+// connection are not.
+TEST(PomeloClient, AwaitsTheServerWhileAHandshakeOrARequestIsUnanswered) {
+    PomeloPeer peer;
+    std::atomic<bool> answer{true};
+    peer.answer([&](const std::string&, const Json&) { return answer ? Json{{"code", 200}} : Json(); });
+    PomeloClient client;
+    EXPECT_FALSE(client.awaitingServer());
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    EXPECT_FALSE(client.awaitingServer());  // connected, nothing asked yet
+    std::atomic<bool> shook{false};
+    client.connect([&](const Json&) { shook = true; });
+    EXPECT_TRUE(client.awaitingServer() || shook);
+    ASSERT_TRUE(eventually([&] { return shook && !client.awaitingServer(); }));
+    client.subscribe("onPush", [](const Json&) {});
+    EXPECT_FALSE(client.awaitingServer());
+
+    std::atomic<int> responses{0};
+    client.request("fast", Json::object(), [&](const Json&) { ++responses; });
+    ASSERT_TRUE(eventually([&] { return responses == 1 && !client.awaitingServer(); }));
+    answer = false;
+    client.request("slow", Json::object(), [&](const Json&) { ++responses; });
+    EXPECT_TRUE(client.awaitingServer());
+    ASSERT_TRUE(eventually([&] { return peer.received().size() == 2u; }));
+    EXPECT_TRUE(client.awaitingServer());  // still unanswered
+    client.disconnect();
+    EXPECT_FALSE(client.awaitingServer());
+}
+
 TEST(PomeloClient, KickAndServerSilenceDisconnectOnAClientThread) {
     PomeloPeer peer;
     peer.handshake = {{"code", 200}, {"sys", {{"heartbeat", 1}}}};
