@@ -6,9 +6,12 @@
 
 #include <mutex>
 
+#include "platform/render/sdl_loader.h"
+
 namespace hm {
 
 std::string sdlError() {
+    if (!sdlLoaded()) return "the SDL libraries are not loaded";
     const char* e = SDL_GetError();
     return e && *e ? e : "unknown SDL error";
 }
