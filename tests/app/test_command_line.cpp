@@ -66,6 +66,22 @@ TEST(CommandLine, APhoneStartAgainstAnyServerRunsUntilTheTerminalCloses) {
     EXPECT_TRUE(fs::is_empty(cwd.path()));
 }
 
+// The renderer's libraries cost a start that draws nothing some sixty shared libraries: they are
+// loaded only when a window or a screenshot is asked for (the loader's own report tells).
+TEST(CommandLine, OnlyAStartThatDrawsLoadsTheRenderersLibraries) {
+    test::TempDir shots;
+    ::setenv("LD_DEBUG", "files", 1);
+    Executable plain({"--frames", "2", "--fps", "1000"});
+    Executable drawing({"--frames", "2", "--fps", "1000", "--screenshot", shots / "last.png"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(plain.finish(), 0) << plain.output;
+    EXPECT_EQ(drawing.finish(), 0) << drawing.output;
+    EXPECT_NE(plain.output.find("InitGame"), std::string::npos) << plain.output;
+    EXPECT_EQ(plain.output.find("libSDL2"), std::string::npos);
+    EXPECT_NE(drawing.output.find("libSDL2_ttf"), std::string::npos);
+    EXPECT_TRUE(fs::exists(shots / "last.png"));
+}
+
 TEST(CommandLine, TheDemoRemovesItsFolderAndEndsPromptly) {
     Executable demo({"demo"});
     ASSERT_TRUE(demo.readUntil("data folder ")) << demo.output;
