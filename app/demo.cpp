@@ -90,15 +90,17 @@ std::string promptText(Scene& scene) {
 // steps until a result is there for the main thread, the session waits no more, or a frame's
 // length has passed. The frames keep their fixed step, so the virtual clock (and the module's
 // time limits on it) never runs ahead of a network that is still answering.
-void waitForSession(double frameSeconds) {
+// False when the session waits for nothing.
+bool waitForSession(double frameSeconds) {
     Network* net = Network::_instance.load();
-    if (!net || !net->sessionAwaitsServer()) return;
+    if (!net || !net->sessionAwaitsServer()) return false;
     auto until = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameSeconds));
     while (std::chrono::steady_clock::now() < until) {
-        if (net->queuedActionCount() > 0 || !net->sessionAwaitsServer()) return;
+        if (net->queuedActionCount() > 0 || !net->sessionAwaitsServer()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
 }
 
 // The walk-through after the hand-over: the channel login, the two-stage connect, the game
@@ -110,9 +112,12 @@ std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseW
                                           const std::string& noGameServer, std::function<void()> quit) {
     using Step = DemoScript::Step;
     auto phase = [&phases](const char* name) { return [&phases, name] { return phases.has(name); }; };
-    auto sessionFailure = [&phases] {
-        std::string e = phases.sessionError();
-        return e.empty() ? e : "the session failed: " + e;
+    // The session's error stops the wait at once, naming what did not come.
+    auto sessionFailure = [&phases](std::string what) {
+        return [&phases, what] {
+            std::string e = phases.sessionError();
+            return e.empty() ? e : what + " did not come: " + e;
+        };
     };
     std::vector<Step> steps;
     steps.push_back(DemoScript::await("the channel login", phase("channel login")));
@@ -126,14 +131,14 @@ std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseW
                               std::pair{"game login", "the game login"},
                               std::pair{"line-up from the server", "the line-up from the server"}}) {
         Step s = DemoScript::await(what, phase(name));
-        s.failure = sessionFailure;
+        s.failure = sessionFailure(what);
         steps.push_back(s);
     }
     for (auto& s : DemoScript::lineupSteps()) steps.push_back(s);
     for (auto [name, what] : {std::pair{"line-up saved", "the answer to the save"},
                               std::pair{"server push", "the server's push of the saved line-up"}}) {
         Step s = DemoScript::await(what, phase(name));
-        s.failure = sessionFailure;
+        s.failure = sessionFailure(what);
         steps.push_back(s);
     }
     steps.push_back(DemoScript::click("back to the main screen", "LineupScreen/BackBtn", 1.0));
@@ -266,10 +271,11 @@ int runDemo(const DemoOptions& o) {
                                                         std::chrono::duration<double>(o.frameSeconds)));
             } else {
                 loop.tick(o.frameSeconds);
-                if (TransferManager::shared().runningCount() > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the sockets take real time
-                else
-                    waitForSession(o.frameSeconds);
+                // The sockets take real time. The session's wait comes first: the module's time
+                // limits on it run on the frames, which must not outrun its answers while a
+                // download keeps the transfers busy.
+                if (!waitForSession(o.frameSeconds) && TransferManager::shared().runningCount() > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (o.step) {
                 auto reached = phases->reached();
@@ -277,7 +283,9 @@ int runDemo(const DemoOptions& o) {
                     view.finish();
                     std::printf("demo: phase %zu: %s; press a key to go on\n", phasesShown + 1, reached[phasesShown].c_str());
                     std::fflush(stdout);
+                    auto paused = clock::now();
                     keys.waitForKey();
+                    script.stoodStill(clock::now() - paused);
                 }
             }
             Node* offer = offerButton(scene);

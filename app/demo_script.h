@@ -51,6 +51,8 @@ public:
     std::size_t stepsDone() const { return index_; }
     // The current step waits for a state (which may hang on the network).
     bool awaiting() const { return awaiting_; }
+    // Time the demo stood still (a pause for a key) does not count against a wait's limit.
+    void stoodStill(std::chrono::steady_clock::duration d) { awaitSince_ += d; }
     // Why the sequence ended early ("" when it ran through or still runs).
     const std::string& failure() const { return failure_; }
 

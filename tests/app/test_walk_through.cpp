@@ -127,6 +127,26 @@ TEST(WalkThrough, AClientKilledDuringTheSessionLogsInAgainWithTheSameAccount) {
     EXPECT_EQ(record(run.path())["100001"]["logins"], 2);
 }
 
+// A phase that does not come ends the demo with a non-zero exit and one line naming it: here the
+// game server refuses a token the channel issued but the server never learnt.
+TEST(WalkThrough, ARefusedGameLoginStopsTheDemoNamingThePhase) {
+    if (auto why = missingGameServer(); !why.empty()) GTEST_SKIP() << why;
+    test::TempDir run;
+    GameServer server;
+    ASSERT_TRUE(server.start({HM_SOURCE_DIR "/examples/game-server", kNodeModules, run.path(), {{"100001", "the-right-one"}}}))
+        << server.why();
+    run.write("channel.json", R"({"logins": [{"uid": "100001", "userName": "Rowan", "token": "another-one"}]})");
+    Executable demo({"--gateway", "127.0.0.1", "--channel", run / "channel.json", "demo", "--gateway-port",
+                     std::to_string(server.gatePort())});
+    EXPECT_EQ(demo.finish(), 1) << demo.output;
+    EXPECT_NE(demo.output.find("demo: stopped: the game login did not come: GameSession: the game server refused the login (401)"),
+              std::string::npos)
+        << demo.output;
+    auto phases = phasesOf(demo.output);
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), "connector");
+}
+
 // Without Node.js the demo says so in one line, runs up to the channel login and stops there with a
 // clear message and its own exit code. Paused at each phase (--step), an input that has ended lets
 // every pause go on instead of hanging.
