@@ -134,12 +134,16 @@ std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseW
         s.failure = sessionFailure(what);
         steps.push_back(s);
     }
-    for (auto& s : DemoScript::lineupSteps()) steps.push_back(s);
-    for (auto [name, what] : {std::pair{"line-up saved", "the answer to the save"},
-                              std::pair{"server push", "the server's push of the saved line-up"}}) {
-        Step s = DemoScript::await(what, phase(name));
-        s.failure = sessionFailure(what);
+    // The module saves a dragged team at once: the server's push confirms it before the rest of
+    // the line-up screen is played (a refused save stops the wait as a session error).
+    for (auto& s : DemoScript::lineupSteps()) {
+        const bool drag = s.say.rfind("move the first team card", 0) == 0;
         steps.push_back(s);
+        if (!drag) continue;
+        const std::string what = "the server's push of the saved line-up";
+        Step w = DemoScript::await(what, phase("server push"));
+        w.failure = sessionFailure(what);
+        steps.push_back(w);
     }
     steps.push_back(DemoScript::click("back to the main screen", "LineupScreen/BackBtn", 1.0));
     Step pack = DemoScript::await("the end of the background pack download", [&watch] { return watch.packStarted && !packBusy(); }, 120);

@@ -25,8 +25,8 @@ constexpr PhaseMark kPhases[] = {
     {"connector", "GameSession: 连接服务器成功"},
     {"game login", "GameSession: logged in to the game server"},
     {"line-up from the server", "Lineup: team from the game server"},
-    {"card dragged", "demo: move the first team card"},
-    {"line-up saved", "GameSession: connector.lineup.save answered 200"},
+    {"card dragged", " moves to slot "},
+    {"line-up saved", "GameSession: saving the line-up: "},  // the request; its answer and the push may come in either order
     {"server push", "GameSession: the server confirmed line-up version"},
     {"resource pack", "demo: the background pack download has ended"},
     {"back key", "demo: the back key"},

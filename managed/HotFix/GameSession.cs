@@ -51,7 +51,11 @@ namespace Hollowmere_HotFix.Game {
                 return;
             }
             saves++;
-            Ask("connector.lineup.save", JsonObject.Empty.With("lineup", heroes), answer => {});
+            Log.Info("GameSession: saving the line-up: " + string.Join(", ", heroes));
+            Ask("connector.lineup.save", JsonObject.Empty.With("lineup", heroes), answer => {
+                int code = answer.GetInt("code");
+                if (code != 200) Log.Error("GameSession: the game server refused the line-up (" + code + ")");
+            });
         }
 
         // Code 0 arrives on a client thread while connecting (the scene is not touched there);

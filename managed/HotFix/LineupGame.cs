@@ -3,7 +3,8 @@
 // hero cards in a scroll view, three team slots whose cards are dragged between slots, buttons
 // with press feedback, a locked hero grayed out, a toggle and a slider kept in stored
 // preferences, a stamina counter run by a timed action, the sliding transition between the two
-// screens, and the team saved and restored.
+// screens, and the team saved and restored (on this phone, and with the game server after each
+// drag and each press of the save button).
 using System;
 using System.Collections.Generic;
 using Hollowmere.Host;
@@ -204,6 +205,8 @@ namespace Hollowmere_HotFix.Game {
                 team[from] = team[to];
                 team[to] = moved;
                 Log.Info("Lineup: " + HeroOf(moved).name + " moves to slot " + (to + 1) + ", team " + TeamText());
+                // A rearranged team goes to the game server at once; its push confirms it.
+                GameSession.SaveLineup(TeamNames());
                 break;
             }
             ShowTeam();  // every card back onto its slot

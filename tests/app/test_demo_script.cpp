@@ -80,6 +80,7 @@ TEST(DemoPhases, EachPhaseIsRecordedOnceInTheOrderItCameWithTheCounts) {
     DemoPhases phases;
     for (const char* line : {"launcher: ChackVersion", "end: a", "end: b", "launcher: LoadHotFixAssembly",
                              "launcher: ChackVersion", "GameSession: connector.entry.login answered 200",
+                             "GameSession: connector.lineup.save answered 200",
                              "GameSession: the server confirmed line-up version 1: -, Eirik, Aldric"})
         phases.write(LogLevel::Info, line);
     phases.write(LogLevel::Error, "GameSession: the game server refused the login (401)");
@@ -88,7 +89,7 @@ TEST(DemoPhases, EachPhaseIsRecordedOnceInTheOrderItCameWithTheCounts) {
     EXPECT_FALSE(phases.has("extraction"));
     EXPECT_EQ(phases.sessionError(), "GameSession: the game server refused the login (401)");
     EXPECT_EQ(phases.summary(1.31),
-              "demo: ran 3 phases: version check, module loading, server push; 2 files, 1 requests, 1 pushes, 1.3 s");
+              "demo: ran 3 phases: version check, module loading, server push; 2 files, 2 requests, 1 pushes, 1.3 s");
 }
 
 }  // namespace

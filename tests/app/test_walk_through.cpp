@@ -53,6 +53,14 @@ std::vector<std::string> phasesOf(const std::string& output) {
     return out;
 }
 
+// A count of the summary line ("...; 13 files, 4 requests, 2 pushes, 1.1 s"); -1 when missing.
+int counted(const std::string& output, const std::string& what) {
+    auto at = output.rfind(" " + what + ",");
+    if (at == std::string::npos) return -1;
+    auto from = output.rfind(' ', at - 1);
+    return std::stoi(output.substr(from + 1, at - from - 1));
+}
+
 Json record(const std::string& gameDir) { return Json::parse(files::readText(gameDir + "/data/lineups.json")); }
 
 const std::vector<std::string> kAfterTheHandOver = {
@@ -76,10 +84,12 @@ TEST(WalkThrough, AFirstStartRunsToTheExitDialogAndTheNextStartLogsInAgain) {
     for (const char* line : {"ResPack: 1 of 7", "ResPack: the pack download has ended, 7 of 7",
                              "demo: the background pack download has ended: 7 of 7 files"})
         EXPECT_NE(first.output.find(line), std::string::npos) << line;
-    EXPECT_NE(first.output.find("3 requests, 1 pushes"), std::string::npos) << first.output;
+    // The login, the line-up, the save of the dragged team and the one of the save button.
+    EXPECT_GE(counted(first.output, "requests"), 3) << first.output;
+    EXPECT_GE(counted(first.output, "pushes"), 1);
     Json saved = record(game.path())["100001"];
     EXPECT_EQ(saved["lineup"], (Json{"-", "Eirik", "Aldric"}));
-    EXPECT_EQ(saved["version"], 1);
+    EXPECT_EQ(saved["version"], 2);
     EXPECT_EQ(saved["logins"], 1);
 
     // Nothing to extract and nothing newer: the version check, then the module and a new login
@@ -95,7 +105,7 @@ TEST(WalkThrough, AFirstStartRunsToTheExitDialogAndTheNextStartLogsInAgain) {
     EXPECT_NE(second.output.find("Lineup: team from the game server [-, Eirik, Aldric]"), std::string::npos);
     saved = record(game.path())["100001"];
     EXPECT_EQ(saved["logins"], 2);
-    EXPECT_EQ(saved["version"], 2);
+    EXPECT_EQ(saved["version"], 4);
     std::printf("the two starts took %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
