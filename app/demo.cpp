@@ -86,18 +86,20 @@ std::string promptText(Scene& scene) {
     return {};
 }
 
-// Gives the game server's sockets real time while the session waits for it: sleeps in short
-// steps until a result is there for the main thread, the session waits no more, or a frame's
-// length has passed. The frames keep their fixed step, so the virtual clock (and the module's
-// time limits on it) never runs ahead of a network that is still answering.
-// False when the session waits for nothing.
-bool waitForSession(double frameSeconds) {
+// Gives the game server's sockets real time while the session waits for it, or while the
+// walk-through waits for a state that comes over the network (which also covers the moments
+// between the connect's stages, when the session has just finished one step and not yet begun
+// the next): sleeps in short steps until a result is there for the main thread, nothing is
+// waited for any more, or a frame's length has passed. The frames keep their fixed step, so the
+// virtual clock (and the module's time limits on it) never runs ahead of a network that is
+// still answering. False when nothing is waited for.
+bool waitForSession(double frameSeconds, bool scriptAwaitsNetwork) {
     Network* net = Network::_instance.load();
-    if (!net || !net->sessionAwaitsServer()) return false;
+    if (!net || !(scriptAwaitsNetwork || net->sessionAwaitsServer())) return false;
     auto until = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameSeconds));
     while (std::chrono::steady_clock::now() < until) {
-        if (net->queuedActionCount() > 0 || !net->sessionAwaitsServer()) break;
+        if (net->queuedActionCount() > 0 || !(scriptAwaitsNetwork || net->sessionAwaitsServer())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -132,6 +134,7 @@ std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseW
                               std::pair{"line-up from the server", "the line-up from the server"}}) {
         Step s = DemoScript::await(what, phase(name));
         s.failure = sessionFailure(what);
+        s.overNetwork = true;
         steps.push_back(s);
     }
     // The module saves a dragged team at once: the server's push confirms it before the rest of
@@ -143,6 +146,7 @@ std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseW
         const std::string what = "the server's push of the saved line-up";
         Step w = DemoScript::await(what, phase("server push"));
         w.failure = sessionFailure(what);
+        w.overNetwork = true;
         steps.push_back(w);
     }
     steps.push_back(DemoScript::click("back to the main screen", "LineupScreen/BackBtn", 1.0));
@@ -278,7 +282,8 @@ int runDemo(const DemoOptions& o) {
                 // The sockets take real time. The session's wait comes first: the module's time
                 // limits on it run on the frames, which must not outrun its answers while a
                 // download keeps the transfers busy.
-                if (!waitForSession(o.frameSeconds) && TransferManager::shared().runningCount() > 0)
+                if (!waitForSession(o.frameSeconds, script.awaitingNetwork()) &&
+                    TransferManager::shared().runningCount() > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (o.step) {

@@ -33,6 +33,7 @@ public:
         std::string awaited;
         double limitSeconds = 30;
         std::function<std::string()> failure;  // non-empty: the awaited state cannot come, and why
+        bool overNetwork = false;              // the awaited state comes over the network
         std::function<void(Scene&)> act;       // what the step does instead of a press
     };
     static Step click(std::string say, std::string path, double pause = 0.5);
@@ -51,6 +52,8 @@ public:
     std::size_t stepsDone() const { return index_; }
     // The current step waits for a state (which may hang on the network).
     bool awaiting() const { return awaiting_; }
+    // ... for one that comes over the network.
+    bool awaitingNetwork() const { return awaiting_ && !finished() && steps_[index_].overNetwork; }
     // Time the demo stood still (a pause for a key) does not count against a wait's limit.
     void stoodStill(std::chrono::steady_clock::duration d) { awaitSince_ += d; }
     // Why the sequence ended early ("" when it ran through or still runs).

@@ -352,6 +352,17 @@ pid_t spawnDemo(const std::string& dataDir, const std::string& url, const std::s
     return rc == 0 ? child : -1;
 }
 
+// The end of a demo's log, where it says why it stopped.
+std::string lastLines(const std::string& logFile) {
+    std::string all;
+    try {
+        all = files::readText(logFile);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return all.size() > 3000 ? all.substr(all.size() - 3000) : all;
+}
+
 // Waits for the child to exit on its own; kills it after the limit. True when it exited with 0.
 bool finishes(pid_t child, int limitSeconds = 120) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
@@ -403,7 +414,8 @@ TEST(ResPack, KilledDuringThePackDownloadTheNextStartFinishesIt) {
     EXPECT_EQ(files::readText(data + "packs/caves/tiles.png"), "caves-tiles-v1\n");
 
     server.clearFaults();
-    ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "second.log")));
+    ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "second.log")))
+        << lastLines(dataDir / "second.log");
     std::string second = files::readText(dataDir / "second.log");
     EXPECT_NE(second.find("GameStart.DownResEndCallBack"), std::string::npos);
     // Counted on from the stored index, with every listed file found present or fetched.
@@ -414,7 +426,8 @@ TEST(ResPack, KilledDuringThePackDownloadTheNextStartFinishesIt) {
     EXPECT_EQ(files::readText(data + "packs/forest/tiles.png"), "forest-tiles-v1\n");
 
     const int lists = server.requestCount("/Hollowmere/res/UpdateFile/DownResPack.txt");
-    ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "third.log")));
+    ASSERT_TRUE(finishes(spawnDemo(dataDir.path(), server.baseUrl(), dataDir / "third.log")))
+        << lastLines(dataDir / "third.log");
     EXPECT_NE(files::readText(dataDir / "third.log").find("ResPack: started at 1 of 1"), std::string::npos);
     // No background download; with a trusted key the module's single-file request reads the
     // signed pack list once, to learn what it may store.
