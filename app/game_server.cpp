@@ -66,6 +66,12 @@ bool GameServer::start(const GameServerOptions& o, double waitSeconds) {
     }
     runDir_ = o.runDir;
     fs::create_directories(runDir_ + "/data");
+    // The notes of an earlier run in this folder would say "started" too early.
+    const std::string started[] = {runDir_ + "/base/gate.started", runDir_ + "/base/connector.started"};
+    for (auto& note : started) {
+        std::error_code ec;
+        fs::remove(note, ec);
+    }
     nlohmann::json accounts = nlohmann::json::array();
     for (auto& [uid, token] : o.accounts) accounts.push_back({{"uid", uid}, {"token", token}});
     files::writeAtomic(runDir_ + "/accounts.json", accounts.dump());
@@ -113,10 +119,11 @@ bool GameServer::start(const GameServerOptions& o, double waitSeconds) {
             why_ = "the sample game server ended at start: " + output();
             return false;
         }
-        if (accepting(gatePort()) && accepting(connectorPort())) return true;
+        if (fs::exists(started[0]) && fs::exists(started[1]) && accepting(gatePort()) && accepting(connectorPort()))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    why_ = "the sample game server did not open its ports in time: " + output();
+    why_ = "the sample game server did not start in time: " + output();
     stop();
     return false;
 }

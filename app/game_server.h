@@ -26,8 +26,8 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Starts the server and waits until its gate and connector accept; false with why() set
-    // when it does not come up within `waitSeconds`.
+    // Starts the server and waits until its gate and connector accept and say that every server
+    // of the app has started; false with why() set when it does not come up within `waitSeconds`.
     bool start(const GameServerOptions& options, double waitSeconds = 30);
     void stop();
     bool running() const { return pid_ > 0; }

@@ -67,6 +67,15 @@ app.configure('development', 'gate|connector', () => {
   app.set('connectorConfig', { connector: pinus.connectors.hybridconnector, heartbeat: 3, useDict: true });
 });
 app.start();
+// Each frontend notes when every server of the app has started: the demo waits for both notes,
+// since a port that accepts connections comes before the routes that serve them.
+app.event.on('start_all', () => {
+  const type = app.getServerType();
+  if (type !== 'gate' && type !== 'connector') return;
+  const file = path.join(base, type + '.started');
+  fs.writeFileSync(file + '.tmp', String(process.pid));
+  fs.renameSync(file + '.tmp', file);
+});
 process.on('uncaughtException', (e) => console.error('game server:', e && e.message ? e.message : e));
 
 // The demo that started the server may end without stopping it (killed, say): every process of
