@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
     const std::string client = build + "/hollowmere", floorExe = build + "/bench/mono_floor";
     const std::string module = build + "/desktop/Hollowmere_HotFix/Hollowmere_HotFix.dll";
+    const std::vector<std::string> floorArgs = {floorExe, module},
+                                   embedArgs = {floorExe, "--debug", "--host-api", build + "/managed/Hollowmere.Host.dll", module};
     const std::string clientMark = "InitGame: the module takes over", floorMark = "floor: module loaded";
     auto clientArgs = [&](int frames) {
         return std::vector<std::string>{client, "--frames", std::to_string(frames), "--fps", "1000"};
@@ -148,17 +150,19 @@ int main(int argc, char** argv) {
     }
     std::printf("boot: InitGame runs %s of the desktop start (module files local)\n",
                 frame ? ("within frame " + std::to_string(frame)).c_str() : "in none of the first 8 frames");
-    std::vector<double> cw, cc, fw, fc, rw, rc;
+    std::vector<double> cw, cc, fw, fc, rw, rc, ew, ec, erc;
     run(clientArgs(1), clientMark);  // warm the file cache
-    run({floorExe, module}, floorMark);
+    run(floorArgs, floorMark);
+    run(embedArgs, floorMark);
     for (int i = 0; i < runs; ++i) {
-        Sample c = run(clientArgs(1), clientMark), f = run({floorExe, module}, floorMark);
-        if (!c.seen || !f.seen) {
+        Sample c = run(clientArgs(1), clientMark), f = run(floorArgs, floorMark), e = run(embedArgs, floorMark);
+        if (!c.seen || !f.seen || !e.seen) {
             std::fprintf(stderr, "boot: a run did not reach its line\n");
             return 1;
         }
         cw.push_back(c.wallMs), cc.push_back(c.cpuMs), fw.push_back(f.wallMs), fc.push_back(f.cpuMs);
         rw.push_back(c.wallMs / f.wallMs), rc.push_back(c.cpuMs / f.cpuMs);
+        ew.push_back(e.wallMs), ec.push_back(e.cpuMs), erc.push_back(c.cpuMs / e.cpuMs);
     }
     auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
         Spread s = spread(v);
@@ -171,7 +175,11 @@ int main(int argc, char** argv) {
     show("mono floor, spawn to static call, cpu", fc, "ms");
     show("client / mono floor, wall", rw, "x (goal <= 2)");
     show("client / mono floor, cpu", rc, "x (goal <= 2)");
+    // What this embedding must add to the floor: script errors with file and line, the host API.
+    show("floor + debug info + host API, wall", ew, "ms");
+    show("floor + debug info + host API, cpu", ec, "ms");
+    show("client / that floor, cpu", erc, "x");
     std::printf("  before main: client %s\n", loaderLine(clientArgs(1), clientMark).c_str());
-    std::printf("  before main: floor  %s\n", loaderLine({floorExe, module}, floorMark).c_str());
+    std::printf("  before main: floor  %s\n", loaderLine(floorArgs, floorMark).c_str());
     return 0;
 }

@@ -1,31 +1,46 @@
 // The floor of a desktop start: a program that does only what any embedding of the script runtime
 // must do before a module's code runs: start the runtime, create a domain, load the module image
 // from memory and call a static method. The boot benchmark times the client's start against it.
+// With --debug and --host-api it also does what this client's embedding adds on top: the debug
+// information that gives script errors their file and line, and the host API's own assembly.
+//   mono_floor [--debug] [--host-api <Hollowmere.Host.dll>] <module.dll>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <module.dll>\n", argv[0]);
+    bool debug = false;
+    std::string hostApi, modulePath;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--debug") == 0) debug = true;
+        else if (std::strcmp(argv[i], "--host-api") == 0 && i + 1 < argc) hostApi = argv[++i];
+        else modulePath = argv[i];
+    }
+    if (modulePath.empty()) {
+        std::fprintf(stderr, "usage: %s [--debug] [--host-api <dll>] <module.dll>\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::ifstream in(modulePath, std::ios::binary);
     std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (image.empty()) return 1;
+    if (debug) mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     mono_config_parse(nullptr);
     MonoDomain* root = mono_jit_init_version("floor", "v4.0.30319");
     MonoDomain* domain = mono_domain_create_appdomain(const_cast<char*>("module"), nullptr);
     mono_domain_set(domain, 0);
+    if (!hostApi.empty() && !mono_domain_assembly_open(domain, hostApi.c_str())) return 1;
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* img = mono_image_open_from_data_with_name(image.data(), static_cast<uint32_t>(image.size()), 1, &status, 0,
                                                          "Hollowmere_HotFix.dll");
