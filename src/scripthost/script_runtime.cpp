@@ -15,10 +15,12 @@
 #include <thread>
 
 #include "platform/system/log.h"
+#include "platform/system/signature.h"
 #include "scripthost/host_calls.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/module_code_check.h"
 #include "scripthost/module_image_check.h"
+#include "scripthost/verified_modules.h"
 #include "scripthost/runtime_output.h"
 #include "scripthost/script_behaviour.h"
 
@@ -102,8 +104,15 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
     mono_image_close(img);
     if (!assembly || status != MONO_IMAGE_OK)
         throw ScriptError(std::string("the module cannot be loaded: ") + mono_image_strerror(status));
-    if (std::string fault = moduleCodeFault(mono_assembly_get_image(assembly)); !fault.empty())
-        throw ScriptError("the module image is damaged: " + name + ": " + fault);
+    // The verifier reads every method; an image it passed at an earlier start is not read again.
+    const std::string hash = sha256Hex(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (VerifiedModules::known(hash)) {
+        Log::info("script runtime: the module image passed the verifier at an earlier start");
+    } else {
+        if (std::string fault = moduleCodeFault(mono_assembly_get_image(assembly)); !fault.empty())
+            throw ScriptError("the module image is damaged: " + name + ": " + fault);
+        VerifiedModules::remember(hash);
+    }
     module_ = assembly;
     moduleImage_ = mono_assembly_get_image(assembly);
 }

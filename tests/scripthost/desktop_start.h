@@ -28,6 +28,7 @@ struct Desktop {
         }
         client = std::make_unique<Client>(kind);
         device().applicationData = layout / "My Assets/Assets";
+        device().persistentFolder = layout / "My Writable";  // never a folder an earlier test left
         if (prepare) prepare(*this);
         client->start();
     }

@@ -47,6 +47,18 @@ TEST(ModuleImage, ADamagedImageIsRefusedNamingTheFileAndTheFault) {
     EXPECT_FALSE(d.logged("InitGame"));
 }
 
+// The Confused module's marker store becomes code that puts its string local into its exception
+// local: ldc.i4 0x5A5A5A5A; stsfld marker  becomes  ldloc.0; stloc.1; then nops.
+void confuse(Desktop& desk) {
+    auto bytes = files::readBytes(desk.moduleFile());
+    const std::uint8_t marker[] = {0x20, 0x5A, 0x5A, 0x5A, 0x5A, 0x80};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(at, bytes.end());
+    const std::uint8_t confused[] = {0x06, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::copy(std::begin(confused), std::end(confused), at);
+    files::writeAtomic(desk.moduleFile(), bytes);
+}
+
 // Code that is well formed but mixes up types passes the structural check; the runtime's verifier
 // refuses it before any of it runs. A module built with unsafe code says it is not verifiable and
 // still runs.
@@ -62,16 +74,7 @@ TEST(ModuleImage, CodeThatMixesUpTypesIsRefusedAndUnsafeModulesStillRun) {
         EXPECT_NE(moduleImageFault(bytes).find("as a method, which it is not"), std::string::npos) << moduleImageFault(bytes);
     }
     {
-        Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, [](Desktop& desk) {
-            auto bytes = files::readBytes(desk.moduleFile());
-            // ldc.i4 0x5A5A5A5A; stsfld marker  becomes  ldloc.0; stloc.1; then nops.
-            const std::uint8_t marker[] = {0x20, 0x5A, 0x5A, 0x5A, 0x5A, 0x80};
-            auto at = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
-            ASSERT_NE(at, bytes.end());
-            const std::uint8_t confused[] = {0x06, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-            std::copy(std::begin(confused), std::end(confused), at);
-            files::writeAtomic(desk.moduleFile(), bytes);
-        });
+        Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, confuse);
         ASSERT_EQ(moduleImageFault(files::readBytes(d.moduleFile())), "");
         ASSERT_TRUE(d.run([&] { return d.logged("the module image is damaged"); }));
         EXPECT_TRUE(d.logged("the module image is damaged: " + d.moduleFile() + ": Hollowmere_HotFix.Game.GameStart.InitGame: "));
@@ -82,6 +85,25 @@ TEST(ModuleImage, CodeThatMixesUpTypesIsRefusedAndUnsafeModulesStillRun) {
     Desktop d(testModule("Unsafe"), PlatformKind::WindowsPlayer);
     ASSERT_TRUE(d.run([&] { return d.logged("unsafe: 9"); }));
     EXPECT_FALSE(d.logged("the module image is damaged"));
+}
+
+// The verifier reads every method of a module; a later start with the same image skips it, and
+// an image that differs by a byte is verified again.
+TEST(ModuleImage, AnImageThatPassedTheVerifierIsNotVerifiedAgain) {
+    test::TempDir writable;
+    const auto sameWritableFolder = [&](Desktop&) { device().persistentFolder = writable.path(); };
+    const char* skipped = "the module image passed the verifier at an earlier start";
+    for (bool again : {false, true}) {
+        Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, sameWritableFolder);
+        ASSERT_TRUE(d.run([&] { return d.logged("confused: "); }));
+        EXPECT_EQ(d.logged(skipped), again);
+    }
+    Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, [&](Desktop& desk) {
+        sameWritableFolder(desk);
+        confuse(desk);
+    });
+    ASSERT_TRUE(d.run([&] { return d.logged("the module image is damaged"); }));
+    EXPECT_FALSE(d.logged(skipped));
 }
 
 // One child process runs the damaged copies one after another; when it dies, the copy it was on

@@ -1,0 +1,63 @@
+#include "scripthost/verified_modules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/system/device.h"
+#include "platform/system/files.h"
+#include "platform/system/log.h"
+
+namespace hm {
+
+namespace {
+
+std::vector<std::string> keptHashes() {
+    std::vector<std::string> hashes;
+    const std::string path = VerifiedModules::memoPath();
+    if (path.empty()) return hashes;
+    std::string text;
+    try {
+        text = files::readText(path);
+    } catch (const std::exception&) {
+        return hashes;  // none kept yet
+    }
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.size() == 64 && line.find_first_not_of("0123456789abcdef") == std::string::npos) hashes.push_back(line);
+        at = end + 1;
+    }
+    return hashes;
+}
+
+}  // namespace
+
+std::string VerifiedModules::memoPath() {
+    const std::string& folder = device().persistentFolder;
+    return folder.empty() ? "" : folder + "/verified-modules.txt";
+}
+
+bool VerifiedModules::known(const std::string& sha256) {
+    auto hashes = keptHashes();
+    return std::find(hashes.begin(), hashes.end(), sha256) != hashes.end();
+}
+
+void VerifiedModules::remember(const std::string& sha256) {
+    const std::string path = memoPath();
+    if (path.empty()) return;
+    auto hashes = keptHashes();
+    hashes.erase(std::remove(hashes.begin(), hashes.end(), sha256), hashes.end());
+    hashes.push_back(sha256);
+    if (hashes.size() > kKept) hashes.erase(hashes.begin(), hashes.end() - kKept);
+    std::string text;
+    for (auto& h : hashes) text += h + "\n";
+    try {
+        files::createDirectories(device().persistentFolder);
+        files::writeAtomic(path, std::string_view(text));
+    } catch (const std::exception& e) {
+        Log::error(std::string("script runtime: cannot keep the verified module's hash: ") + e.what());
+    }
+}
+
+}  // namespace hm
