@@ -24,9 +24,17 @@ extern char** environ;
 namespace {
 
 struct Sample {
-    double wallMs = 0, cpuMs = 0;
+    double wallMs = 0, cpuMs = 0, peakMiB = 0;
     bool seen = false;
 };
+
+// The peak resident memory of a process so far, from the kernel's count (VmHWM).
+double peakMiBOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
+    return 0;
+}
 
 double cpuMsOf(pid_t pid) {
     std::string dir = "/proc/" + std::to_string(pid) + "/task";
@@ -81,6 +89,7 @@ Sample run(const std::vector<std::string>& args, const std::string& marker, cons
         if (!s.seen && text.find(marker) != std::string::npos) {
             s.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             s.cpuMs = cpuMsOf(pid);
+            s.peakMiB = peakMiBOf(pid);
             s.seen = true;
             if (!ldOut) kill(pid, SIGKILL);  // only the start is measured; our own child
         }
@@ -150,7 +159,7 @@ int main(int argc, char** argv) {
     }
     std::printf("boot: InitGame runs %s of the desktop start (module files local)\n",
                 frame ? ("within frame " + std::to_string(frame)).c_str() : "in none of the first 8 frames");
-    std::vector<double> cw, cc, fw, fc, rw, rc, ew, ec, erc;
+    std::vector<double> cw, cc, fw, fc, rw, rc, ew, ec, erc, cm, fm;
     run(clientArgs(1), clientMark);  // warm the file cache
     run(floorArgs, floorMark);
     run(embedArgs, floorMark);
@@ -163,6 +172,9 @@ int main(int argc, char** argv) {
         cw.push_back(c.wallMs), cc.push_back(c.cpuMs), fw.push_back(f.wallMs), fc.push_back(f.cpuMs);
         rw.push_back(c.wallMs / f.wallMs), rc.push_back(c.cpuMs / f.cpuMs);
         ew.push_back(e.wallMs), ec.push_back(e.cpuMs), erc.push_back(c.cpuMs / e.cpuMs);
+        // A floor that has already exited when its line is read has no memory figure left.
+        if (c.peakMiB > 0) cm.push_back(c.peakMiB);
+        if (f.peakMiB > 0) fm.push_back(f.peakMiB);
     }
     auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
         Spread s = spread(v);
@@ -179,6 +191,8 @@ int main(int argc, char** argv) {
     show("floor + debug info + host API, wall", ew, "ms");
     show("floor + debug info + host API, cpu", ec, "ms");
     show("client / that floor, cpu", erc, "x");
+    if (!cm.empty()) show("client, peak resident memory at InitGame", cm, "MiB");
+    if (!fm.empty()) show("mono floor, peak resident memory", fm, "MiB");
     std::printf("  before main: client %s\n", loaderLine(clientArgs(1), clientMark).c_str());
     std::printf("  before main: floor  %s\n", loaderLine(floorArgs, floorMark).c_str());
     return 0;
