@@ -55,6 +55,8 @@ namespace Hollowmere_HotFix.Game {
             Node n = canvas.Find("Account");
             if (n == null) {
                 n = canvas.CreateChild("Account");
+                n.localPosition = new Vector3(0, -330, 0);  // a line along the bottom
+                n.size = new Vector2(1200, 40);
                 n.AddComponent<Text>();
             }
             return n.GetComponent<Text>();

@@ -81,6 +81,7 @@ namespace Hollowmere_HotFix.Game {
                 return;
             }
             loggedIn = true;
+            GameStart.ClearLauncherScreen();
             Log.Info("GameSession: logged in to the game server as " + answer["uid"]);
             Ask("connector.lineup.get", JsonObject.Empty, OnLineup);
         }

@@ -8,6 +8,8 @@ namespace Hollowmere_HotFix.Game {
         public static void InitGame(Node canvas) {
             Log.Info("InitGame: the module takes over \"" + canvas.name + "\"");
             Node title = canvas.CreateChild("GameTitle");
+            title.localPosition = new Vector3(-520, 330, 0);  // a caption in the top corner
+            title.size = new Vector2(220, 40);
             Text text = title.AddComponent<Text>();
             text.text = "Hollowmere";
             Log.Info("InitGame: shows \"" + text.text + "\"");
@@ -15,6 +17,14 @@ namespace Hollowmere_HotFix.Game {
             canvas.AddComponent<LineupGame>();
             ResPackSample.Begin(canvas);
             ChannelLogin.Begin(canvas);
+        }
+
+        // The launcher's last panel (its waiting indicator, "initialising the game") stays until
+        // the game is ready: the session calls this once the game server has logged the player in.
+        public static void ClearLauncherScreen() {
+            Node start = Node.FindNamed("StartScene");
+            if (start == null) return;
+            for (int i = start.childCount - 1; i >= 0; i--) HostObject.Destroy(start.GetChild(i));
         }
 
         public static void ShareFacebookSuccess() { Log.Info("GameStart.ShareFacebookSuccess"); }

@@ -260,6 +260,15 @@ namespace Hollowmere_HotFix.Game {
         }
 
         // --- screens ---
+        // The title and the channel's account line belong to the main screen's view: the
+        // line-up screen covers them.
+        void SetOverlays(bool shown) {
+            foreach (string name in new string[] { "GameTitle", "Account" }) {
+                Node n = node.Find(name);
+                if (n != null) n.SetActive(shown);
+            }
+        }
+
         void Transition(Action swap) {
             if (lineupScreen == null) {
                 Log.Error("Lineup: there is no line-up screen without the update's resource bundles");
@@ -276,12 +285,14 @@ namespace Hollowmere_HotFix.Game {
 
         void ShowLineup() {
             mainScreen.SetActive(false);
+            SetOverlays(false);
             lineupScreen.SetActive(true);
             Log.Info("Lineup: the line-up screen");
         }
 
         void ShowMain() {
             lineupScreen.SetActive(false);
+            SetOverlays(true);
             mainScreen.SetActive(true);
             Log.Info("Lineup: the main screen");
         }
