@@ -149,8 +149,18 @@ TEST(PomeloClient, AwaitsTheServerWhileAHandshakeOrARequestIsUnanswered) {
     client.subscribe("onPush", [](const Json&) {});
     EXPECT_FALSE(client.awaitingServer());
 
+    // Between two steps of an exchange (a response whose callback asks for the next one) the
+    // wait goes on: the callback is under way.
     std::atomic<int> responses{0};
-    client.request("fast", Json::object(), [&](const Json&) { ++responses; });
+    std::atomic<bool> inCallback{false}, release{false};
+    client.request("fast", Json::object(), [&](const Json&) {
+        inCallback = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++responses;
+    });
+    ASSERT_TRUE(eventually([&] { return inCallback.load(); }));
+    EXPECT_TRUE(client.awaitingServer());
+    release = true;
     ASSERT_TRUE(eventually([&] { return responses == 1 && !client.awaitingServer(); }));
     answer = false;
     client.request("slow", Json::object(), [&](const Json&) { ++responses; });

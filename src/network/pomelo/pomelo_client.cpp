@@ -182,6 +182,7 @@ public:
             self->armSilence();
             self->reader_.feed(self->buffer_.data(), n);
             while (auto p = self->reader_.next()) {
+                PomeloClient::Working working(self->owner_);
                 self->handle(*p);
                 if (self->closed()) return;
             }
@@ -356,6 +357,9 @@ Json PomeloClient::handshakeUser() const {
 }
 
 bool PomeloClient::awaitingServer() const {
+    // A callback under way on a client thread is a step of its caller's exchange with the server
+    // (a connect flow asks for the next step there): the wait goes on through it.
+    if (working_.load() > 0) return true;
     auto c = current();
     if (!c) return false;
     if (c->phase_.load() == Connection::Phase::Connecting) return true;
@@ -473,7 +477,10 @@ void PomeloClient::initialise(const std::string& host, int port, std::function<v
                 conn->socket_.set_option(tcp::no_delay(true), nd);
                 conn->phase_ = Connection::Phase::Open;
                 conn->owner_.raise(State::Connected);
-                if (onConnected) guarded("the on-connected callback", onConnected);
+                if (onConnected) {
+                    PomeloClient::Working working(conn->owner_);
+                    guarded("the on-connected callback", onConnected);
+                }
                 lock.unlock();
                 finish();
                 conn->read();

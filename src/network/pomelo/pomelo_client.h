@@ -66,7 +66,8 @@ public:
     // kick and its reason, a close, silence, a protocol fault, or a disconnect asked for.
     std::string lastDropCause() const;
     // Whether the current connection waits for the server: its TCP attempt, its handshake or a
-    // request not yet answered. Pushes are not waited for.
+    // request not yet answered, or a client thread is handling what the server sent (the
+    // callbacks included). Pushes are not waited for.
     bool awaitingServer() const;
 
     // The user data of the next handshakes; {} unless set. Throws std::invalid_argument for
@@ -82,6 +83,15 @@ public:
 
 private:
     friend class Connection;
+    // Counts a client thread's handling of a package or of the connection's outcome.
+    struct Working {
+        explicit Working(PomeloClient& c) : client(c) { client.working_.fetch_add(1); }
+        ~Working() { client.working_.fetch_sub(1); }
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+        PomeloClient& client;
+    };
+    std::atomic<int> working_{0};
     void raise(State s);
     void setCause(std::string cause);
     std::shared_ptr<Connection> current() const;
