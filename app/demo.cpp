@@ -260,7 +260,6 @@ int runDemo(const DemoOptions& o) {
     TerminalKeys keys(STDIN_FILENO);
     loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
     std::string stopped;  // why the walk-through did not run to its end
-    bool offerAnnounced = false;
     std::size_t phasesShown = 0;
     try {
         resources().loadScene("Scenes/Start", scene);
@@ -299,11 +298,6 @@ int runDemo(const DemoOptions& o) {
             }
             Node* offer = offerButton(scene);
             if (screens) screens->observe(scene, watch->phase, offer != nullptr);
-            if (watched) {
-                if (offer && !offerAnnounced) Log::info("demo: press the update prompt's button in the window");
-                offerAnnounced = offerAnnounced || offer;
-                continue;  // the person at the window decides, and closes it to end the demo
-            }
             if (Node* btn = offer) {
                 Vec3 at = btn->worldPosition();
                 Log::info("demo: pressing the update prompt's button");
@@ -328,18 +322,16 @@ int runDemo(const DemoOptions& o) {
             }
             if (endAt && frame >= endAt) break;
         }
-        if (stopped.empty() && !watched && !phases->has("exit"))
+        if (stopped.empty() && !phases->has("exit"))
             stopped = frame >= o.maxFrames ? "the walk-through did not end within " + std::to_string(o.maxFrames) + " frames"
+                      : watched            ? "the window was closed before the channel's exit"
                                            : "the demo ended before the channel's exit";
     } catch (const std::exception& e) {
         Log::error(std::string("demo: ") + e.what());
         stopped = e.what();
     }
     int result = 0;
-    if (watched)
-        result = watch->moduleStarted ? 0 : 1;
-    else if (!stopped.empty())
-        result = noGameServer.empty() ? 1 : 3;
+    if (!stopped.empty()) result = noGameServer.empty() ? 1 : 3;
     view.finish();
     if (screens) screens->finish(scene);
     if (o.screen && !o.screen->finish(scene) && result == 0) result = 1;
@@ -359,9 +351,7 @@ int runDemo(const DemoOptions& o) {
         fs::remove_all(dataDir, ec);
         if (ec) Log::error("demo: cannot remove the data folder " + dataDir + ": " + ec.message());
     }
-    if (watched)
-        Log::info(result == 0 ? "demo: the script module is running" : "demo: the start stopped before the script module ran");
-    else if (stopped.empty())
+    if (stopped.empty())
         Log::info("demo: the walk-through ran to the channel's exit");
     else
         Log::error("demo: stopped: " + stopped);

@@ -1,13 +1,11 @@
-// The demo: a phone's start against the sample update server, on a fast virtual clock. It
-// serves the sample tree from the development HTTP server on 127.0.0.1 (or uses a given server),
-// points the update server's base URL at it, lays the device out as the simulated install of the
-// chosen phone platform with the given data folder, and runs the start scene: extraction on a
-// first start, the version check, the update prompt (confirmed by pressing its button through
-// the input API), the downloads, then the module loading and the module's resource-pack download.
-// With a window the frame loop runs on the real clock and the person at the window presses the
-// prompt's button; the demo then runs until the window is closed. On the phones the script module
-// logs in through the simulated channel, and the walk-through goes on against the sample game
-// server (see runDemo).
+// The demo: a phone's first minute against the sample update server and the sample game server.
+// It serves the sample tree from the development HTTP server on 127.0.0.1 (or uses a given
+// server), starts the game server (or uses a running one), lays the device out as the simulated
+// install of the chosen phone platform with the given data folder, and runs the start scene:
+// extraction on a first start, the version check, the update prompt (confirmed by pressing its
+// button through the input API), the downloads and the module loading; then the walk-through of
+// the sample module's game (see runDemo). Frames run on a fast virtual clock, or with a window
+// on the real clock, where a person may also play along and closing the window ends the demo.
 #pragma once
 
 #include <cstdint>
@@ -42,9 +40,9 @@ struct DemoOptions {
     ChannelChoice channel;
 };
 
-// Runs the demo; 0 when the whole walk-through ran to the channel's exit (with a window: when the
-// script module ran). Otherwise it logs "demo: stopped: " and the phase that did not come, and
-// returns 3 when there was no game server to log in to, 1 for anything else.
+// Runs the demo; 0 when the whole walk-through ran to the channel's exit. Otherwise it logs
+// "demo: stopped: " and the phase that did not come, and returns 3 when there was no game server
+// to log in to, 1 for anything else.
 int runDemo(const DemoOptions& options);
 
 }  // namespace hm
