@@ -137,6 +137,19 @@ TEST(WalkThrough, AClientKilledDuringTheSessionLogsInAgainWithTheSameAccount) {
     EXPECT_EQ(record(run.path())["100001"]["logins"], 2);
 }
 
+// In a window (drawn off screen here) the same walk-through plays on the real clock.
+TEST(WalkThrough, InAWindowItPlaysOnTheRealClock) {
+    if (auto why = missingGameServer(); !why.empty()) GTEST_SKIP() << why;
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto began = std::chrono::steady_clock::now();
+    Executable demo({"demo", "--window"});
+    ::unsetenv("SDL_VIDEODRIVER");
+    ASSERT_EQ(demo.finish(), 0) << demo.output;
+    EXPECT_EQ(phasesOf(demo.output).size(), 18u) << demo.output;
+    // The scripted pauses alone are some seconds of frame time.
+    EXPECT_GT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+}
+
 // A phase that does not come ends the demo with a non-zero exit and one line naming it: here the
 // game server refuses a token the channel issued but the server never learnt.
 TEST(WalkThrough, ARefusedGameLoginStopsTheDemoNamingThePhase) {
