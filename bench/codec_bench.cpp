@@ -58,10 +58,10 @@ Times ours(const Case& c) {
         reader.feed(c.wire.data(), c.wire.size());
         auto p = reader.next();
         Decoded d = decodeMessage(p->body, &codec.dictionary());
-        Json body;
+        JsonBody body;
         std::string error;
         codec.decodeBody(d.message->route, d.message->body, body, error);
-        sink += body.size() + d.message->route.size();
+        sink += body.text().size() + d.message->route.size();
     });
     std::uint32_t id = 0;
     t.encodeNs = nsPerCall(c.count, [&] {

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev nlohmann-json3-dev libcli11-dev
+  libssl-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev
   libmono-2.0-dev mono-mcs mono-utils libasio-dev libvorbis-dev
   clang libclang-rt-14-dev

@@ -65,16 +65,16 @@ void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F&& ma
         Log::error(std::string("script module: ") + what + " failed: " + e.what());
     }
 }
-MonoObject* jsonObject(ScriptDomain& d, const nlohmann::json& body) {
+MonoObject* jsonObject(ScriptDomain& d, const pomelo::JsonBody& body) {
     MonoClass* k = d.hostClass("JsonObject");
     MonoObject* obj = mono_object_new(d.raw(), k);
-    MonoString* text = mono_string_new(d.raw(), body.dump().c_str());
+    MonoString* text = mono_string_new(d.raw(), body.text().c_str());
     mono_field_set_value(obj, mono_class_get_field_from_name(k, "json"), text);
     return obj;
 }
 Network::JsonCallback jsonCallback(MonoObject* cb, const char* what) {
     auto d = std::make_shared<ManagedDelegate>(dom(), cb);
-    return [d, what](const nlohmann::json& body) {
+    return [d, what](const pomelo::JsonBody& body) {
         deliver(d, what, [&](auto call) {
             void* args[] = {jsonObject(d->domain(), body)};
             call(args);

@@ -54,7 +54,8 @@ public:
     std::size_t delayedCount();
 
     // --- the game-server session ---
-    using JsonCallback = std::function<void(const nlohmann::json&)>;
+    // A response or push body: its text as the module reads it, or (converting) its JSON value.
+    using JsonCallback = std::function<void(const pomelo::JsonBody&)>;
     using ConnectCallback = std::function<void(int code, const std::string& text)>;
     using StateCallback = std::function<void(int state)>;
 

@@ -129,7 +129,7 @@ void Network::_requestData(const std::string& route, JsonCallback cb) {
 
 void Network::_requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb) {
     Ref<Network> self(this);
-    _client.request(route, msg, [self, cb](const nlohmann::json& body) {
+    _client.request(route, msg, [self, cb](const pomelo::JsonBody& body) {
         toMainThread(self, [cb, body] {
             if (cb) cb(body);
         });
@@ -138,7 +138,7 @@ void Network::_requestData(const std::string& route, const nlohmann::json& msg, 
 
 void Network::_onClient(const std::string& route, JsonCallback cb) {
     Ref<Network> self(this);
-    _client.subscribe(route, [self, cb](const nlohmann::json& body) {
+    _client.subscribe(route, [self, cb](const pomelo::JsonBody& body) {
         toMainThread(self, [cb, body] {
             if (cb) cb(body);
         });

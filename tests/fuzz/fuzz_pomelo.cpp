@@ -1,14 +1,41 @@
 // Fuzz target: bytes from a game server, through the package reader, the message decoder (with
-// and without a route dictionary) and the handshake and kick parsers.
+// and without a route dictionary), the handshake and kick parsers, and the body reader of the
+// session codec, checked against nlohmann-json: it must refuse what nlohmann-json refuses and
+// write what nlohmann-json writes of what both take.
 #include <cstdint>
+#include <cstdlib>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/json_text.h"
+#include "network/pomelo/session_codec.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+void checkBody(std::string_view text) {
+    std::string out, error;
+    Json read(Json::value_t::discarded);
+    bool ok = hm::pomelo::normaliseJson(text, out, &read, error);
+    if (!ok && error != "not JSON") return;  // too deep: nlohmann-json would read it, by design not we
+    Json theirs = Json::parse(text, nullptr, false);
+    if (ok != !theirs.is_discarded()) std::abort();
+    if (!ok) return;
+    if (out != theirs.dump()) std::abort();
+    if (!read.is_discarded() && read != theirs) std::abort();
+    std::string written;
+    hm::pomelo::appendJson(theirs, written);
+    if (written != out) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace hm::pomelo;
     RouteDictionary dict;
     dict.codes["onChat"] = 1;
     dict.routes[1] = "onChat";
+    SessionCodec codec(dict);
     PackageReader reader;
     std::size_t half = size / 2;
     reader.feed(data, half);
@@ -17,10 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (p->type == PackageType::Handshake) parseHandshake(p->body);
         if (p->type == PackageType::Kick) parseKick(p->body);
         if (p->type == PackageType::Data) {
-            decodeMessage(p->body, &dict);
+            Decoded d = decodeMessage(p->body, &dict);
+            if (d.message) {
+                JsonBody body;
+                std::string error;
+                if (codec.decodeBody(d.message->route, d.message->body, body, error)) (void)body.value();
+            }
             decodeMessage(p->body, nullptr);
         }
     }
     decodeMessage(std::string_view(reinterpret_cast<const char*>(data), size), &dict);
+    checkBody(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

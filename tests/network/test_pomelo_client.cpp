@@ -238,6 +238,9 @@ TEST(PomeloClient, BytesTheProtocolDoesNotAllowEndTheConnection) {
         {"truncated id", data(std::string("\x04\x80", 2)), "ends inside its id"},
         {"route longer than the body", data(std::string("\x06\x09" "ab", 4)), "ends inside its route"},
         {"not JSON", data(std::string("\x06\x02" "onx{", 5)), "not JSON"},
+        // Copying or writing so deep a value would overflow the stack of whoever holds it.
+        {"nested too deep", data(std::string("\x06\x02" "on", 4) + std::string(30000, '[') + std::string(30000, ']')),
+         "a message body that is nested deeper than 1024 levels"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -58,37 +58,47 @@ bool hasRoute(MessageType t) { return t != MessageType::Response; }
 
 }  // namespace
 
-Bytes encodeMessage(const Message& m, const RouteDictionary* dict) {
-    Bytes out;
+std::size_t encodeMessageHead(std::uint8_t* out, MessageType type, std::uint32_t id, const std::string& route,
+                              const RouteDictionary* dict) {
+    std::size_t n = 0;
     bool compressed = false;
     std::uint16_t code = 0;
-    if (hasRoute(m.type) && dict) {
-        if (auto it = dict->codes.find(m.route); it != dict->codes.end()) {
+    if (hasRoute(type) && dict) {
+        if (auto it = dict->codes.find(route); it != dict->codes.end()) {
             compressed = true;
             code = it->second;
         }
     }
-    out.push_back(static_cast<std::uint8_t>((static_cast<unsigned>(m.type) << 1) | (compressed ? 1 : 0)));
-    if (hasId(m.type)) {
-        if (m.id == 0 || m.id > kMaxRequestId) throw std::invalid_argument("a request id is 1 ... 2^31-1");
-        std::uint32_t id = m.id;
+    out[n++] = static_cast<std::uint8_t>((static_cast<unsigned>(type) << 1) | (compressed ? 1 : 0));
+    if (hasId(type)) {
+        if (id == 0 || id > kMaxRequestId) throw std::invalid_argument("a request id is 1 ... 2^31-1");
         do {
             std::uint8_t b = id & 0x7F;
             id >>= 7;
             if (id) b |= 0x80;
-            out.push_back(b);
+            out[n++] = b;
         } while (id);
     }
-    if (hasRoute(m.type)) {
+    if (hasRoute(type)) {
         if (compressed) {
-            out.push_back(static_cast<std::uint8_t>(code >> 8));
-            out.push_back(static_cast<std::uint8_t>(code));
+            out[n++] = static_cast<std::uint8_t>(code >> 8);
+            out[n++] = static_cast<std::uint8_t>(code);
         } else {
-            if (m.route.size() > 255) throw std::invalid_argument("a route is at most 255 bytes");
-            out.push_back(static_cast<std::uint8_t>(m.route.size()));
-            out.insert(out.end(), m.route.begin(), m.route.end());
+            if (route.size() > 255) throw std::invalid_argument("a route is at most 255 bytes");
+            out[n++] = static_cast<std::uint8_t>(route.size());
+            std::copy(route.begin(), route.end(), out + n);
+            n += route.size();
         }
     }
+    return n;
+}
+
+Bytes encodeMessage(const Message& m, const RouteDictionary* dict) {
+    std::uint8_t head[kMaxMessageHead];
+    std::size_t n = encodeMessageHead(head, m.type, m.id, m.route, dict);
+    Bytes out;
+    out.reserve(n + m.body.size());
+    out.assign(head, head + n);
     out.insert(out.end(), m.body.begin(), m.body.end());
     return out;
 }

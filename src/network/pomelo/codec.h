@@ -68,8 +68,16 @@ struct Message {
 
 constexpr std::uint32_t kMaxRequestId = 0x7FFFFFFF;
 
+// A flag byte, an id of at most five bytes, a route of at most 255 bytes with its length byte or
+// a 2-byte code.
+constexpr std::size_t kMaxMessageHead = 1 + 5 + 1 + 255;
+
 // Throws std::invalid_argument for a route longer than 255 bytes or an id out of range.
 Bytes encodeMessage(const Message& m, const RouteDictionary* dictionary = nullptr);
+// The head of such a message (all but its body) into `out`, which has room for kMaxMessageHead
+// bytes; returns its length. Throws as encodeMessage does.
+std::size_t encodeMessageHead(std::uint8_t* out, MessageType type, std::uint32_t id, const std::string& route,
+                              const RouteDictionary* dictionary = nullptr);
 
 struct Decoded {
     std::optional<Message> message;

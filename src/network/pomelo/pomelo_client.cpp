@@ -68,11 +68,11 @@ public:
     // Guarded by mutex_: the tables of this connection and what its handshake agreed on.
     struct Pending {
         std::string route;  // a response is decoded by the route of its request
-        std::function<void(const Json&)> callback;
+        PomeloClient::BodyCallback callback;
     };
     std::mutex mutex_;
     std::map<std::uint32_t, Pending> pending_;
-    std::map<std::string, std::vector<std::function<void(const Json&)>>> subscribers_;
+    std::map<std::string, std::vector<PomeloClient::BodyCallback>> subscribers_;
     std::function<void(const Json&)> onHandshake_;
     std::shared_ptr<const SessionCodec> codec_;
 
@@ -81,7 +81,11 @@ public:
     // The client thread only.
     PackageReader reader_;
     std::chrono::milliseconds heartbeat_{0};
-    std::deque<Bytes> writes_;
+    struct Write {
+        Bytes bytes;
+        std::size_t start;  // where the package begins in the buffer it was built in
+    };
+    std::deque<Write> writes_;
     std::array<std::uint8_t, 65536> buffer_{};
 
     bool onIoThread() const { return std::this_thread::get_id() == ioThread_.load(); }
@@ -126,20 +130,22 @@ public:
     // The server sent what the protocol does not allow.
     void protocolError(const std::string& what) { drop("protocol error: " + what, true); }
 
-    void send(Bytes bytes) {
+    void send(Bytes bytes, std::size_t start = 0) {
         bool idle = writes_.empty();
-        writes_.push_back(std::move(bytes));
+        writes_.push_back({std::move(bytes), start});
         if (idle) writeNext();
     }
 
     void writeNext() {
         if (writes_.empty() || closed()) return;
         auto self = shared_from_this();
-        asio::async_write(socket_, asio::buffer(writes_.front()), [self](const asio::error_code& ec, std::size_t) {
-            if (ec) return self->drop("a send error: " + ec.message(), true);
-            self->writes_.pop_front();
-            self->writeNext();
-        });
+        const Write& w = writes_.front();
+        asio::async_write(socket_, asio::buffer(w.bytes.data() + w.start, w.bytes.size() - w.start),
+                          [self](const asio::error_code& ec, std::size_t) {
+                              if (ec) return self->drop("a send error: " + ec.message(), true);
+                              self->writes_.pop_front();
+                              self->writeNext();
+                          });
     }
 
     // Runs on the client thread (at once when called there): serialises every use of the socket.
@@ -259,7 +265,7 @@ public:
         if (!d.message) return protocolError(d.error);
         const Message& m = *d.message;
         std::string error;
-        Json body;
+        JsonBody body;
         if (m.type == MessageType::Response) {
             Pending pending;
             {
@@ -277,7 +283,7 @@ public:
                 Log::error(std::string(kLog) + "a response to an unknown request id " + std::to_string(m.id));
         } else if (m.type == MessageType::Push) {
             if (!codec->decodeBody(m.route, m.body, body, error)) return protocolError(error);
-            std::vector<std::function<void(const Json&)>> subs;
+            std::vector<PomeloClient::BodyCallback> subs;
             {
                 std::lock_guard lock(mutex_);
                 auto it = subscribers_.find(m.route);
@@ -532,14 +538,13 @@ void PomeloClient::connect(std::function<void(const Json& user)> onHandshake) {
     });
 }
 
-void PomeloClient::send(MessageType type, const std::string& route, const Json& body,
-                        std::function<void(const Json&)> onResponse) {
+void PomeloClient::send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse) {
     auto c = current();
     if (!c)
         throw std::logic_error(std::string("PomeloClient.") + (type == MessageType::Request ? "request" : "notify") +
                                ": the client has not been initialised");
     auto codec = c->codec();
-    std::string encoded = codec->encodeBody(route, body);  // throws what cannot be sent
+    SessionCodec::Draft draft = codec->draft(route, body);  // throws what cannot be sent
     std::uint32_t id = 0;
     if (type == MessageType::Request) {
         id = ++nextId_;
@@ -548,19 +553,19 @@ void PomeloClient::send(MessageType type, const std::string& route, const Json& 
         if (c->closed()) return;
         c->pending_[id] = {route, std::move(onResponse)};
     }
-    Bytes bytes = codec->package(type, id, route, encoded);
-    c->onThread([c, bytes = std::move(bytes)]() mutable {
-        if (!c->closed()) c->send(std::move(bytes));
+    codec->finish(draft, type, id, route);
+    c->onThread([c, draft = std::move(draft)]() mutable {
+        if (!c->closed()) c->send(std::move(draft.bytes), draft.start);
     });
 }
 
-void PomeloClient::request(const std::string& route, const Json& body, std::function<void(const Json&)> onResponse) {
+void PomeloClient::request(const std::string& route, const Json& body, BodyCallback onResponse) {
     send(MessageType::Request, route, body, std::move(onResponse));
 }
 
 void PomeloClient::notify(const std::string& route, const Json& body) { send(MessageType::Notify, route, body, nullptr); }
 
-void PomeloClient::subscribe(const std::string& route, std::function<void(const Json&)> onPush) {
+void PomeloClient::subscribe(const std::string& route, BodyCallback onPush) {
     auto c = current();
     if (!c) throw std::logic_error("PomeloClient.subscribe: the client has not been initialised");
     std::lock_guard lock(c->mutex_);

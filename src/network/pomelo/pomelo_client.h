@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/json_body.h"
 #include "network/pomelo/protobuf.h"
 
 namespace hm::pomelo {
@@ -45,6 +46,8 @@ class PomeloClient {
 public:
     enum class State : int { Closed = 0, Connecting = 1, Connected = 2, Disconnected = 3, Timeout = 4, Error = 5 };
     using Json = nlohmann::json;
+    // Responses and pushes: the body converts to its JSON value, so a callback may take either.
+    using BodyCallback = std::function<void(const JsonBody&)>;
 
     PomeloClient();
     ~PomeloClient();
@@ -54,9 +57,9 @@ public:
     void initialise(const std::string& host, int port, std::function<void()> onConnected);
     void connect(std::function<void(const Json& user)> onHandshake);
     // Throws std::logic_error before any initialise.
-    void request(const std::string& route, const Json& body, std::function<void(const Json&)> onResponse);
+    void request(const std::string& route, const Json& body, BodyCallback onResponse);
     void notify(const std::string& route, const Json& body);
-    void subscribe(const std::string& route, std::function<void(const Json&)> onPush);
+    void subscribe(const std::string& route, BodyCallback onPush);
     void disconnect();
 
     // Handlers run synchronously on the thread that changes the state, in subscription order.
@@ -95,7 +98,7 @@ private:
     void raise(State s);
     void setCause(std::string cause);
     std::shared_ptr<Connection> current() const;
-    void send(MessageType type, const std::string& route, const Json& body, std::function<void(const Json&)> onResponse);
+    void send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse);
 
     std::atomic<State> state_{State::Closed};
     std::atomic<std::uint32_t> nextId_{0};

@@ -1,58 +1,112 @@
 #include "network/pomelo/session_codec.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "network/pomelo/json_text.h"
 
 namespace hm::pomelo {
 
 namespace {
 
-// A flag byte, an id of at most five bytes, a route of at most 255 bytes with its length byte or
-// a 2-byte code.
-constexpr std::size_t kMaxMessageHead = 1 + 5 + 1 + 255;
+constexpr std::size_t kPackageHead = 4;
+// Room for a request body before the buffer grows: most of what a client sends is smaller.
+constexpr std::size_t kBodyRoom = 512;
+
+void putPackageHead(std::uint8_t* at, std::size_t length) {
+    at[0] = static_cast<std::uint8_t>(PackageType::Data);
+    at[1] = static_cast<std::uint8_t>(length >> 16);
+    at[2] = static_cast<std::uint8_t>(length >> 8);
+    at[3] = static_cast<std::uint8_t>(length);
+}
 
 }  // namespace
 
-std::string SessionCodec::encodeBody(const std::string& route, const Json& body) const {
+void SessionCodec::checkRoute(const std::string& route) const {
     if (route.size() > 255 && !dictionary_.codes.count(route))
         throw std::invalid_argument("the route \"" + route.substr(0, 40) + "...\" is " + std::to_string(route.size()) +
                                     " bytes long; a route is at most 255 bytes");
-    std::string text;
-    const ProtoMessage* proto = client_ ? client_->find(route) : nullptr;
-    try {
-        text = proto ? client_->encode(*proto, body) : body.dump();
-    } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument("the message for " + route + " does not fit its proto: " + e.what());
-    } catch (const Json::exception& e) {
-        throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
-    }
-    if (text.size() > kMaxBody - kMaxMessageHead)
-        throw std::invalid_argument("the message for " + route + " is " + std::to_string(text.size()) +
-                                    " bytes long; a package holds at most " + std::to_string(kMaxBody - kMaxMessageHead));
-    return text;
 }
 
-Bytes SessionCodec::package(MessageType type, std::uint32_t id, const std::string& route, const std::string& body) const {
-    Bytes m = encodeMessage({type, id, route, body}, &dictionary_);
-    return encodePackage(PackageType::Data, std::string_view(reinterpret_cast<const char*>(m.data()), m.size()));
+// Appends the body; throws, for what cannot be sent, with `out` left as it was.
+void SessionCodec::writeBody(Bytes& out, const std::string& route, const Json& body) const {
+    std::size_t mark = out.size();
+    if (const ProtoMessage* proto = client_ ? client_->find(route) : nullptr) {
+        try {
+            std::string bytes = client_->encode(*proto, body);
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        } catch (const std::invalid_argument& e) {
+            throw std::invalid_argument("the message for " + route + " does not fit its proto: " + e.what());
+        } catch (const Json::exception& e) {
+            throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
+        }
+    } else {
+        try {
+            appendJson(body, out);
+        } catch (const Json::exception& e) {
+            out.resize(mark);
+            throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
+        } catch (const std::invalid_argument& e) {
+            out.resize(mark);
+            throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
+        }
+    }
+    std::size_t size = out.size() - mark;
+    if (size > kMaxBody - kMaxMessageHead) {
+        out.resize(mark);
+        throw std::invalid_argument("the message for " + route + " is " + std::to_string(size) +
+                                    " bytes long; a package holds at most " + std::to_string(kMaxBody - kMaxMessageHead));
+    }
 }
 
 Bytes SessionCodec::encode(MessageType type, std::uint32_t id, const std::string& route, const Json& body) const {
-    return package(type, id, route, encodeBody(route, body));
+    checkRoute(route);
+    std::uint8_t head[kMaxMessageHead];
+    std::size_t headSize = encodeMessageHead(head, type, id, route, &dictionary_);
+    Bytes out;
+    out.reserve(kPackageHead + headSize + kBodyRoom);
+    out.resize(kPackageHead);
+    out.insert(out.end(), head, head + headSize);
+    writeBody(out, route, body);
+    putPackageHead(out.data(), out.size() - kPackageHead);
+    return out;
 }
 
-bool SessionCodec::decodeBody(const std::string& route, std::string_view bytes, Json& out, std::string& error) const {
+SessionCodec::Draft SessionCodec::draft(const std::string& route, const Json& body) const {
+    checkRoute(route);
+    Draft d;
+    d.bytes.reserve(kPackageHead + kMaxMessageHead + kBodyRoom);
+    d.bytes.resize(kPackageHead + kMaxMessageHead);
+    writeBody(d.bytes, route, body);
+    return d;
+}
+
+void SessionCodec::finish(Draft& d, MessageType type, std::uint32_t id, const std::string& route) const {
+    std::uint8_t head[kMaxMessageHead];
+    std::size_t headSize = encodeMessageHead(head, type, id, route, &dictionary_);
+    std::size_t bodyStart = kPackageHead + kMaxMessageHead;
+    d.start = bodyStart - headSize - kPackageHead;
+    std::copy(head, head + headSize, d.bytes.data() + bodyStart - headSize);
+    putPackageHead(d.bytes.data() + d.start, d.bytes.size() - bodyStart + headSize);
+}
+
+bool SessionCodec::decodeBody(const std::string& route, std::string_view bytes, JsonBody& out, std::string& error) const {
     if (const ProtoMessage* proto = server_ ? server_->find(route) : nullptr) {
-        if (server_->decode(*proto, bytes, out, error)) return true;
+        Json value;
+        if (server_->decode(*proto, bytes, value, error)) {
+            out = JsonBody(std::move(value));
+            return true;
+        }
         error = "a body on " + route + " that its proto cannot read: " + error;
         return false;
     }
     if (bytes.empty()) {
-        out = Json::object();
+        out = JsonBody();
         return true;
     }
-    out = Json::parse(bytes, nullptr, false);
-    if (out.is_discarded()) {
-        error = "a message body that is not JSON";
+    std::string why;
+    if (!JsonBody::read(bytes, out, why)) {
+        error = "a message body that is " + why;
         return false;
     }
     return true;

@@ -1,7 +1,9 @@
 // What one connection's handshake agreed on for messages: the route dictionary and the protos of
 // both directions, and the one place where message bodies are turned into bytes for the server
-// (protobuf on a route with a client proto, JSON text otherwise) and back into JSON objects. Encoding runs on the caller's thread, so that what
-// cannot be sent is the caller's error; decoding gives an error text, never an exception.
+// (protobuf on a route with a client proto, JSON text otherwise) and back into bodies. A package
+// to send is built in one buffer, the body written straight into it. Encoding runs on the
+// caller's thread, so that what cannot be sent is the caller's error; decoding gives an error
+// text, never an exception.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/json_body.h"
 #include "network/pomelo/protobuf.h"
 
 namespace hm::pomelo {
@@ -30,16 +33,26 @@ public:
 
     // A whole data package for a request (id 1 ... 2^31-1) or a notify (id 0). Throws
     // std::invalid_argument when the route is too long to send uncompressed, or the body cannot
-    // be encoded or does not fit into a package.
+    // be encoded (a value nested deeper than 1024 levels among them) or does not fit into a
+    // package.
     Bytes encode(MessageType type, std::uint32_t id, const std::string& route, const Json& body) const;
-    // Checks what encode checks without an id: lets the caller refuse before numbering a request.
-    std::string encodeBody(const std::string& route, const Json& body) const;
-    Bytes package(MessageType type, std::uint32_t id, const std::string& route, const std::string& body) const;
+
+    // The same package in two steps, so that a request takes its id only once its body is known
+    // to be sendable: the body behind room for the largest head, then the head in front of it.
+    struct Draft {
+        Bytes bytes;
+        std::size_t start = 0;  // where the package begins, once finished
+    };
+    Draft draft(const std::string& route, const Json& body) const;  // throws as encode does
+    void finish(Draft& d, MessageType type, std::uint32_t id, const std::string& route) const;
 
     // The body of a response (by the route of its request) or of a push.
-    bool decodeBody(const std::string& route, std::string_view bytes, Json& out, std::string& error) const;
+    bool decodeBody(const std::string& route, std::string_view bytes, JsonBody& out, std::string& error) const;
 
 private:
+    void checkRoute(const std::string& route) const;
+    void writeBody(Bytes& out, const std::string& route, const Json& body) const;
+
     RouteDictionary dictionary_;
     std::shared_ptr<const ProtoSet> server_, client_;
 };

@@ -1,0 +1,210 @@
+// Message bodies as JSON text: what the fast reader writes must be exactly what nlohmann-json
+// writes of the same text (the module has always received that form), values written into a
+// package exactly as dump() writes them, and the session codec's packages as before.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "network/pomelo/json_body.h"
+#include "network/pomelo/json_text.h"
+#include "network/pomelo/session_codec.h"
+
+namespace hm::pomelo {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string nested(std::size_t depth, const std::string& inside = "") {
+    return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+TEST(PomeloJsonText, ReadsIntoTheFormNlohmannWrites) {
+    std::vector<std::string> texts = {
+        // keys in a server's order, repeated keys, keys that share a prefix, NUL and non-ASCII
+        R"({"code":200,"msg":"ok","data":{"uid":1023456,"name":"凌霜","vip":true,"ts":1766500000123}})",
+        R"({"b":1,"a":2,"b":3,"a":{"z":null,"y":[]},"c":{}})",
+        R"({"ab":1,"a":2,"abcdefgh":3,"abcdefghi":4,"abcdefgg":5,"a\u0000":6,"é":7,"z":8,"":9,"Z":10})",
+        R"({"k9":9,"k8":8,"k7":7,"k6":6,"k5":5,"k4":4,"k3":3,"k2":2,"k1":1,"k0":0,"k19":19,"k18":18,)"
+        R"("k17":17,"k16":16,"k15":15,"k14":14,"k13":13,"k12":12,"k11":11,"k10":10,"k5":55,"k0":"last"})",
+        // strings: escapes read and written again as nlohmann-json writes them
+        R"(["\u00e9\/\b\f\n\r\t\"\\","\u0001\u001f\u007f","\ud83d\ude00 😀","a\u0000b","plain text that is long enough"])",
+        // numbers
+        R"([0,-0,1.0,1E5,0.1,-2.5e-3,1e21,1e-400,-1e-400,18446744073709551615,-9223372036854775808,1.7976931348623157e308])",
+        R"([18446744073709551616,-9223372036854775809,123456789012345678901234567890])",  // read by nlohmann-json
+        // whitespace, empty containers, scalars at the top
+        " \n\t{ \"a\" : [ 1 , { } , [ ] ] }\r\n ", "[]", "{}", "\"x\"", "true", "null", "42",
+        nested(1024),
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        std::string out = "kept:", error;
+        Json value(Json::value_t::discarded);
+        ASSERT_TRUE(normaliseJson(text, out, &value, error)) << error;
+        EXPECT_EQ(out, "kept:" + Json::parse(text).dump());
+        if (!value.is_discarded()) {
+            EXPECT_EQ(value, Json::parse(text));
+        }
+    }
+}
+
+TEST(PomeloJsonText, RefusesWhatIsNotJsonOrTooDeepAsBefore) {
+    struct Case {
+        std::string text, error;
+    } cases[] = {
+        {"", "not JSON"},
+        {"{", "not JSON"},
+        {"[1,]", "not JSON"},
+        {"tru", "not JSON"},
+        {"{\"a\" 1}", "not JSON"},
+        {"\"\\ud800\"", "not JSON"},  // a lone surrogate
+        {"\"\\udc00\"", "not JSON"},
+        {"1e400", "not JSON"},
+        {"\"\x01\"", "not JSON"},       // a control character as it is
+        {"\"\xff\"", "not JSON"},       // not UTF-8
+        {"\"\xc3\"", "not JSON"},       // cut inside a character
+        {"[1] [2]", "not JSON"},
+        {nested(1025), "nested deeper than 1024 levels"},
+        {nested(1025, "18446744073709551616"), "nested deeper than 1024 levels"},  // past the fast reader too
+        {nested(300000), "nested deeper than 1024 levels"},                        // would overflow the stack
+        {"[" + nested(2000, "\"]\"") , "nested deeper than 1024 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        std::string out = "kept", error;
+        EXPECT_FALSE(normaliseJson(c.text, out, nullptr, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(out, "kept");
+        if (c.error == "not JSON") {
+            EXPECT_TRUE(Json::parse(c.text, nullptr, false).is_discarded());
+        }
+    }
+}
+
+TEST(PomeloJsonText, WritesValuesAsDumpDoes) {
+    Json values[] = {
+        Json::parse(R"({"b":[1,-2,3.5,1e300,null,true,false,"x"],"a":{"é\n":"\u0000\u001f\"\\/"},"":{}})"),
+        Json::object(),
+        Json::array(),
+        Json(0.1),
+        Json(100.0),
+        Json(-0.0),
+        Json(std::nan("")),
+        Json(INFINITY),
+        Json(std::uint64_t(18446744073709551615u)),
+        Json(std::int64_t(-9223372036854775807 - 1)),
+        Json("a string that is long enough for the eight-byte steps, with one \t in it"),
+        Json::binary({1, 2, 3}),
+        Json::parse(nested(1024)),
+    };
+    for (const auto& v : values) {
+        std::string s = "kept:";
+        Bytes b = {9};
+        appendJson(v, s);
+        appendJson(v, b);
+        EXPECT_EQ(s, "kept:" + v.dump());
+        EXPECT_EQ(std::string(b.begin() + 1, b.end()), v.dump());
+    }
+    // A string that is not UTF-8 throws what dump() throws; a value too deep is refused.
+    Json bad = {{"ok", "fine"}, {"name", "\xff\xfe"}};
+    std::string dumpError;
+    try {
+        (void)bad.dump();
+    } catch (const Json::type_error& e) {
+        dumpError = e.what();
+    }
+    ASSERT_FALSE(dumpError.empty());
+    Bytes out = {1, 2};
+    try {
+        appendJson(bad, out);
+        ADD_FAILURE() << "no error";
+    } catch (const Json::type_error& e) {
+        EXPECT_EQ(std::string(e.what()), dumpError);
+    }
+    EXPECT_EQ(out, (Bytes{1, 2}));
+    EXPECT_THROW(appendJson(Json::parse(nested(1025)), out), std::invalid_argument);
+}
+
+TEST(PomeloJsonBody, TextAndValueOfBodiesReadOrDecoded) {
+    SessionCodec codec;
+    JsonBody body;
+    std::string error;
+    ASSERT_TRUE(codec.decodeBody("onChat", R"({"t":"hé","a":[1,2],"code":200})", body, error));
+    EXPECT_EQ(body.text(), R"({"a":[1,2],"code":200,"t":"hé"})");
+    const Json& value = body;  // a callback taking the JSON value gets this
+    EXPECT_EQ(value, Json::parse(body.text()));
+    EXPECT_EQ(value.value("t", ""), "hé");
+    ASSERT_TRUE(codec.decodeBody("onChat", "", body, error));
+    EXPECT_EQ(body.text(), "{}");
+    EXPECT_EQ(body.value(), Json::object());
+    EXPECT_EQ(JsonBody(Json{{"b", 1}, {"a", 0.5}}).text(), R"({"a":0.5,"b":1})");
+    EXPECT_EQ(JsonBody().text(), "{}");
+
+    EXPECT_FALSE(codec.decodeBody("onChat", "{\"t\":", body, error));
+    EXPECT_EQ(error, "a message body that is not JSON");
+    EXPECT_FALSE(codec.decodeBody("onChat", nested(5000), body, error));
+    EXPECT_EQ(error, "a message body that is nested deeper than 1024 levels");
+
+    // Copies share one body; its value is built once, whichever thread asks first.
+    ASSERT_TRUE(codec.decodeBody("onChat", R"({"n":7,"list":[{"x":1},{"x":2}]})", body, error));
+    std::vector<std::thread> threads;
+    std::atomic<int> right{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([copy = body, &right] {
+            if (copy.value()["list"][1]["x"] == 2 && copy.text().size() == 32) ++right;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(right.load(), 4);
+    EXPECT_EQ(&body.value(), &JsonBody(body).value());
+}
+
+TEST(PomeloSessionCodec, PackagesInOneBufferAsBefore) {
+    RouteDictionary dict;
+    dict.codes["chat.send"] = 0x0102;
+    dict.routes[0x0102] = "chat.send";
+    SessionCodec codec(dict);
+    Json body = {{"text", "hé\n"}, {"to", {-1, 7}}, {"when", 1.5}};
+    auto before = [&](MessageType type, std::uint32_t id, const std::string& route) {
+        Bytes m = encodeMessage({type, id, route, body.dump()}, &dict);
+        return encodePackage(PackageType::Data, std::string(m.begin(), m.end()));
+    };
+    struct Case {
+        MessageType type;
+        std::uint32_t id;
+        std::string route;
+    } cases[] = {
+        {MessageType::Request, 1, "chat.send"},
+        {MessageType::Request, 300, "room.join"},
+        {MessageType::Request, kMaxRequestId, std::string(255, 'r')},
+        {MessageType::Notify, 0, "chat.send"},
+        {MessageType::Notify, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route.substr(0, 20) + " " + std::to_string(c.id));
+        Bytes expected = before(c.type, c.id, c.route);
+        EXPECT_EQ(codec.encode(c.type, c.id, c.route, body), expected);
+        SessionCodec::Draft d = codec.draft(c.route, body);
+        codec.finish(d, c.type, c.id, c.route);
+        EXPECT_EQ(Bytes(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.start), d.bytes.end()), expected);
+    }
+    // What cannot be sent is refused before any id is taken.
+    EXPECT_THROW(codec.draft(std::string(256, 'r'), body), std::invalid_argument);
+    EXPECT_THROW(codec.encode(MessageType::Request, 0, "r", body), std::invalid_argument);
+    try {
+        codec.draft("r", Json::parse(nested(1025)));
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "the message for r cannot be written as JSON: the value is nested deeper than "
+                                         "1024 levels");
+    }
+    try {
+        codec.draft("r", Json{{"name", "\xff"}});
+        ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("the message for r cannot be written as JSON: [json.exception.type_error.316]"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace hm::pomelo
