@@ -8,7 +8,10 @@
 //           Message.encode and Package.encode
 // Both sides code the same bytes the same number of times after a warm-up of a tenth of that.
 // Seven rounds, alternating which side runs first; the ratios are Node's time over ours (above 1:
-// ours is faster), the median with the lowest and highest round.
+// ours is faster), the median with the lowest and highest round. Beside them, what the decode is
+// made of: simdjson reading the body alone (the floor of any reader that builds nothing for the
+// module), and nlohmann-json's parse and dump (the way the session read bodies and the module
+// got their text before).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <simdjson.h>
 
 #include "network/pomelo/codec.h"
 #include "network/pomelo/session_codec.h"
@@ -28,7 +33,7 @@ using namespace hm::pomelo;
 constexpr int kRounds = 7;
 
 struct Case {
-    std::string name, route;
+    std::string name, route, text;  // text: the body as the server sends it
     Json body;
     Bytes wire;  // the push as a server sends it: the body as JSON.stringify writes it
     int count;
@@ -36,6 +41,7 @@ struct Case {
 
 struct Times {
     double decodeNs = 0, encodeNs = 0;
+    double simdjsonNs = 0, nlohmannParseNs = 0, nlohmannDumpNs = 0;
     std::size_t wire = 0, sent = 0;
 };
 
@@ -70,6 +76,13 @@ Times ours(const Case& c) {
         t.sent = bytes.size();
         sink += bytes.back();
     });
+    simdjson::dom::parser parser;
+    t.simdjsonNs = nsPerCall(c.count, [&] {
+        simdjson::dom::element root;
+        sink += parser.parse(c.text.data(), c.text.size(), true).get(root) == simdjson::SUCCESS;
+    });
+    t.nlohmannParseNs = nsPerCall(c.count, [&] { sink += Json::parse(c.text).size(); });
+    t.nlohmannDumpNs = nsPerCall(c.count, [&] { sink += c.body.dump().size(); });
     return t;
 }
 
@@ -118,14 +131,14 @@ int main() {
         Bytes message = encodeMessage({MessageType::Push, 0, c["route"].get<std::string>(), body});
         // About 100 ms of work per case and side.
         int count = static_cast<int>(std::clamp<std::size_t>(20'000'000 / (body.size() + 100), 2000, 200000));
-        cases.push_back({c["name"].get<std::string>(), c["route"].get<std::string>(), Json::parse(body),
+        cases.push_back({c["name"].get<std::string>(), c["route"].get<std::string>(), body, Json::parse(body),
                          encodePackage(PackageType::Data, std::string_view(reinterpret_cast<const char*>(message.data()),
                                                                             message.size())),
                          count});
     }
     std::size_t n = cases.size();
     std::vector<std::vector<double>> decodeRatio(n), encodeRatio(n), ourDecode(n), ourEncode(n), nodeDecode(n),
-        nodeEncode(n);
+        nodeEncode(n), simdjsonRead(n), nlohmannParse(n), nlohmannDump(n), floorRatio(n);
     for (int r = 0; r < kRounds; ++r) {
         std::vector<Times> a(n), b;
         if (r % 2) {
@@ -150,6 +163,10 @@ int main() {
             nodeDecode[i].push_back(b[i].decodeNs);
             nodeEncode[i].push_back(b[i].encodeNs);
             decodeRatio[i].push_back(b[i].decodeNs / a[i].decodeNs);
+            simdjsonRead[i].push_back(a[i].simdjsonNs);
+            nlohmannParse[i].push_back(a[i].nlohmannParseNs);
+            nlohmannDump[i].push_back(a[i].nlohmannDumpNs);
+            floorRatio[i].push_back(b[i].decodeNs / a[i].simdjsonNs);
             encodeRatio[i].push_back(b[i].encodeNs / a[i].encodeNs);
         }
     }
@@ -163,6 +180,11 @@ int main() {
                     cases[i].name.c_str(), cases[i].wire.size(), cases[i].count, spread(ourDecode[i]).median,
                     spread(nodeDecode[i]).median, d.median, d.low, d.high, spread(ourEncode[i]).median,
                     spread(nodeEncode[i]).median, e.median, e.low, e.high);
+        auto f = spread(floorRatio[i]);
+        std::printf("%-17s decode parts: simdjson reading alone %.0f ns (Node's decode over it %.2f, %.2f to %.2f); "
+                    "before: nlohmann parse %.0f ns, dump for the module %.0f ns\n",
+                    "", spread(simdjsonRead[i]).median, f.median, f.low, f.high, spread(nlohmannParse[i]).median,
+                    spread(nlohmannDump[i]).median);
     }
     if (sink == 42) std::puts("");  // keeps the work
     return 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -220,24 +219,15 @@ void append(const Json& value, Buffer& out) {
 // --- a text read by simdjson, in the one form ---
 
 struct Member {
-    std::uint64_t prefix;  // the key's first eight bytes, big-endian, zero-padded
     std::string_view key;
     simdjson::dom::element value;
 };
 
-std::uint64_t prefixOf(std::string_view key) {
-    std::uint64_t p = 0;
-    std::memcpy(&p, key.data(), std::min<std::size_t>(key.size(), 8));
-    if constexpr (std::endian::native == std::endian::little) p = __builtin_bswap64(p);
-    return p;
-}
-
-// Byte order, as std::string orders the keys of an object. Keys are short and mostly differ in
-// their first bytes: prefixes that differ order their keys as the bytes do (a key shorter than
-// eight bytes reads as zeros past its end, which sorts a prefix first); equal prefixes leave it
-// to the whole keys.
+// Byte order, as std::string orders the keys of an object. Keys mostly differ at their first
+// byte, which is compared before the whole keys are.
 inline bool keyLess(const Member& a, const Member& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (!a.key.empty() && !b.key.empty() && a.key[0] != b.key[0])
+        return static_cast<unsigned char>(a.key[0]) < static_cast<unsigned char>(b.key[0]);
     return a.key < b.key;
 }
 
@@ -276,7 +266,7 @@ private:
     // as when it is stored over the earlier ones.
     void object(simdjson::dom::object o) {
         std::size_t base = members_.size();
-        for (simdjson::dom::key_value_pair field : o) members_.push_back({prefixOf(field.key), field.key, field.value});
+        for (simdjson::dom::key_value_pair field : o) members_.push_back({field.key, field.value});
         std::size_t end = members_.size();
         if (base == end) return out_.literal("{}");
         bool ordered = true;  // and so without a repeated key
@@ -286,15 +276,31 @@ private:
         bool first = true;
         for (std::size_t i = base; i < end; ++i) {
             if (!ordered && i + 1 < end && members_[i].key == members_[i + 1].key) continue;
-            if (!first) out_.put(',');
+            writeKey(members_[i].key, first);
             first = false;
-            writeString(out_, members_[i].key);
-            out_.put(':');
             simdjson::dom::element value = members_[i].value;  // the list grows below
             write(value);
         }
         members_.resize(base);
         out_.put('}');
+    }
+
+    // The separator, the key and the colon, in one step for the usual key.
+    void writeKey(std::string_view key, bool first) {
+        if (!plain(key)) {
+            if (!first) out_.put(',');
+            writeString(out_, key);
+            return out_.put(':');
+        }
+        char* to = out_.room(key.size() + 4);
+        char* const from = to;
+        if (!first) *to++ = ',';
+        *to++ = '"';
+        std::memcpy(to, key.data(), key.size());
+        to += key.size();
+        *to++ = '"';
+        *to++ = ':';
+        out_.advance(static_cast<std::size_t>(to - from));
     }
 
     void sortStable(std::size_t base, std::size_t end) {
