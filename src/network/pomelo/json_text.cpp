@@ -345,6 +345,8 @@ std::size_t nestingDepth(std::string_view text) {
 // Texts up to this size are read by the thread's own parser, which keeps its buffers between
 // messages; a larger one gets a parser of its own, so its buffers go with it.
 constexpr std::size_t kKeptParserBytes = 1u << 20;
+// Likewise the list of the keys of the objects being written.
+constexpr std::size_t kKeptMembers = 1u << 14;
 
 }  // namespace
 
@@ -359,6 +361,7 @@ bool normaliseJson(std::string_view text, std::string& out, Json* value, std::st
     if (code == simdjson::SUCCESS) {
         out.reserve(out.size() + text.size() + 64);  // the one form is rarely longer
         DomWriter(out, members).write(root);
+        if (members.capacity() > kKeptMembers) std::vector<Member>().swap(members);
         return true;
     }
     if (code == simdjson::DEPTH_ERROR || nestingDepth(text) > kMaxJsonDepth) {
