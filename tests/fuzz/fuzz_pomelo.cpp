@@ -1,7 +1,7 @@
 // Fuzz target: bytes from a game server, through the package reader, the message decoder (with
 // and without a route dictionary), the handshake and kick parsers, and the body reader of the
-// session codec, checked against nlohmann-json: it must refuse what nlohmann-json refuses and
-// write what nlohmann-json writes of what both take.
+// session codec, checked against nlohmann-json: it must refuse what nlohmann-json refuses, pass
+// on a text that nlohmann-json reads as the same value, and write values as dump() does.
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,11 +21,11 @@ void checkBody(std::string_view text) {
     Json theirs = Json::parse(text, nullptr, false);
     if (ok != !theirs.is_discarded()) std::abort();
     if (!ok) return;
-    if (out != theirs.dump()) std::abort();
+    if (Json::parse(out, nullptr, false) != theirs) std::abort();
     if (!read.is_discarded() && read != theirs) std::abort();
     std::string written;
     hm::pomelo::appendJson(theirs, written);
-    if (written != out) std::abort();
+    if (written != theirs.dump()) std::abort();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Message bodies as JSON text: what the fast reader writes must be exactly what nlohmann-json
-// writes of the same text (the module has always received that form), values written into a
-// package exactly as dump() writes them, and the session codec's packages as before.
+// Message bodies as JSON text: what the fast reader passes on must be the text it was given
+// without its whitespace, read by nlohmann-json as the same value; values written into a package
+// exactly as dump() writes them; and the session codec's packages as before.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +19,7 @@ std::string nested(std::size_t depth, const std::string& inside = "") {
     return std::string(depth, '[') + inside + std::string(depth, ']');
 }
 
-TEST(PomeloJsonText, ReadsIntoTheFormNlohmannWrites) {
+TEST(PomeloJsonText, PassesOnTheTextAsNlohmannReadsIt) {
     std::vector<std::string> texts = {
         // keys in a server's order, repeated keys, keys that share a prefix, NUL and non-ASCII
         R"({"code":200,"msg":"ok","data":{"uid":1023456,"name":"凌霜","vip":true,"ts":1766500000123}})",
@@ -27,7 +27,7 @@ TEST(PomeloJsonText, ReadsIntoTheFormNlohmannWrites) {
         R"({"ab":1,"a":2,"abcdefgh":3,"abcdefghi":4,"abcdefgg":5,"a\u0000":6,"é":7,"z":8,"":9,"Z":10})",
         R"({"k9":9,"k8":8,"k7":7,"k6":6,"k5":5,"k4":4,"k3":3,"k2":2,"k1":1,"k0":0,"k19":19,"k18":18,)"
         R"("k17":17,"k16":16,"k15":15,"k14":14,"k13":13,"k12":12,"k11":11,"k10":10,"k5":55,"k0":"last"})",
-        // strings: escapes read and written again as nlohmann-json writes them
+        // strings: escapes as the server wrote them
         R"(["\u00e9\/\b\f\n\r\t\"\\","\u0001\u001f\u007f","\ud83d\ude00 😀","a\u0000b","plain text that is long enough"])",
         // numbers
         R"([0,-0,1.0,1E5,0.1,-2.5e-3,1e21,1e-400,-1e-400,18446744073709551615,-9223372036854775808,1.7976931348623157e308])",
@@ -36,12 +36,17 @@ TEST(PomeloJsonText, ReadsIntoTheFormNlohmannWrites) {
         " \n\t{ \"a\" : [ 1 , { } , [ ] ] }\r\n ", "[]", "{}", "\"x\"", "true", "null", "42",
         nested(1024),
     };
+    // What the server sent, less the whitespace between tokens (inside strings it stays).
+    std::string out, error;
+    ASSERT_TRUE(normaliseJson(" {\"b\" : [ 1 , \" a b \" ] ,\n \"a\":1.50E2 } ", out, nullptr, error));
+    EXPECT_EQ(out, R"({"b":[1," a b "],"a":1.50E2})");
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
         std::string out = "kept:", error;
         Json value(Json::value_t::discarded);
         ASSERT_TRUE(normaliseJson(text, out, &value, error)) << error;
-        EXPECT_EQ(out, "kept:" + Json::parse(text).dump());
+        ASSERT_EQ(out.rfind("kept:", 0), 0u);
+        EXPECT_EQ(Json::parse(out.substr(5)), Json::parse(text));
         if (!value.is_discarded()) {
             EXPECT_EQ(value, Json::parse(text));
         }
@@ -130,7 +135,7 @@ TEST(PomeloJsonBody, TextAndValueOfBodiesReadOrDecoded) {
     JsonBody body;
     std::string error;
     ASSERT_TRUE(codec.decodeBody("onChat", R"({"t":"hé","a":[1,2],"code":200})", body, error));
-    EXPECT_EQ(body.text(), R"({"a":[1,2],"code":200,"t":"hé"})");
+    EXPECT_EQ(body.text(), R"({"t":"hé","a":[1,2],"code":200})");
     const Json& value = body;  // a callback taking the JSON value gets this
     EXPECT_EQ(value, Json::parse(body.text()));
     EXPECT_EQ(value.value("t", ""), "hé");

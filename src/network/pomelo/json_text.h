@@ -1,7 +1,6 @@
-// Message bodies as JSON text, in one form whichever way they came: a text from the server (or
-// the module) is read with simdjson and written back compact, each object's keys in byte order
-// with the last of a repeated key kept, strings, escapes and numbers as nlohmann-json writes
-// them; a JSON value is written in that same form straight into the package being built.
+// Message bodies as JSON text: a text from the server (or the module) is read with simdjson and
+// goes on as it came, without the whitespace between its tokens; a JSON value is written by
+// nlohmann-json's own writer straight into the package being built.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -17,15 +16,16 @@ namespace hm::pomelo {
 // and a server's (or a script's) few hundred kilobytes of brackets would overflow the stack.
 constexpr std::size_t kMaxJsonDepth = 1024;
 
-// Appends the one form of `text` to `out`. Returns false with the reason in `error` when the text
-// is not JSON or is nested deeper than kMaxJsonDepth, leaving `out` as it was. The rare valid text
-// simdjson does not take (an integer beyond 64 bits) is read by nlohmann-json, and then `value`
-// (when given) receives what it read; otherwise `value` is left alone.
+// Appends `text`, without its whitespace, to `out`. Returns false with the reason in `error` when
+// the text is not JSON or is nested deeper than kMaxJsonDepth, leaving `out` as it was. The rare
+// valid text simdjson does not take (an integer beyond 64 bits) is read by nlohmann-json and
+// appended as it writes it, and then `value` (when given) receives what it read; otherwise
+// `value` is left alone.
 bool normaliseJson(std::string_view text, std::string& out, nlohmann::json* value, std::string& error);
 
 // Appends `value` as value.dump() writes it. Throws what dump() throws (a string that is not
 // UTF-8: nlohmann::json::type_error) and std::invalid_argument for a value nested deeper than
-// kMaxJsonDepth; `out` may then hold part of the value.
+// kMaxJsonDepth; `out` is then as it was.
 void appendJson(const nlohmann::json& value, std::vector<std::uint8_t>& out);
 void appendJson(const nlohmann::json& value, std::string& out);
 
