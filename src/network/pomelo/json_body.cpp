@@ -40,7 +40,7 @@ const std::string& JsonBody::text() const {
 const JsonBody::Json& JsonBody::value() const {
     static const Json empty = Json::object();
     if (!state_) return empty;
-    // The text is in the one form and was read once already: it reads again without fault.
+    // The text was read once already, or written by dump(): it reads again without fault.
     std::call_once(state_->valueOnce, [s = state_.get()] { s->value = Json::parse(s->text, nullptr, false); });
     return state_->value;
 }

@@ -1,8 +1,8 @@
-// The body of a response or a push as the session hands it on: its JSON text in the one form
-// (see json_text.h), which the module receives as it is, and the JSON value, built from that text
-// only when native code first asks for it. A body read from JSON text has its text at once; one
-// decoded from protobuf has its value at once and its text when asked. Copies share one body,
-// and either side may be asked for from any thread.
+// The body of a response or a push as the session hands it on: its JSON text (the server's, less
+// whitespace: see json_text.h), which the module receives as it is, and the JSON value, built
+// from that text only when native code first asks for it. A body read from JSON text has its text
+// at once; one decoded from protobuf has its value at once and its text when asked. Copies share
+// one body, and either side may be asked for from any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -26,7 +26,7 @@ public:
     // 1024 levels") in `error`.
     static bool read(std::string_view text, JsonBody& out, std::string& error);
 
-    // The text in the one form: what value().dump() gives.
+    // The text: the server's, less whitespace, or value().dump() for a body decoded from protobuf.
     const std::string& text() const;
     const Json& value() const;
     operator const Json&() const { return value(); }  // NOLINT: lets a callback take the value
