@@ -141,6 +141,10 @@ TEST(PomeloHandshake, RequestAndReplies) {
     EXPECT_TRUE(noBeat.user.is_object());
     EXPECT_EQ(parseHandshake(R"({"code":501})").code, 501);
     EXPECT_FALSE(parseHandshake("not json").error.empty());
+    // User data or protos nested deep enough to overflow the stack when they are kept.
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    for (const std::string& reply : {R"({"code":200,"user":{"x":)" + deep + "}}", R"({"code":200,"sys":{"protos":{"p":)" + deep + "}}}"})
+        EXPECT_EQ(parseHandshake(reply).error, "the handshake reply is nested deeper than 1024 levels");
     EXPECT_FALSE(parseHandshake(R"({"sys":{}})").error.empty());
     EXPECT_EQ(parseKick(R"({"reason":"kicked by the server"})"), "kicked by the server");
     EXPECT_EQ(parseKick("[]"), "");

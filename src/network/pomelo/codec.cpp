@@ -1,5 +1,7 @@
 #include "network/pomelo/codec.h"
 
+#include "network/pomelo/json_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -167,6 +169,11 @@ HandshakeReply parseHandshake(std::string_view body) {
     auto j = nlohmann::json::parse(body, nullptr, false);
     if (!j.is_object()) {
         r.error = "the handshake reply is not a JSON object";
+        return r;
+    }
+    // Its user data and protos are copied and kept, which recurses once per level.
+    if (nestedTooDeep(j)) {
+        r.error = "the handshake reply is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return r;
     }
     auto code = j.find("code");

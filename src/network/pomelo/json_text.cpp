@@ -28,9 +28,11 @@ private:
     Buffer& b_;
 };
 
-// Whether a value is nested deeper than the limit. Walked with a list of its own, not by
-// recursion, since the values checked here are the ones too deep to recurse through.
-bool tooDeep(const Json& value) {
+}  // namespace
+
+// Walked with a list of its own, not by recursion, since the values checked here are the ones
+// too deep to recurse through.
+bool nestedTooDeep(const Json& value) {
     std::vector<std::pair<const Json*, std::size_t>> pending{{&value, 0}};
     while (!pending.empty()) {
         auto [v, depth] = pending.back();
@@ -42,9 +44,11 @@ bool tooDeep(const Json& value) {
     return false;
 }
 
+namespace {
+
 template <class Buffer>
 void append(const Json& value, Buffer& out) {
-    if (tooDeep(value))
+    if (nestedTooDeep(value))
         throw std::invalid_argument("the value is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     const std::size_t mark = out.size();
     try {
@@ -93,7 +97,7 @@ bool normaliseJson(std::string_view text, std::string& out, Json* value, std::st
         error = "not JSON";
         return false;
     }
-    if (tooDeep(j)) {
+    if (nestedTooDeep(j)) {
         error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }

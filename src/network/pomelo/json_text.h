@@ -16,6 +16,9 @@ namespace hm::pomelo {
 // and a server's (or a script's) few hundred kilobytes of brackets would overflow the stack.
 constexpr std::size_t kMaxJsonDepth = 1024;
 
+// Whether a value is nested deeper than kMaxJsonDepth (walked without recursion).
+bool nestedTooDeep(const nlohmann::json& value);
+
 // Appends `text`, without its whitespace, to `out`. Returns false with the reason in `error` when
 // the text is not JSON or is nested deeper than kMaxJsonDepth, leaving `out` as it was. The rare
 // valid text simdjson does not take (an integer beyond 64 bits) is read by nlohmann-json and
