@@ -19,9 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "spread.h"
+
 extern char** environ;
 
 namespace {
+
+using hm::bench::spread;
+using hm::bench::Spread;
 
 struct Sample {
     double wallMs = 0, cpuMs = 0, peakMiB = 0;
@@ -100,14 +105,6 @@ Sample run(const std::vector<std::string>& args, const std::string& marker, cons
     return s;
 }
 
-struct Spread {
-    double median, min, max;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
 std::string loaderLine(const std::vector<std::string>& args, const std::string& marker) {
     std::string text;
     run(args, marker, "statistics", &text);
@@ -178,7 +175,7 @@ int main(int argc, char** argv) {
     }
     auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
         Spread s = spread(v);
-        std::printf("  %-38s %7.2f [%.2f-%.2f] %s\n", what, s.median, s.min, s.max, unit);
+        std::printf("  %-38s %7.2f [%.2f-%.2f] %s\n", what, s.median, s.low, s.high, unit);
     };
     std::printf("boot: %d runs, alternating, median [min-max]\n", runs);
     show("client, spawn to InitGame, wall", cw, "ms");

@@ -22,10 +22,14 @@
 
 #include <simdjson.h>
 
+#include "spread.h"
 #include "network/pomelo/codec.h"
 #include "network/pomelo/session_codec.h"
 
 namespace {
+
+using hm::bench::spread;
+using hm::bench::Spread;
 
 using Json = nlohmann::json;
 using namespace hm::pomelo;
@@ -107,14 +111,6 @@ std::vector<Times> node(const std::vector<Case>& cases) {
     }
     if (pclose(p) != 0 || seen != cases.size()) return {};
     return out;
-}
-
-struct Spread {
-    double median, low, high;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 }  // namespace

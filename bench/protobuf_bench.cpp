@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "spread.h"
 #include "network/pomelo/protobuf.h"
 
 namespace {
+
+using hm::bench::spread;
+using hm::bench::Spread;
 
 using Json = nlohmann::json;
 using hm::pomelo::ProtoSet;
@@ -60,14 +64,6 @@ Times node() {
     if (fgets(line, sizeof line, p)) std::sscanf(line, "bytes %zu encode %lf decode %lf", &bytes, &t.encodeNs, &t.decodeNs);
     pclose(p);
     return t;
-}
-
-struct Spread {
-    double median, low, high;
-};
-Spread spread(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 }  // namespace
