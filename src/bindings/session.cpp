@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "network/network.h"
+#include "network/pomelo/json_text.h"
 #include "platform/system/log.h"
 #include "scripthost/managed_action.h"
 #include "bindings/binding_support.h"
@@ -116,10 +117,17 @@ void Net_States(std::int64_t h, MonoObject* cb) {
         });
     });
 }
+// A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON:
+// writing any part of it out again recurses once per level and would overflow the stack.
+nlohmann::json scriptJson(MonoString* json) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!j.is_discarded() && pomelo::nestedTooDeep(j)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return j;
+}
 void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb) {
     Network* n = networkOrRaise(h);
     if (!n || !bindings::requireShape("callback(JsonObject)")) return;
-    auto body = nlohmann::json::parse(scriptText(json), nullptr, false);
+    auto body = scriptJson(json);
     if (!body.is_object()) {
         raiseIntoScript("InvalidOperationException", "_requestData: the message is not a JSON object");
         return;
@@ -156,19 +164,19 @@ MonoString* Net_GetHandshakeUser(std::int64_t h) {
 void Net_SetHandshakeUser(std::int64_t h, MonoString* json) {
     Network* n = networkOrRaise(h);
     if (!n) return;
-    auto user = nlohmann::json::parse(scriptText(json), nullptr, false);
+    auto user = scriptJson(json);
     if (!user.is_object()) return raiseIntoScript("InvalidOperationException", "handshakeUser: the user data is not a JSON object");
     n->_client.setHandshakeUser(user);
 }
 MonoString* Json_Field(MonoString* json, MonoString* key) {
-    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    auto j = scriptJson(json);
     if (!j.is_object()) return nullptr;
     auto it = j.find(scriptText(key));
     if (it == j.end()) return nullptr;
     return newScriptText(it->is_string() ? it->get<std::string>() : it->dump());
 }
 int Json_FieldInt(MonoString* json, MonoString* key) {
-    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    auto j = scriptJson(json);
     if (!j.is_object()) return 0;
     auto it = j.find(scriptText(key));
     return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
@@ -178,7 +186,7 @@ int Json_FieldInt(MonoString* json, MonoString* key) {
 // missing or holds no list.
 MonoArray* Json_FieldTexts(MonoString* json, MonoString* key) {
     std::vector<std::string> texts;
-    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    auto j = scriptJson(json);
     if (j.is_object())
         if (auto it = j.find(scriptText(key)); it != j.end() && it->is_array())
             for (auto& item : *it) texts.push_back(item.is_string() ? item.get<std::string>() : item.dump());
@@ -187,7 +195,7 @@ MonoArray* Json_FieldTexts(MonoString* json, MonoString* key) {
 // A copy of the object with one key set, so script code never writes JSON text by hand. Text
 // that is not a JSON object counts as an empty object.
 nlohmann::json objectOf(MonoString* json) {
-    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    auto j = scriptJson(json);
     return j.is_object() ? j : nlohmann::json::object();
 }
 MonoString* Json_WithText(MonoString* json, MonoString* key, MonoString* value) {

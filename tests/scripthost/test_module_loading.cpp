@@ -312,6 +312,7 @@ TEST(ScriptBindings, TheSessionFromScriptCode) {
     EXPECT_TRUE(d.logged("json h 200 {\"a\":1} True"));
     EXPECT_TRUE(d.logged("built {\"list\":[\"x\",\"y\"],\"n\":3,\"uid\":\"a\\\"b\"}"));
     EXPECT_TRUE(d.logged("texts p|1|{\"k\":2} 0 {\"k\":\"v\"}"));
+    EXPECT_TRUE(d.logged("deep True 0 {\"k\":1}"));  // too deep a text is no JSON, and nothing overflows
     EXPECT_TRUE(d.logged("early request: PomeloClient.request: the client has not been initialised"));
     EXPECT_TRUE(d.logged("connect 0 正在连接服务器..."));
     EXPECT_TRUE(d.logged("connect 1 连接服务器成功..."));

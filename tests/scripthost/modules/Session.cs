@@ -14,6 +14,9 @@ namespace Hollowmere_HotFix.Game {
             var mixed = new JsonObject("{\"l\":[\"p\",1,{\"k\":2}]}");
             Log.Info("texts " + string.Join("|", mixed.GetTexts("l")) + " " + JsonObject.Empty.GetTexts("none").Length +
                      " " + new JsonObject("not json").With("k", "v"));
+            string deep = new string('[', 300000) + new string(']', 300000);
+            var tooDeep = new JsonObject("{\"a\":" + deep + "}");
+            Log.Info("deep " + (tooDeep["a"] == null) + " " + tooDeep.GetTexts("a").Length + " " + tooDeep.With("k", 1));
             Network net = Network._instance;
             try {
                 net._requestData("r", r => {});
