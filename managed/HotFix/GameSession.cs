@@ -2,14 +2,16 @@
 // gateway and the connector under a waiting indicator, logs in with the channel's user id and
 // token, fetches the player's line-up, and saves it when the player changes it; the server
 // confirms a save with the push "onLineup". Screens listen to LineupChanged. The host reports
-// no failed connect attempt, so the session keeps a time limit of its own. The token is handed
-// to the server and never logged.
+// no failed connect attempt, so the session keeps a time limit of its own; a connection that
+// drops before the connect has come through (a server still starting, a flaky network) is tried
+// again a few times, a second apart. The token is handed to the server and never logged.
 using System;
 using Hollowmere.Host;
 
 namespace Hollowmere_HotFix.Game {
     public static class GameSession {
         public const float ConnectLimitSeconds = 15f;
+        public const int ConnectTries = 3;
         public static string[] lineup = new string[0];
         public static bool loggedIn;
         public static int requests, pushes, saves;
@@ -18,9 +20,15 @@ namespace Hollowmere_HotFix.Game {
         static bool watching;
         static int attempt;  // tells a time limit of an earlier attempt from the current one
         static bool answered;
+        static int tries;  // of the current connect, while it has not come through
         static Node indicator;
 
         public static void Begin() {
+            tries = 0;
+            Connect();
+        }
+
+        static void Connect() {
             Network net = Network._instance;
             if (net == null) {
                 Log.Info("GameSession: no Network component, no game server");
@@ -32,6 +40,7 @@ namespace Hollowmere_HotFix.Game {
             }
             loggedIn = false;
             answered = false;
+            tries++;
             int mine = ++attempt;
             ShowIndicator("正在连接服务器...");
             Network.QueueOnMainThread(() => {
@@ -101,6 +110,12 @@ namespace Hollowmere_HotFix.Game {
         static void OnState(int state) {
             loggedIn = false;
             Log.Info("GameSession: the connection dropped (state " + state + "): " + Network._instance.lastDropCause);
+            if (answered || tries == 0 || tries >= ConnectTries) return;
+            int mine = attempt;
+            Log.Info("GameSession: connecting again in 1 s (try " + (tries + 1) + " of " + ConnectTries + ")");
+            Network.QueueOnMainThread(() => {
+                if (mine == attempt && !answered) Connect();
+            }, 1f);
         }
 
         static void SetLineup(string[] heroes) {
