@@ -14,6 +14,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "support/client.h"
+#include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "ui/panels/prompt_ui.h"
@@ -23,24 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SampleGame : ::testing::Test {
-    test::TempDir site;
-    DevHttpServer server{site.path()};
+struct SampleGame : ::testing::Test, test::SampleSite {
     std::unique_ptr<test::Client> client;
-    std::string savedUrl = AppConst::WebUrl;
 
     SampleGame() {
-        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-        server.start();
-        AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<test::Client>(PlatformKind::Android);
         device().installLocation = HM_SIM_DIR "/android/base.apk";
     }
-    ~SampleGame() override {
-        client.reset();
-        TransferManager::shared().closeConnections();
-        AppConst::WebUrl = savedUrl;
-    }
+    ~SampleGame() override { client.reset(); }
     bool logged(const std::string& s) { return client->log->contains(s); }
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 30); }
     Node* find(const std::string& path) { return client->scene().find("Canvas")->find(path); }

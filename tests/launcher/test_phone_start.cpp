@@ -17,6 +17,7 @@
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/button.h"
 #include "support/client.h"
+#include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
@@ -34,25 +35,15 @@ using test::Client;
 using test::TempDir;
 
 // A phone start against a copy of the sample update server that a test may change.
-struct Phone {
-    TempDir site;
-    DevHttpServer server{site.path()};
+struct Phone : test::SampleSite {
     std::unique_ptr<Client> client;
-    std::string savedUrl = AppConst::WebUrl;
 
     explicit Phone(PlatformKind platform = PlatformKind::Android) {
-        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-        server.start();
-        AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<Client>(platform);
         device().installLocation = HM_SIM_DIR "/android/base.apk";
         device().contentFolder = HM_SIM_DIR "/ios/Data/Raw";
     }
-    ~Phone() {
-        client.reset();
-        TransferManager::shared().closeConnections();
-        AppConst::WebUrl = savedUrl;
-    }
+    ~Phone() { client.reset(); }
     std::string data(const std::string& rel = "") const { return client->writable.path() + "/hollowmere/" + rel; }
     std::string res(const std::string& rel) const { return "Hollowmere/res/" + rel; }
     void serve(const std::string& rel, const std::string& content) { site.write(res(rel), content); }

@@ -22,6 +22,7 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
+#include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
@@ -40,29 +41,19 @@ using test::TempDir;
 // A phone whose launcher has booted and stopped at once (no network for the version check),
 // serving a copy of the sample update server that a test may change. The pack services do not
 // look at the reachability, so a test drives them alone.
-struct PackPhone {
+struct PackPhone : test::SampleSite {
     // Hand-written pack lists are read as a build without a trusted key; the signed pack below.
     test::TrustedKeyFor trust;
-    TempDir site;
-    DevHttpServer server{site.path()};
     std::unique_ptr<Client> client;
-    std::string savedUrl = AppConst::WebUrl;
 
     explicit PackPhone(PlatformKind platform = PlatformKind::Android, bool verified = false)
         : trust(verified ? UpdateTrust::TrustedKey : std::string()) {
-        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-        server.start();
-        AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<Client>(platform);
         storedPreferences().SetInt("ExtractRes", 1);
         device().reachability = Reachability::NotReachable;
         client->start();
     }
-    ~PackPhone() {
-        client.reset();
-        TransferManager::shared().closeConnections();
-        AppConst::WebUrl = savedUrl;
-    }
+    ~PackPhone() { client.reset(); }
     AppStart& launcher() { return *AppStart::instance; }
     std::string data(const std::string& rel = "") const { return client->writable.path() + "/hollowmere/" + rel; }
     void local(const std::string& rel, const std::string& content) { client->writable.write("hollowmere/" + rel, content); }
