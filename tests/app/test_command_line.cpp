@@ -82,6 +82,29 @@ TEST(CommandLine, OnlyAStartThatDrawsLoadsTheRenderersLibraries) {
     EXPECT_TRUE(fs::exists(shots / "last.png"));
 }
 
+// libcurl and the protocols it brings (some thirty libraries) are loaded by the first HTTP
+// transfer: the desktop start reads its module from local files and never needs them.
+TEST(CommandLine, OnlyAStartThatFetchesLoadsTheTransferLibrary) {
+    test::TempDir site, writable;
+    fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
+    site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
+    DevHttpServer server(site.path());
+    server.start();
+    ::setenv("LD_DEBUG", "files", 1);
+    Executable desktop({"--frames", "2", "--fps", "1000"});
+    Executable phone({"--platform", "android", "--web-url", server.baseUrl(), "--writable-folder", writable.path(),
+                      "--fps", "200"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(desktop.finish(), 0) << desktop.output;
+    EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
+    EXPECT_EQ(desktop.output.find("libcurl"), std::string::npos);
+    ASSERT_TRUE(phone.readUntil("InitGame")) << phone.output;
+    phone.signal(SIGHUP);
+    EXPECT_EQ(phone.finish(), 0) << phone.output;
+    EXPECT_NE(phone.output.find("libcurl.so"), std::string::npos);
+    EXPECT_GE(server.requestCount("/Hollowmere/res/VersionManage.txt"), 1);
+}
+
 TEST(CommandLine, TheDemoRemovesItsFolderAndEndsPromptly) {
     Executable demo({"demo"});
     ASSERT_TRUE(demo.readUntil("data folder ")) << demo.output;

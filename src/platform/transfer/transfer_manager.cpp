@@ -8,23 +8,17 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
-#include <algorithm>
 
 #include "platform/system/files.h"
 #include "platform/system/log.h"
+#include "platform/transfer/curl_loader.h"
 #include "platform/transfer/http_transfer.h"
 #include "platform/transfer/zip_package.h"
 
 namespace hm {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The status line when it names the status (it is server text: cut and escaped for the log and
 // the player), otherwise a plain text with the status.
@@ -100,17 +94,18 @@ struct TransferCallbacks {
 };
 
 
-TransferManager::TransferManager() {
-    globalInit();
-    multi_ = curl_multi_init();
-}
+// libcurl is loaded, and the multi handle made, by the first HTTP transfer (curl_loader.h).
+TransferManager::TransferManager() = default;
 
-TransferManager::~TransferManager() {
-    CURLM* multi = static_cast<CURLM*>(multi_);
+TransferManager::~TransferManager() { closeHandles(); }
+
+void TransferManager::closeHandles() {
     auto running = running_;
     for (auto& [easy, t] : running) cancel(*t);
     for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
-    curl_multi_cleanup(multi);
+    idle_.clear();
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    multi_ = nullptr;
 }
 
 void TransferManager::closeConnections() {
@@ -119,10 +114,7 @@ void TransferManager::closeConnections() {
         cancel(*t);
         t->finishNetworkError("the transfer was ended because its connections were closed");
     }
-    for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
-    idle_.clear();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    multi_ = curl_multi_init();
+    closeHandles();
 }
 
 TransferManager& TransferManager::shared() {
@@ -131,6 +123,14 @@ TransferManager& TransferManager::shared() {
 }
 
 void TransferManager::startHttp(HttpTransfer& t) {
+    if (!multi_) {
+        std::string why;
+        if (!loadCurl(why) || !(multi_ = curl_multi_init())) {
+            t.finishNetworkError("cannot start a transfer of " + logSafe(t.address_, 400) + ": " +
+                                 (why.empty() ? "libcurl refused a multi handle" : why));
+            return;
+        }
+    }
     CURL* easy = nullptr;
     if (!idle_.empty()) {
         easy = static_cast<CURL*>(idle_.back());

@@ -59,11 +59,12 @@ private:
     friend class HttpTransfer;
     void startHttp(HttpTransfer& t);
     void cancel(HttpTransfer& t);
+    void closeHandles();
     void readLocal(HttpTransfer& t, const std::string& path);
     void readZipEntry(HttpTransfer& t, const std::string& package, const std::string& entry,
                       std::shared_ptr<ZipPackage>& keepOpen);
 
-    void* multi_;
+    void* multi_ = nullptr;  // made with the first HTTP transfer
     std::vector<void*> idle_;                  // finished easy handles, reused
     std::map<void*, HttpTransfer*> running_;   // easy handle -> transfer
     std::map<std::string, std::weak_ptr<ZipPackage>> packages_;
