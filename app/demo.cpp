@@ -13,6 +13,7 @@
 #include "app/demo_screens.h"
 #include "app/screen_output.h"
 #include "app/demo_script.h"
+#include "app/demo_update_server.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_view.h"
 #include "network/network.h"
@@ -24,7 +25,6 @@
 #include "platform/system/log.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/button.h"
-#include "tools/dev_server/dev_http_server.h"
 #include "ui/panels/prompt_ui.h"
 
 namespace hm {
@@ -197,10 +197,14 @@ int runDemo(const DemoOptions& o) {
     }
     fs::create_directories(dataDir);
 
-    std::unique_ptr<DevHttpServer> server;
+    std::unique_ptr<DemoUpdateServer> server;
     if (o.updateServer.empty()) {
-        server = std::make_unique<DevHttpServer>(o.examplesDir);
-        server->start();
+        server = std::make_unique<DemoUpdateServer>();
+        if (std::string why; !server->start(o.examplesDir, why)) {
+            Log::error("demo: " + why);
+            if (temporary) fs::remove_all(dataDir);
+            return 2;
+        }
         AppConst::WebUrl = server->baseUrl();
         Log::info("demo: update server " + AppConst::WebUrl + " serving " + o.examplesDir);
     } else {

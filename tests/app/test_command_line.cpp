@@ -83,7 +83,8 @@ TEST(CommandLine, OnlyAStartThatDrawsLoadsTheRenderersLibraries) {
 }
 
 // libcurl and the protocols it brings (some thirty libraries) are loaded by the first HTTP
-// transfer: the desktop start reads its module from local files and never needs them.
+// transfer, and the HTTP server library by the demo's update server: the desktop start reads its
+// module from local files and needs neither.
 TEST(CommandLine, OnlyAStartThatFetchesLoadsTheTransferLibrary) {
     test::TempDir site, writable;
     fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
@@ -98,6 +99,7 @@ TEST(CommandLine, OnlyAStartThatFetchesLoadsTheTransferLibrary) {
     EXPECT_EQ(desktop.finish(), 0) << desktop.output;
     EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
     EXPECT_EQ(desktop.output.find("libcurl"), std::string::npos);
+    EXPECT_EQ(desktop.output.find("httplib"), std::string::npos);
     ASSERT_TRUE(phone.readUntil("InitGame")) << phone.output;
     phone.signal(SIGHUP);
     EXPECT_EQ(phone.finish(), 0) << phone.output;
