@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -36,10 +35,11 @@ void load() {
         }
         functions[*name] = f;
     }
-    // Through the forwarder, now that it has its target: the process's one start of the library.
-    CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK) {
-        loadFailure = std::string("cannot start ") + kLibrary + ": " + curl_easy_strerror(rc);
+    // The process's one start of the library, called directly: the forwarders wait for this load.
+    auto init = reinterpret_cast<decltype(&curl_global_init)>(functions["curl_global_init"]);
+    auto strerror = reinterpret_cast<decltype(&curl_easy_strerror)>(functions["curl_easy_strerror"]);
+    if (CURLcode rc = init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
+        loadFailure = std::string("cannot start ") + kLibrary + ": " + strerror(rc);
         return;
     }
     loaded = true;
@@ -54,12 +54,12 @@ bool loadCurl(std::string& error) {
 }
 
 void* curlFunction(const char* name) {
-    auto it = functions.find(name);
-    if (it == functions.end()) {
-        std::fprintf(stderr, "hollowmere: %s called before libcurl was loaded\n", name);
+    std::string why;
+    if (!loadCurl(why)) {
+        std::fprintf(stderr, "hollowmere: %s: %s\n", name, why.c_str());
         std::abort();
     }
-    return it->second;
+    return functions.find(name)->second;
 }
 
 }  // namespace hm

@@ -13,8 +13,9 @@ namespace hm {
 // Returns false with the reason (the library or one of its functions is missing) in `error`.
 bool loadCurl(std::string& error);
 
-// The library's own definition of one of the forwarded functions. Only valid once loadCurl has
-// succeeded: a forwarder called before that is a fault of the caller, and ends the process.
+// The library's own definition of one of the forwarded functions, loading the library first when
+// needed. The transfer manager calls loadCurl before any forwarder, so that a library that cannot
+// be had ends a transfer; a caller that skips it and meets a missing library ends the process.
 void* curlFunction(const char* name);
 
 // The forwarded functions' names, ending with a null; the loader finds all of them at once, so
