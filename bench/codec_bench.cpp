@@ -4,8 +4,11 @@
 //   decode  a push's data package (package head, message head, route, JSON body) through the
 //           package reader and the session codec into the body the session hands on; Node:
 //           Package.decode, Message.decode and JSON.parse (bench/node_codec.js)
-//   encode  a request from the JSON object into the data package to send; Node: JSON.stringify,
-//           Message.encode and Package.encode
+//   encode  a request into the data package to send, two ways: from a native JSON value (what
+//           native callers hand the session), and from the module's text (what a script's
+//           JsonObject holds and the module's requests carry: read, checked and copied in as
+//           it is); Node, for both: JSON.stringify of the object, Message.encode and
+//           Package.encode
 // Both sides code the same bytes the same number of times after a warm-up of a tenth of that.
 // Seven rounds, alternating which side runs first; the ratios are Node's time over ours (above 1:
 // ours is faster), the median with the lowest and highest round. Beside them, what the decode is
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +28,7 @@
 
 #include "spread.h"
 #include "network/pomelo/codec.h"
+#include "network/pomelo/json_body.h"
 #include "network/pomelo/session_codec.h"
 
 namespace {
@@ -44,9 +49,9 @@ struct Case {
 };
 
 struct Times {
-    double decodeNs = 0, encodeNs = 0;
+    double decodeNs = 0, encodeNs = 0, textEncodeNs = 0;
     double simdjsonNs = 0, nlohmannParseNs = 0, nlohmannDumpNs = 0;
-    std::size_t wire = 0, sent = 0;
+    std::size_t wire = 0, sent = 0, textSent = 0;
 };
 
 template <class F>
@@ -78,6 +83,15 @@ Times ours(const Case& c) {
         id = id >= kMaxRequestId ? 1 : id + 1;
         Bytes bytes = codec.encode(MessageType::Request, id, c.route, c.body);
         t.sent = bytes.size();
+        sink += bytes.back();
+    });
+    t.textEncodeNs = nsPerCall(c.count, [&] {
+        id = id >= kMaxRequestId ? 1 : id + 1;
+        JsonBody body;
+        std::string error;
+        if (!JsonBody::read(c.text, body, error)) std::abort();
+        Bytes bytes = codec.encode(MessageType::Request, id, c.route, body);
+        t.textSent = bytes.size();
         sink += bytes.back();
     });
     simdjson::dom::parser parser;
@@ -134,7 +148,8 @@ int main() {
     }
     std::size_t n = cases.size();
     std::vector<std::vector<double>> decodeRatio(n), encodeRatio(n), ourDecode(n), ourEncode(n), nodeDecode(n),
-        nodeEncode(n), simdjsonRead(n), nlohmannParse(n), nlohmannDump(n), floorRatio(n);
+        nodeEncode(n), simdjsonRead(n), nlohmannParse(n), nlohmannDump(n), floorRatio(n), textEncodeRatio(n),
+        ourTextEncode(n);
     for (int r = 0; r < kRounds; ++r) {
         std::vector<Times> a(n), b;
         if (r % 2) {
@@ -149,7 +164,7 @@ int main() {
             return 1;
         }
         for (std::size_t i = 0; i < n; ++i) {
-            if (a[i].wire != b[i].wire || a[i].sent != b[i].sent) {
+            if (a[i].wire != b[i].wire || a[i].sent != b[i].sent || a[i].textSent != b[i].sent) {
                 std::fprintf(stderr, "codec bench: %s: the two sides code different bytes (%zu/%zu received, %zu/%zu sent)\n",
                              cases[i].name.c_str(), a[i].wire, b[i].wire, a[i].sent, b[i].sent);
                 return 1;
@@ -164,18 +179,25 @@ int main() {
             nlohmannDump[i].push_back(a[i].nlohmannDumpNs);
             floorRatio[i].push_back(b[i].decodeNs / a[i].simdjsonNs);
             encodeRatio[i].push_back(b[i].encodeNs / a[i].encodeNs);
+            ourTextEncode[i].push_back(a[i].textEncodeNs);
+            textEncodeRatio[i].push_back(b[i].encodeNs / a[i].textEncodeNs);
         }
     }
     std::printf("session codec against pinus-protocol with JSON.parse / JSON.stringify in Node, %d rounds; "
                 "ratio = Node's time / ours, median (lowest to highest round)\n",
                 kRounds);
     for (std::size_t i = 0; i < n; ++i) {
-        auto d = spread(decodeRatio[i]), e = spread(encodeRatio[i]);
-        std::printf("%-17s %5zu B x %6d  decode %7.0f ns (Node %7.0f ns) ratio %.2f (%.2f to %.2f)   encode %7.0f ns "
-                    "(Node %7.0f ns) ratio %.2f (%.2f to %.2f)\n",
+        auto d = spread(decodeRatio[i]), e = spread(encodeRatio[i]), t = spread(textEncodeRatio[i]);
+        std::printf("%-17s %5zu B x %6d  decode %7.0f ns (Node: Package.decode, Message.decode, JSON.parse %7.0f ns) "
+                    "ratio %.2f (%.2f to %.2f)\n",
                     cases[i].name.c_str(), cases[i].wire.size(), cases[i].count, spread(ourDecode[i]).median,
-                    spread(nodeDecode[i]).median, d.median, d.low, d.high, spread(ourEncode[i]).median,
-                    spread(nodeEncode[i]).median, e.median, e.low, e.high);
+                    spread(nodeDecode[i]).median, d.median, d.low, d.high);
+        std::printf("%-17s encode from a native value    %7.0f ns (Node: JSON.stringify, Message.encode, Package.encode "
+                    "%7.0f ns) ratio %.2f (%.2f to %.2f)\n",
+                    "", spread(ourEncode[i]).median, spread(nodeEncode[i]).median, e.median, e.low, e.high);
+        std::printf("%-17s encode from the module's text %7.0f ns (Node: JSON.stringify, Message.encode, Package.encode "
+                    "%7.0f ns) ratio %.2f (%.2f to %.2f)\n",
+                    "", spread(ourTextEncode[i]).median, spread(nodeEncode[i]).median, t.median, t.low, t.high);
         auto f = spread(floorRatio[i]);
         std::printf("%-17s decode parts: simdjson reading alone %.0f ns (Node's decode over it %.2f, %.2f to %.2f); "
                     "before: nlohmann parse %.0f ns, dump for the module %.0f ns\n",

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "network/network.h"
+#include "network/pomelo/json_body.h"
 #include "network/pomelo/json_text.h"
 #include "platform/system/log.h"
 #include "scripthost/managed_action.h"
@@ -127,8 +128,12 @@ nlohmann::json scriptJson(MonoString* json) {
 void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb) {
     Network* n = networkOrRaise(h);
     if (!n || !bindings::requireShape("callback(JsonObject)")) return;
-    auto body = scriptJson(json);
-    if (!body.is_object()) {
+    // The script's text goes to the server as it wrote it, less whitespace: it is read and
+    // checked here, and a value is built from it only for a route that travels as protobuf. A
+    // text read has no whitespace left in front, so an object is one that opens with a brace.
+    std::string text = scriptText(json), why;
+    pomelo::JsonBody body;
+    if (!pomelo::JsonBody::read(text, body, why) || body.text().front() != '{') {
         raiseIntoScript("InvalidOperationException", "_requestData: the message is not a JSON object");
         return;
     }

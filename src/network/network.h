@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,12 @@ public:
     // Throw std::logic_error before any connect flow has initialised the client.
     void _requestData(const std::string& route, JsonCallback cb);
     void _requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb);
+    // A message read from JSON text (the module's) goes out as it was read. A template only so
+    // that a braced value, {{"key", 1}}, still means the JSON object above.
+    template <std::same_as<pomelo::JsonBody> Body>
+    void _requestData(const std::string& route, const Body& msg, JsonCallback cb) {
+        _requestBody(route, msg, std::move(cb));
+    }
     void _onClient(const std::string& route, JsonCallback cb);
     static void SaveAccount(const std::string& acc, const std::string& pas);
     void CloseWaitUI();
@@ -119,6 +126,9 @@ private:
 
     void OpenWaitUI(const std::string& str);
     void connectFlow(ConnectCallback cb, bool reconnect);
+    void _requestBody(const std::string& route, const pomelo::JsonBody& msg, JsonCallback cb);
+    template <class Body>
+    void requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb);
     friend struct NetworkSessionAccess;  // tests open the indicator
 
     Ref<Node> waitObj;

@@ -127,13 +127,23 @@ void Network::_requestData(const std::string& route, JsonCallback cb) {
     _requestData(route, nlohmann::json::object(), std::move(cb));
 }
 
-void Network::_requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb) {
+// The response goes to the callback on the main thread.
+template <class Body>
+void Network::requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb) {
     Ref<Network> self(this);
     _client.request(route, msg, [self, cb](const pomelo::JsonBody& body) {
         toMainThread(self, [cb, body] {
             if (cb) cb(body);
         });
     });
+}
+
+void Network::_requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb) {
+    requestOnMainThread(route, msg, std::move(cb));
+}
+
+void Network::_requestBody(const std::string& route, const pomelo::JsonBody& msg, JsonCallback cb) {
+    requestOnMainThread(route, msg, std::move(cb));
 }
 
 void Network::_onClient(const std::string& route, JsonCallback cb) {

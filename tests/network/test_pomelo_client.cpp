@@ -83,6 +83,29 @@ TEST(PomeloClient, ConnectHandshakeRequestPushAndNotify) {
     EXPECT_EQ(peer.received()[1].route, "chat.send");
 }
 
+// The module's requests reach the server as the module wrote them, less whitespace: keys in its
+// order and numbers as written, not re-written from a value.
+TEST(PomeloClient, ATextBodyReachesTheServerAsItWasWritten) {
+    PomeloPeer peer;
+    PomeloClient client;
+    client.initialise("127.0.0.1", peer.port(), [] {});
+    std::atomic<bool> shook{false}, answered{false};
+    client.connect([&](const Json&) { shook = true; });
+    ASSERT_TRUE(eventually([&] { return shook.load(); }));
+    JsonBody request, notify;
+    std::string error;
+    ASSERT_TRUE(JsonBody::read(R"({ "uid": "u1", "token": "t", "amount": 1.50, "at": 1e3 })", request, error));
+    ASSERT_TRUE(JsonBody::read("{\"z\":[ 2 ,1 ],\n \"a\":\"\\u00e9\"}", notify, error));
+    client.request("connector.entry.login", request, [&](const Json& r) { answered = r["code"] == 200; });
+    client.notify("chat.send", notify);
+    ASSERT_TRUE(eventually([&] { return answered.load() && peer.received().size() == 2; }));
+    auto got = peer.received();
+    EXPECT_EQ(got[0].type, MessageType::Request);
+    EXPECT_EQ(got[0].raw, R"({"uid":"u1","token":"t","amount":1.50,"at":1e3})");
+    EXPECT_EQ(got[1].type, MessageType::Notify);
+    EXPECT_EQ(got[1].raw, R"({"z":[2,1],"a":"\u00e9"})");
+}
+
 TEST(PomeloClient, BadHostAndRefusedConnection) {
     PomeloClient client;
     States states;

@@ -8,6 +8,7 @@
 
 #include "network/pomelo/json_body.h"
 #include "network/pomelo/json_text.h"
+#include "network/pomelo/protobuf.h"
 #include "network/pomelo/session_codec.h"
 
 namespace hm::pomelo {
@@ -209,6 +210,61 @@ TEST(PomeloSessionCodec, PackagesInOneBufferAsBefore) {
         EXPECT_NE(std::string(e.what()).find("the message for r cannot be written as JSON: [json.exception.type_error.316]"),
                   std::string::npos);
     }
+}
+
+// A body read from text (the module's) goes into the package as it was written, less whitespace:
+// keys in its own order, numbers and escapes as written. Only a route with a client proto builds
+// a value from it.
+TEST(PomeloSessionCodec, ATextBodyGoesOutAsItWasRead) {
+    RouteDictionary dict;
+    dict.codes["chat.send"] = 0x0102;
+    dict.routes[0x0102] = "chat.send";
+    auto clientSet = ProtoSet::parse(Json::parse(R"({"chat.send":{"text":{"option":"required","type":"string","tag":1},)"
+                                                 R"("to":{"option":"repeated","type":"sInt32","tag":2}}})"));
+    SessionCodec codec(dict, nullptr, clientSet);
+    auto package = [&](MessageType type, std::uint32_t id, const std::string& route, const std::string& body) {
+        Bytes m = encodeMessage({type, id, route, body}, &dict);
+        return encodePackage(PackageType::Data, std::string(m.begin(), m.end()));
+    };
+    struct Case {
+        std::string text, sent;
+    } cases[] = {
+        {R"({ "uid" : "u1", "a" : [ 1e2, 1.50, -0, "\u00e9\/" ], "uid" : 2 })", R"({"uid":"u1","a":[1e2,1.50,-0,"\u00e9\/"],"uid":2})"},
+        {"{\n  \"z\": {\"y\": true, \"x\": null},\n  \"b\": \"two words\"\n}", R"({"z":{"y":true,"x":null},"b":"two words"})"},
+        {"{}", "{}"},
+        // The rare text the fast reader does not take goes as nlohmann-json writes what it read.
+        {R"({"n":123456789012345678901234567890,"m":1})", R"({"m":1,"n":1.2345678901234568e+29})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonBody body;
+        std::string error;
+        ASSERT_TRUE(JsonBody::read(c.text, body, error)) << error;
+        for (const std::string& route : {std::string("room.say"), std::string(255, 'r')}) {
+            EXPECT_EQ(codec.encode(MessageType::Request, 7, route, body), package(MessageType::Request, 7, route, c.sent));
+            SessionCodec::Draft d = codec.draft(route, body);
+            codec.finish(d, MessageType::Notify, 0, route);
+            EXPECT_EQ(Bytes(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.start), d.bytes.end()),
+                      package(MessageType::Notify, 0, route, c.sent));
+        }
+    }
+    // A body made from a value is written as the value writes itself; the empty body is "{}".
+    Json value = {{"z", 1}, {"a", 2}};
+    EXPECT_EQ(codec.encode(MessageType::Request, 1, "r", JsonBody(value)), package(MessageType::Request, 1, "r", value.dump()));
+    EXPECT_EQ(codec.encode(MessageType::Request, 1, "r", JsonBody()), package(MessageType::Request, 1, "r", "{}"));
+
+    // On the proto's route the text's value travels as protobuf, and what the proto cannot carry
+    // is refused as for a value.
+    JsonBody body;
+    std::string error;
+    ASSERT_TRUE(JsonBody::read(R"({"to":[-1,7],"text":"hé"})", body, error));
+    EXPECT_EQ(codec.encode(MessageType::Request, 3, "chat.send", body),
+              codec.encode(MessageType::Request, 3, "chat.send", Json{{"text", "hé"}, {"to", {-1, 7}}}));
+    ASSERT_TRUE(JsonBody::read(R"({"to":[1]})", body, error));
+    EXPECT_THROW(codec.draft("chat.send", body), std::invalid_argument);
+    // A text too long for a package is refused.
+    ASSERT_TRUE(JsonBody::read("[\"" + std::string(kMaxBody, 'x') + "\"]", body, error));
+    EXPECT_THROW(codec.draft("room.say", body), std::invalid_argument);
 }
 
 }  // namespace

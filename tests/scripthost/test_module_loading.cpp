@@ -319,6 +319,12 @@ TEST(ScriptBindings, TheSessionFromScriptCode) {
     EXPECT_TRUE(d.logged("user data: handshakeUser: the user data is not a JSON object"));
     EXPECT_TRUE(d.logged("handshake user t cause ''"));
     EXPECT_EQ(connector.handshakes().back()["user"], nlohmann::json({{"token", "t"}}));
+    for (const char* what : {"not JSON", "too deep", "a list", "a text", "nothing"})
+        EXPECT_TRUE(d.logged(std::string("refused ") + what + ": _requestData: the message is not a JSON object")) << what;
+    // The module's text reaches the server as the module wrote it, less whitespace.
+    auto received = connector.received();
+    ASSERT_EQ(received.back().route, "chat.echo");
+    EXPECT_EQ(received.back().raw, R"({"t":"hi","b":1.50,"a":[2,1]})");
     connector.kick(R"({"reason":"maintenance"})");
     ASSERT_TRUE(d.run([&] { return d.logged("state 3 kicked by the server: maintenance"); }));
     EXPECT_TRUE(d.logged("断开链接: kicked by the server: maintenance"));

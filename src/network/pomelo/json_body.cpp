@@ -22,6 +22,7 @@ bool JsonBody::read(std::string_view text, JsonBody& out, std::string& error) {
     Json read(Json::value_t::discarded);
     if (!normaliseJson(text, s->text, &read, error)) return false;
     std::call_once(s->textOnce, done);
+    s->fromText = true;
     if (!read.is_discarded()) {
         s->value = std::move(read);
         std::call_once(s->valueOnce, done);

@@ -29,6 +29,9 @@ public:
     // The text: the server's, less whitespace, or value().dump() for a body decoded from protobuf.
     const std::string& text() const;
     const Json& value() const;
+    // Whether the body holds its text from the start (read from text, or the empty object), so
+    // that text() costs nothing; a body made from a value would have to write it first.
+    bool fromText() const { return !state_ || state_->fromText; }
     operator const Json&() const { return value(); }  // NOLINT: lets a callback take the value
 
 private:
@@ -36,6 +39,7 @@ private:
         std::once_flag textOnce, valueOnce;
         std::string text;
         Json value;
+        bool fromText = false;  // set before the state is shared, never changed
     };
     std::shared_ptr<State> state_;  // null: an empty object
 };

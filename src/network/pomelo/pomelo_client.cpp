@@ -538,7 +538,8 @@ void PomeloClient::connect(std::function<void(const Json& user)> onHandshake) {
     });
 }
 
-void PomeloClient::send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse) {
+template <class Body>
+void PomeloClient::sendBody(MessageType type, const std::string& route, const Body& body, BodyCallback onResponse) {
     auto c = current();
     if (!c)
         throw std::logic_error(std::string("PomeloClient.") + (type == MessageType::Request ? "request" : "notify") +
@@ -557,6 +558,14 @@ void PomeloClient::send(MessageType type, const std::string& route, const Json& 
     c->onThread([c, draft = std::move(draft)]() mutable {
         if (!c->closed()) c->send(std::move(draft.bytes), draft.start);
     });
+}
+
+void PomeloClient::send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse) {
+    sendBody(type, route, body, std::move(onResponse));
+}
+
+void PomeloClient::send(MessageType type, const std::string& route, const JsonBody& body, BodyCallback onResponse) {
+    sendBody(type, route, body, std::move(onResponse));
 }
 
 void PomeloClient::request(const std::string& route, const Json& body, BodyCallback onResponse) {

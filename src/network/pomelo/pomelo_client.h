@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,17 @@ public:
     // Throws std::logic_error before any initialise.
     void request(const std::string& route, const Json& body, BodyCallback onResponse);
     void notify(const std::string& route, const Json& body);
+    // The same with a body read from JSON text (the module's), which goes out as it was read on
+    // a route without a client proto. Templates only so that a braced value, {{"key", 1}}, still
+    // means the JSON object above and not an ambiguous call.
+    template <std::same_as<JsonBody> Body>
+    void request(const std::string& route, const Body& body, BodyCallback onResponse) {
+        send(MessageType::Request, route, body, std::move(onResponse));
+    }
+    template <std::same_as<JsonBody> Body>
+    void notify(const std::string& route, const Body& body) {
+        send(MessageType::Notify, route, body, nullptr);
+    }
     void subscribe(const std::string& route, BodyCallback onPush);
     void disconnect();
 
@@ -99,6 +111,9 @@ private:
     void setCause(std::string cause);
     std::shared_ptr<Connection> current() const;
     void send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse);
+    void send(MessageType type, const std::string& route, const JsonBody& body, BodyCallback onResponse);
+    template <class Body>
+    void sendBody(MessageType type, const std::string& route, const Body& body, BodyCallback onResponse);
 
     std::atomic<State> state_{State::Closed};
     std::atomic<std::uint32_t> nextId_{0};

@@ -20,6 +20,11 @@ void putPackageHead(std::uint8_t* at, std::size_t length) {
     at[3] = static_cast<std::uint8_t>(length);
 }
 
+// A text's size is known: the package is reserved at its length at once.
+std::size_t bodyRoom(const JsonBody* body) {
+    return body && body->fromText() ? body->text().size() : kBodyRoom;
+}
+
 }  // namespace
 
 void SessionCodec::checkRoute(const std::string& route) const {
@@ -29,20 +34,24 @@ void SessionCodec::checkRoute(const std::string& route) const {
 }
 
 // Appends the body; throws, for what cannot be sent, with `out` left as it was.
-void SessionCodec::writeBody(Bytes& out, const std::string& route, const Json& body) const {
+void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) const {
     std::size_t mark = out.size();
     if (const ProtoMessage* proto = client_ ? client_->find(route) : nullptr) {
         try {
-            std::string bytes = client_->encode(*proto, body);
+            std::string bytes = client_->encode(*proto, ref.value ? *ref.value : ref.body->value());
             out.insert(out.end(), bytes.begin(), bytes.end());
         } catch (const std::invalid_argument& e) {
             throw std::invalid_argument("the message for " + route + " does not fit its proto: " + e.what());
         } catch (const Json::exception& e) {
             throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
         }
+    } else if (ref.body && ref.body->fromText()) {
+        // Read and checked already: its strings are UTF-8 and it is not nested too deep.
+        const std::string& text = ref.body->text();
+        out.insert(out.end(), text.begin(), text.end());
     } else {
         try {
-            appendJson(body, out);
+            appendJson(ref.value ? *ref.value : ref.body->value(), out);
         } catch (const Json::exception& e) {
             out.resize(mark);
             throw std::invalid_argument(std::string("the message for ") + route + " cannot be written as JSON: " + e.what());
@@ -60,11 +69,27 @@ void SessionCodec::writeBody(Bytes& out, const std::string& route, const Json& b
 }
 
 Bytes SessionCodec::encode(MessageType type, std::uint32_t id, const std::string& route, const Json& body) const {
+    return encodeBody(type, id, route, {&body, nullptr});
+}
+
+Bytes SessionCodec::encode(MessageType type, std::uint32_t id, const std::string& route, const JsonBody& body) const {
+    return encodeBody(type, id, route, {nullptr, &body});
+}
+
+SessionCodec::Draft SessionCodec::draft(const std::string& route, const Json& body) const {
+    return draftBody(route, {&body, nullptr});
+}
+
+SessionCodec::Draft SessionCodec::draft(const std::string& route, const JsonBody& body) const {
+    return draftBody(route, {nullptr, &body});
+}
+
+Bytes SessionCodec::encodeBody(MessageType type, std::uint32_t id, const std::string& route, BodyRef body) const {
     checkRoute(route);
     std::uint8_t head[kMaxMessageHead];
     std::size_t headSize = encodeMessageHead(head, type, id, route, &dictionary_);
     Bytes out;
-    out.reserve(kPackageHead + headSize + kBodyRoom);
+    out.reserve(kPackageHead + headSize + bodyRoom(body.body));
     out.resize(kPackageHead);
     out.insert(out.end(), head, head + headSize);
     writeBody(out, route, body);
@@ -72,10 +97,10 @@ Bytes SessionCodec::encode(MessageType type, std::uint32_t id, const std::string
     return out;
 }
 
-SessionCodec::Draft SessionCodec::draft(const std::string& route, const Json& body) const {
+SessionCodec::Draft SessionCodec::draftBody(const std::string& route, BodyRef body) const {
     checkRoute(route);
     Draft d;
-    d.bytes.reserve(kPackageHead + kMaxMessageHead + kBodyRoom);
+    d.bytes.reserve(kPackageHead + kMaxMessageHead + bodyRoom(body.body));
     d.bytes.resize(kPackageHead + kMaxMessageHead);
     writeBody(d.bytes, route, body);
     return d;

@@ -36,6 +36,9 @@ public:
     // be encoded (a value nested deeper than 1024 levels among them) or does not fit into a
     // package.
     Bytes encode(MessageType type, std::uint32_t id, const std::string& route, const Json& body) const;
+    // The same for a body read from JSON text (the module's): on a route without a client proto
+    // its text goes into the package as it was read, and no value is built for it.
+    Bytes encode(MessageType type, std::uint32_t id, const std::string& route, const JsonBody& body) const;
 
     // The same package in two steps, so that a request takes its id only once its body is known
     // to be sendable: the body behind room for the largest head, then the head in front of it.
@@ -44,14 +47,22 @@ public:
         std::size_t start = 0;  // where the package begins, once finished
     };
     Draft draft(const std::string& route, const Json& body) const;  // throws as encode does
+    Draft draft(const std::string& route, const JsonBody& body) const;
     void finish(Draft& d, MessageType type, std::uint32_t id, const std::string& route) const;
 
     // The body of a response (by the route of its request) or of a push.
     bool decodeBody(const std::string& route, std::string_view bytes, JsonBody& out, std::string& error) const;
 
 private:
+    // A body to write: a value, or a body whose text is used when it holds one.
+    struct BodyRef {
+        const Json* value = nullptr;
+        const JsonBody* body = nullptr;
+    };
     void checkRoute(const std::string& route) const;
-    void writeBody(Bytes& out, const std::string& route, const Json& body) const;
+    void writeBody(Bytes& out, const std::string& route, BodyRef body) const;
+    Bytes encodeBody(MessageType type, std::uint32_t id, const std::string& route, BodyRef body) const;
+    Draft draftBody(const std::string& route, BodyRef body) const;
 
     RouteDictionary dictionary_;
     std::shared_ptr<const ProtoSet> server_, client_;

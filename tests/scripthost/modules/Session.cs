@@ -33,8 +33,18 @@ namespace Hollowmere_HotFix.Game {
             net._eventClient(s => Log.Info("state " + s + " " + net.lastDropCause));
             net.ConnServer((code, text) => {
                 Log.Info("connect " + code + " " + text);
-                if (code == 1)
-                    net._requestData("chat.echo", new JsonObject("{\"t\":\"hi\"}"), r => Log.Info("reply " + r["route"] + " " + r["t"]));
+                if (code != 1) return;
+                var refused = new[] {new[] {"not JSON", "{\"t\":"}, new[] {"too deep", "{\"a\":" + deep + "}"},
+                                     new[] {"a list", "[1]"}, new[] {"a text", "\"t\""}, new[] {"nothing", ""}};
+                foreach (var r in refused) {
+                    try {
+                        net._requestData("chat.echo", new JsonObject(r[1]), x => Log.Info("answered " + r[0]));
+                    } catch (InvalidOperationException e) {
+                        Log.Info("refused " + r[0] + ": " + e.Message);
+                    }
+                }
+                net._requestData("chat.echo", new JsonObject("{ \"t\": \"hi\",\n \"b\": 1.50, \"a\": [2, 1] }"),
+                                 r => Log.Info("reply " + r["route"] + " " + r["t"]));
             });
         }
     }
