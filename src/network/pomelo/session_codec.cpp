@@ -20,9 +20,10 @@ void putPackageHead(std::uint8_t* at, std::size_t length) {
     at[3] = static_cast<std::uint8_t>(length);
 }
 
-// A text's size is known: the package is reserved at its length at once.
+// A text's size is known: the package is reserved at its length at once (a text too long for a
+// package is refused before it is copied).
 std::size_t bodyRoom(const JsonBody* body) {
-    return body && body->fromText() ? body->text().size() : kBodyRoom;
+    return body && body->fromText() ? std::min(body->text().size(), kMaxBody) : kBodyRoom;
 }
 
 }  // namespace
@@ -32,6 +33,15 @@ void SessionCodec::checkRoute(const std::string& route) const {
         throw std::invalid_argument("the route \"" + route.substr(0, 40) + "...\" is " + std::to_string(route.size()) +
                                     " bytes long; a route is at most 255 bytes");
 }
+
+namespace {
+
+[[noreturn]] void tooLong(const std::string& route, std::size_t size) {
+    throw std::invalid_argument("the message for " + route + " is " + std::to_string(size) +
+                                " bytes long; a package holds at most " + std::to_string(kMaxBody - kMaxMessageHead));
+}
+
+}  // namespace
 
 // Appends the body; throws, for what cannot be sent, with `out` left as it was.
 void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) const {
@@ -48,6 +58,7 @@ void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) 
     } else if (ref.body && ref.body->fromText()) {
         // Read and checked already: its strings are UTF-8 and it is not nested too deep.
         const std::string& text = ref.body->text();
+        if (text.size() > kMaxBody - kMaxMessageHead) tooLong(route, text.size());
         out.insert(out.end(), text.begin(), text.end());
     } else {
         try {
@@ -63,8 +74,7 @@ void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) 
     std::size_t size = out.size() - mark;
     if (size > kMaxBody - kMaxMessageHead) {
         out.resize(mark);
-        throw std::invalid_argument("the message for " + route + " is " + std::to_string(size) +
-                                    " bytes long; a package holds at most " + std::to_string(kMaxBody - kMaxMessageHead));
+        tooLong(route, size);
     }
 }
 
