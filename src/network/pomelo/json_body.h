@@ -1,8 +1,9 @@
-// The body of a response or a push as the session hands it on: its JSON text (the server's, less
-// whitespace: see json_text.h), which the module receives as it is, and the JSON value, built
-// from that text only when native code first asks for it. A body read from JSON text has its text
-// at once; one decoded from protobuf has its value at once and its text when asked. Copies share
-// one body, and either side may be asked for from any thread.
+// The body of a response or a push as the session hands it on, or of a request the module sends:
+// its JSON text (the server's or the module's, less whitespace: see json_text.h), which goes on
+// as it is, and the JSON value, built from that text only when native code (or a route's proto)
+// first asks for it. A body read from JSON text has its text at once; one decoded from protobuf
+// has its value at once and its text when asked. Copies share one body, and either side may be
+// asked for from any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
