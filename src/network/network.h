@@ -81,7 +81,7 @@ public:
     // that a braced value, {{"key", 1}}, still means the JSON object above.
     template <std::same_as<pomelo::JsonBody> Body>
     void _requestData(const std::string& route, const Body& msg, JsonCallback cb) {
-        _requestBody(route, msg, std::move(cb));
+        requestOnMainThread(route, msg, std::move(cb));
     }
     void _onClient(const std::string& route, JsonCallback cb);
     static void SaveAccount(const std::string& acc, const std::string& pas);
@@ -126,7 +126,7 @@ private:
 
     void OpenWaitUI(const std::string& str);
     void connectFlow(ConnectCallback cb, bool reconnect);
-    void _requestBody(const std::string& route, const pomelo::JsonBody& msg, JsonCallback cb);
+    // For a nlohmann value or a JsonBody (both instantiated in the source file).
     template <class Body>
     void requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb);
     friend struct NetworkSessionAccess;  // tests open the indicator

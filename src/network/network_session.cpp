@@ -142,9 +142,7 @@ void Network::_requestData(const std::string& route, const nlohmann::json& msg, 
     requestOnMainThread(route, msg, std::move(cb));
 }
 
-void Network::_requestBody(const std::string& route, const pomelo::JsonBody& msg, JsonCallback cb) {
-    requestOnMainThread(route, msg, std::move(cb));
-}
+template void Network::requestOnMainThread(const std::string&, const pomelo::JsonBody&, JsonCallback);
 
 void Network::_onClient(const std::string& route, JsonCallback cb) {
     Ref<Network> self(this);

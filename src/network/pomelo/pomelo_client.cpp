@@ -539,7 +539,7 @@ void PomeloClient::connect(std::function<void(const Json& user)> onHandshake) {
 }
 
 template <class Body>
-void PomeloClient::sendBody(MessageType type, const std::string& route, const Body& body, BodyCallback onResponse) {
+void PomeloClient::send(MessageType type, const std::string& route, const Body& body, BodyCallback onResponse) {
     auto c = current();
     if (!c)
         throw std::logic_error(std::string("PomeloClient.") + (type == MessageType::Request ? "request" : "notify") +
@@ -560,13 +560,8 @@ void PomeloClient::sendBody(MessageType type, const std::string& route, const Bo
     });
 }
 
-void PomeloClient::send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse) {
-    sendBody(type, route, body, std::move(onResponse));
-}
-
-void PomeloClient::send(MessageType type, const std::string& route, const JsonBody& body, BodyCallback onResponse) {
-    sendBody(type, route, body, std::move(onResponse));
-}
+template void PomeloClient::send(MessageType, const std::string&, const Json&, BodyCallback);
+template void PomeloClient::send(MessageType, const std::string&, const JsonBody&, BodyCallback);
 
 void PomeloClient::request(const std::string& route, const Json& body, BodyCallback onResponse) {
     send(MessageType::Request, route, body, std::move(onResponse));

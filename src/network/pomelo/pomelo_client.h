@@ -110,10 +110,9 @@ private:
     void raise(State s);
     void setCause(std::string cause);
     std::shared_ptr<Connection> current() const;
-    void send(MessageType type, const std::string& route, const Json& body, BodyCallback onResponse);
-    void send(MessageType type, const std::string& route, const JsonBody& body, BodyCallback onResponse);
+    // For a Json or a JsonBody (both instantiated in the source file).
     template <class Body>
-    void sendBody(MessageType type, const std::string& route, const Body& body, BodyCallback onResponse);
+    void send(MessageType type, const std::string& route, const Body& body, BodyCallback onResponse);
 
     std::atomic<State> state_{State::Closed};
     std::atomic<std::uint32_t> nextId_{0};
