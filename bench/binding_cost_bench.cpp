@@ -14,7 +14,7 @@
 
 #include "bindings/call_bindings.h"
 #include "platform/scene/scene.h"
-#include "scripthost/host_calls.h"
+#include "scripthost/script_scene.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/script_runtime.h"
 

@@ -72,15 +72,15 @@ void Sound_PlayStop(std::int64_t h, MonoBoolean play) {
 }  // namespace
 
 void installAudioBindings() {
-    bind("SoundClip::LengthOf", (const void*)Clip_LengthOf);
-    bind("SoundSource::ClipName", (const void*)Sound_ClipName);
-    bind("SoundSource::Length", (const void*)Sound_Length);
-    bind("SoundSource::SetClip", (const void*)Sound_SetClip);
-    bind("SoundSource::Playing", (const void*)Sound_Playing);
-    bind("SoundSource::PlayTime", (const void*)Sound_Time);
-    bind("SoundSource::GetLoop", (const void*)Sound_GetLoop);
-    bind("SoundSource::SetLoop", (const void*)Sound_SetLoop);
-    bind("SoundSource::PlayStop", (const void*)Sound_PlayStop);
+    bind<Clip_LengthOf>("SoundClip::LengthOf");
+    bind<Sound_ClipName>("SoundSource::ClipName");
+    bind<Sound_Length>("SoundSource::Length");
+    bind<Sound_SetClip>("SoundSource::SetClip");
+    bind<Sound_Playing>("SoundSource::Playing");
+    bind<Sound_Time>("SoundSource::PlayTime");
+    bind<Sound_GetLoop>("SoundSource::GetLoop");
+    bind<Sound_SetLoop>("SoundSource::SetLoop");
+    bind<Sound_PlayStop>("SoundSource::PlayStop");
 }
 
 }  // namespace hm

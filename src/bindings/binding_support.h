@@ -1,14 +1,16 @@
 // What every family of call bindings shares: the domain that script calls answer for, the
-// registration of one internal call, and the checks that a delegate handed over has a
-// registered shape and that a host object handed in is there.
+// binding of one internal call (through the script host's main-thread guard), and the checks that
+// a delegate handed over has a registered shape and that a host object handed in is there.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "scripthost/host_calls.h"
+#include "scripthost/host_call.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/raise_into_script.h"
 #include "scripthost/script_runtime.h"
+#include "scripthost/script_scene.h"
 
 namespace hm {
 
@@ -18,8 +20,18 @@ namespace bindings {
 
 inline ScriptDomain& dom() { return *ScriptDomain::current(); }
 
-// Binds the managed extern "Hollowmere.Host.<Class>::<Method>" to a host function.
-void bind(const char* managedName, const void* function);
+// Binds the managed extern "Hollowmere.Host.<Class>::<Method>" to the host function F.
+template <auto F>
+void bind(const char* managedName) {
+    bindHostCall<F>(managedName);
+}
+
+// Binds a host function that is safe from any thread (it only hands work to the dispatcher or
+// the worker front): script threads may call it.
+template <auto F>
+void bindFromAnyThread(const char* managedName) {
+    bindHostCallFromAnyThread<F>(managedName);
+}
 
 // Raises an error naming the shape into the calling script code when it is not registered.
 bool requireShape(const std::string& shape);

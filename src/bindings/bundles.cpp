@@ -143,22 +143,22 @@ MonoArray* Manifest_Deps(MonoString* bundle, MonoString* name, MonoBoolean all) 
 }  // namespace
 
 void installBundleBindings() {
-    bind("ResourceBundle::Load", (const void*)Bundle_Load);
-    bind("ResourceBundle::TryLoad", (const void*)Bundle_TryLoad);
-    bind("ResourceBundle::LoadBytes", (const void*)Bundle_LoadBytes);
-    bind("ResourceBundle::IsLoaded", (const void*)Bundle_IsLoaded);
-    bind("ResourceBundle::LoadedNames", (const void*)Bundle_LoadedNames);
-    bind("ResourceBundle::UnloadEvery", (const void*)Bundle_UnloadEvery);
-    bind("ResourceBundle::UnloadOne", (const void*)Bundle_UnloadOne);
-    bind("ResourceBundle::AssetNames", (const void*)Bundle_AssetNames);
-    bind("ResourceBundle::Has", (const void*)Bundle_Has);
-    bind("ResourceBundle::InstantiateHandle", (const void*)Bundle_Instantiate);
-    bind("ResourceBundle::SpriteOf", (const void*)Bundle_SpriteOf);
-    bind("ResourceBundle::TextOf", (const void*)Bundle_TextOf);
-    bind("ResourceBundle::ClipOf", (const void*)Bundle_ClipOf);
-    bind("ResourceBundle::HasManifest", (const void*)Bundle_HasManifest);
-    bind("ResourceBundleManifest::All", (const void*)Manifest_All);
-    bind("ResourceBundleManifest::Deps", (const void*)Manifest_Deps);
+    bind<Bundle_Load>("ResourceBundle::Load");
+    bind<Bundle_TryLoad>("ResourceBundle::TryLoad");
+    bind<Bundle_LoadBytes>("ResourceBundle::LoadBytes");
+    bind<Bundle_IsLoaded>("ResourceBundle::IsLoaded");
+    bind<Bundle_LoadedNames>("ResourceBundle::LoadedNames");
+    bind<Bundle_UnloadEvery>("ResourceBundle::UnloadEvery");
+    bind<Bundle_UnloadOne>("ResourceBundle::UnloadOne");
+    bind<Bundle_AssetNames>("ResourceBundle::AssetNames");
+    bind<Bundle_Has>("ResourceBundle::Has");
+    bind<Bundle_Instantiate>("ResourceBundle::InstantiateHandle");
+    bind<Bundle_SpriteOf>("ResourceBundle::SpriteOf");
+    bind<Bundle_TextOf>("ResourceBundle::TextOf");
+    bind<Bundle_ClipOf>("ResourceBundle::ClipOf");
+    bind<Bundle_HasManifest>("ResourceBundle::HasManifest");
+    bind<Manifest_All>("ResourceBundleManifest::All");
+    bind<Manifest_Deps>("ResourceBundleManifest::Deps");
 }
 
 }  // namespace hm

@@ -1,19 +1,12 @@
 #include "bindings/call_bindings.h"
 
-#include <mono/metadata/loader.h>
-
 #include "bindings/binding_support.h"
-#include "launcher/binding_installer.h"
+#include "scripthost/host_call.h"
 #include "platform/scene/node.h"
 
 namespace hm {
 
 namespace bindings {
-
-void bind(const char* managedName, const void* function) {
-    std::string full = std::string("Hollowmere.Host.") + managedName;
-    mono_add_internal_call(full.c_str(), function);
-}
 
 bool requireShape(const std::string& shape) {
     if (dom().registrations.hasShape(shape)) return true;
@@ -40,21 +33,28 @@ void installCallBindings() {
     static bool done = false;
     if (done) return;
     done = true;
-    installLauncherBindings();
-    installResPackBindings();
-    installSessionBindings();
-    installUiComponentBindings();
+    installHostObjectBindings();
+    installComponentBindings();
+    installNodeBindings();
     installNodePlacementBindings();
     installRectPlacementBindings();
+    installMathBindings();
+    installBehaviourBindings();
+    installServiceBindings();
+    installListBindings();
+    installJsonMapperBindings();
+    installTransferBindings();
     installUiElementBindings();
     installUiControlBindings();
+    installUiComponentBindings();
     installUiEventBindings();
     installAudioBindings();
     installBundleBindings();
-    installServiceBindings();
+    installLauncherBindings();
+    installNetworkApiBindings();
     installChannelSdkBindings();
 }
 
-void useCallBindings() { setCallBindingInstaller(&installCallBindings); }
+void useCallBindings() { setHostCallInstaller(&installCallBindings); }
 
 }  // namespace hm

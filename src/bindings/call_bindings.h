@@ -1,6 +1,7 @@
 // The call bindings of the host members that the script module reaches, one family per file of
 // this folder, each the twin of managed/HostApi/<Family>.cs. useCallBindings hands the installer
-// to the module loading; the executable and the tests call it at start-up.
+// to the script host, which runs it once as the runtime starts; the executable and the tests call
+// it at start-up.
 #pragma once
 
 namespace hm {
@@ -9,18 +10,25 @@ void installCallBindings();
 void useCallBindings();
 
 // One per family, in the order installCallBindings makes them.
-void installLauncherBindings();
-void installResPackBindings();
-void installSessionBindings();
-void installUiComponentBindings();
+void installHostObjectBindings();
+void installComponentBindings();
+void installNodeBindings();
 void installNodePlacementBindings();
 void installRectPlacementBindings();
+void installMathBindings();
+void installBehaviourBindings();
+void installServiceBindings();
+void installListBindings();
+void installJsonMapperBindings();
+void installTransferBindings();
 void installUiElementBindings();
 void installUiControlBindings();
+void installUiComponentBindings();
 void installUiEventBindings();
 void installAudioBindings();
 void installBundleBindings();
-void installServiceBindings();
+void installLauncherBindings();
+void installNetworkApiBindings();
 void installChannelSdkBindings();
 
 }  // namespace hm

@@ -48,9 +48,9 @@ void Sdk_Report(std::int64_t h, int which, MonoArray* fields) {
 }  // namespace
 
 void installChannelSdkBindings() {
-    bind("myChannelSDK::Instance", (const void*)Sdk_Instance);
-    bind("myChannelSDK::Call", (const void*)Sdk_Call);
-    bind("myChannelSDK::Report", (const void*)Sdk_Report);
+    bind<Sdk_Instance>("myChannelSDK::Instance");
+    bind<Sdk_Call>("myChannelSDK::Call");
+    bind<Sdk_Report>("myChannelSDK::Report");
 }
 
 }  // namespace hm

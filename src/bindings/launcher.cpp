@@ -1,6 +1,7 @@
 // The launcher's members for the script module, twin of managed/HostApi/Launcher.cs: the single
-// AppStart with its tables, the resource base URL, the local version and the resource-pack
-// counters, and the install paths and file utilities of Util.
+// AppStart with its tables, the resource base URL, the local version, the background resource-pack
+// download with its counters and single-file requests with a script callback, and the install
+// paths and file utilities of Util.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/object.h>
 
@@ -8,6 +9,7 @@
 #include "launcher/util.h"
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
+#include "scripthost/managed_action.h"
 
 namespace hm {
 
@@ -77,22 +79,38 @@ MonoString* Util_md5file(MonoString* file) {
     }
 }
 
+// --- the resource pack ---
+void ResPack_Start(std::int64_t h) {
+    if (auto* a = bindings::componentOrRaise<AppStart>(h, "AppStart component")) a->DownLoadResPack();
+}
+
+// A request without a callback only fetches the file.
+void ResPack_Request(std::int64_t h, MonoString* name, MonoObject* cb) {
+    auto* a = bindings::componentOrRaise<AppStart>(h, "AppStart component");
+    if (!a) return;
+    std::function<void()> call;
+    if (cb) call = managedAction(dom(), cb);
+    a->GetUrlRes(scriptText(name), std::move(call));
+}
+
 }  // namespace
 
 void installLauncherBindings() {
-    bind("AppStart::Instance", (const void*)AppStart_Instance);
-    bind("AppStart::GetGameIndex", (const void*)AppStart_GameIndex);
-    bind("AppStart::GetGameName", (const void*)AppStart_GameName);
-    bind("AppStart::GetCounter", (const void*)AppStart_GetCounter);
-    bind("AppStart::SetCounter", (const void*)AppStart_SetCounter);
-    bind("AppStart::Reachability", (const void*)AppStart_Reachability);
-    bind("AppStart::GetGameDesc", (const void*)AppStart_GameDesc);
-    bind("AppStart::GetText", (const void*)AppStart_GetText);
-    bind("AppStart::SetText", (const void*)AppStart_SetText);
-    bind("Util::Path", (const void*)Util_Path);
-    bind("Util::AppResDataPath", (const void*)Util_AppResDataPath);
-    bind("Util::AppVersion", (const void*)Util_AppVersion);
-    bind("Util::md5file", (const void*)Util_md5file);
+    bind<AppStart_Instance>("AppStart::Instance");
+    bind<AppStart_GameIndex>("AppStart::GetGameIndex");
+    bind<AppStart_GameName>("AppStart::GetGameName");
+    bind<AppStart_GetCounter>("AppStart::GetCounter");
+    bind<AppStart_SetCounter>("AppStart::SetCounter");
+    bind<AppStart_Reachability>("AppStart::Reachability");
+    bind<AppStart_GameDesc>("AppStart::GetGameDesc");
+    bind<AppStart_GetText>("AppStart::GetText");
+    bind<AppStart_SetText>("AppStart::SetText");
+    bind<ResPack_Start>("AppStart::ResPackStart");
+    bind<ResPack_Request>("AppStart::ResPackRequest");
+    bind<Util_Path>("Util::Path");
+    bind<Util_AppResDataPath>("Util::AppResDataPath");
+    bind<Util_AppVersion>("Util::AppVersion");
+    bind<Util_md5file>("Util::md5file");
 }
 
 }  // namespace hm

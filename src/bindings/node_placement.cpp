@@ -1,13 +1,13 @@
-// Node placement for the script module, twin of managed/HostApi/NodePlacement.cs (and of the
-// rotation calls of Math.cs): positions, rotations and scales, parent, children and sibling
-// order, and point conversion. Vectors cross as pointers to the managed structs, whose layout
-// is the host's (x, y, z); rotations are reordered, the managed side keeping w last.
+// Node placement for the script module, twin of managed/HostApi/NodePlacement.cs: positions,
+// rotations and scales, parent, children and sibling order, and point conversion. Vectors cross
+// as pointers to the managed structs, whose layout is the host's (x, y, z).
 #include <mono/metadata/object.h>
 
 #include <climits>
 
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
+#include "bindings/managed_quat.h"
 #include "platform/scene/node.h"
 
 namespace hm {
@@ -15,14 +15,11 @@ namespace hm {
 using bindings::bind;
 using bindings::dom;
 using bindings::nodeOrRaise;
+using bindings::ManagedQuat;
+using bindings::fromManaged;
+using bindings::toManaged;
 
 namespace {
-
-struct ManagedQuat {
-    float x, y, z, w;
-};
-Quat fromManaged(const ManagedQuat& q) { return {q.w, q.x, q.y, q.z}; }
-ManagedQuat toManaged(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
 void Node_GetVec3(std::int64_t h, int which, Vec3* out) {
     Node* n = nodeOrRaise(h);
@@ -97,30 +94,21 @@ void Node_Convert(std::int64_t h, MonoBoolean toWorld, const Vec3* p, Vec3* out)
     if (Node* n = nodeOrRaise(h)) *out = toWorld ? n->transformPoint(*p) : n->inverseTransformPoint(*p);
 }
 
-void Quaternion_EulerOf(float x, float y, float z, ManagedQuat* out) { *out = toManaged(Quat::euler(x, y, z)); }
-void Quaternion_Multiply(const ManagedQuat* a, const ManagedQuat* b, ManagedQuat* out) {
-    *out = toManaged(fromManaged(*a) * fromManaged(*b));
-}
-void Quaternion_RotateBy(const ManagedQuat* q, const Vec3* v, Vec3* out) { *out = fromManaged(*q).rotate(*v); }
-
 }  // namespace
 
 void installNodePlacementBindings() {
-    bind("Node::GetVec3", (const void*)Node_GetVec3);
-    bind("Node::SetVec3", (const void*)Node_SetVec3);
-    bind("Node::GetRotation", (const void*)Node_GetRotation);
-    bind("Node::SetRotation", (const void*)Node_SetRotation);
-    bind("Node::RotateEuler", (const void*)Node_RotateEuler);
-    bind("Node::ActiveInHierarchy", (const void*)Node_ActiveInHierarchy);
-    bind("Node::ChildCount", (const void*)Node_ChildCount);
-    bind("Node::ChildAt", (const void*)Node_ChildAt);
-    bind("Node::SiblingIndex", (const void*)Node_SiblingIndex);
-    bind("Node::SetSibling", (const void*)Node_SetSibling);
-    bind("Node::Reparent", (const void*)Node_Reparent);
-    bind("Node::Convert", (const void*)Node_Convert);
-    bind("Quaternion::EulerOf", (const void*)Quaternion_EulerOf);
-    bind("Quaternion::Multiply", (const void*)Quaternion_Multiply);
-    bind("Quaternion::RotateBy", (const void*)Quaternion_RotateBy);
+    bind<Node_GetVec3>("Node::GetVec3");
+    bind<Node_SetVec3>("Node::SetVec3");
+    bind<Node_GetRotation>("Node::GetRotation");
+    bind<Node_SetRotation>("Node::SetRotation");
+    bind<Node_RotateEuler>("Node::RotateEuler");
+    bind<Node_ActiveInHierarchy>("Node::ActiveInHierarchy");
+    bind<Node_ChildCount>("Node::ChildCount");
+    bind<Node_ChildAt>("Node::ChildAt");
+    bind<Node_SiblingIndex>("Node::SiblingIndex");
+    bind<Node_SetSibling>("Node::SetSibling");
+    bind<Node_Reparent>("Node::Reparent");
+    bind<Node_Convert>("Node::Convert");
 }
 
 }  // namespace hm

@@ -41,9 +41,9 @@ void Node_SetAnchors(std::int64_t h, const Vec2* min, const Vec2* max) {
 }  // namespace
 
 void installRectPlacementBindings() {
-    bind("Node::GetVec2", (const void*)Node_GetVec2);
-    bind("Node::SetVec2", (const void*)Node_SetVec2);
-    bind("Node::SetAnchors", (const void*)Node_SetAnchors);
+    bind<Node_GetVec2>("Node::GetVec2");
+    bind<Node_SetVec2>("Node::SetVec2");
+    bind<Node_SetAnchors>("Node::SetAnchors");
 }
 
 }  // namespace hm

@@ -16,10 +16,12 @@
 #include "ui/timed/invoke_tool.h"
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
+#include "scripthost/script_task.h"
 
 namespace hm {
 
 using bindings::bind;
+using bindings::bindFromAnyThread;
 using bindings::dom;
 
 namespace {
@@ -91,16 +93,16 @@ void Invoke_Stop(std::int64_t owner, std::int64_t task) {
 }  // namespace
 
 void installUiComponentBindings() {
-    bind("WaitUI::WaitInit", (const void*)Wait_Init);
-    bind("ExtractResInfoUI::ProgressInit", (const void*)Progress_Init);
-    bind("ExtractResInfoUI::ProgressRenew", (const void*)Progress_Renew);
-    bind("PromptUI::Notice", (const void*)Prompt_Notice);
-    bind("UIShader::Create", (const void*)Shader_Create);
-    bind("UIShader::Gray", (const void*)Shader_Gray);
-    bind("UIShader::Shader", (const void*)Shader_Set);
-    bind("UIShader::Release", (const void*)Shader_Release);
-    bind("InvokeTool::Start", (const void*)Invoke_Start);
-    bind("InvokeTool::Stop", (const void*)Invoke_Stop);
+    bind<Wait_Init>("WaitUI::WaitInit");
+    bind<Progress_Init>("ExtractResInfoUI::ProgressInit");
+    bind<Progress_Renew>("ExtractResInfoUI::ProgressRenew");
+    bind<Prompt_Notice>("PromptUI::Notice");
+    bind<Shader_Create>("UIShader::Create");
+    bind<Shader_Gray>("UIShader::Gray");
+    bind<Shader_Set>("UIShader::Shader");
+    bindFromAnyThread<Shader_Release>("UIShader::Release");  // from the finalizer thread
+    bind<Invoke_Start>("InvokeTool::Start");
+    bind<Invoke_Stop>("InvokeTool::Stop");
 }
 
 }  // namespace hm

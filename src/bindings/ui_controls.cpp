@@ -178,33 +178,33 @@ void HitGroup_Set(std::int64_t h, MonoBoolean on) {
 }  // namespace
 
 void installUiControlBindings() {
-    bind("Toggle::GetFlag", (const void*)Toggle_GetFlag);
-    bind("Toggle::SetFlag", (const void*)Toggle_SetFlag);
-    bind("Toggle::GroupOf", (const void*)Toggle_GroupOf);
-    bind("Toggle::SetGroup", (const void*)Toggle_SetGroup);
-    bind("ToggleGroup::GetAllow", (const void*)Group_GetAllow);
-    bind("ToggleGroup::SetAllow", (const void*)Group_SetAllow);
-    bind("ToggleGroup::Active", (const void*)Group_Active);
-    bind("ToggleGroup::AllOff", (const void*)Group_AllOff);
-    bind("Slider::GetNumber", (const void*)Slider_Get);
-    bind("Slider::SetNumber", (const void*)Slider_Set);
-    bind("Scrollbar::GetNumber", (const void*)Scrollbar_Get);
-    bind("Scrollbar::SetNumber", (const void*)Scrollbar_Set);
-    bind("ScrollView::GetNode", (const void*)Scroll_GetNode);
-    bind("ScrollView::SetNode", (const void*)Scroll_SetNode);
-    bind("ScrollView::GetFlag", (const void*)Scroll_GetFlag);
-    bind("ScrollView::SetFlag", (const void*)Scroll_SetFlag);
-    bind("ScrollView::GetPosition", (const void*)Scroll_GetPosition);
-    bind("ScrollView::SetPosition", (const void*)Scroll_SetPosition);
-    bind("ScrollView::Stop", (const void*)Scroll_Stop);
-    bind("InputField::GetText", (const void*)Input_GetText);
-    bind("InputField::SetText", (const void*)Input_SetText);
-    bind("InputField::GetLimit", (const void*)Input_GetLimit);
-    bind("InputField::SetLimit", (const void*)Input_SetLimit);
-    bind("InputField::Focused", (const void*)Input_Focused);
-    bind("InputField::Shown", (const void*)Input_Shown);
-    bind("HitGroup::GetBlocks", (const void*)HitGroup_Get);
-    bind("HitGroup::SetBlocks", (const void*)HitGroup_Set);
+    bind<Toggle_GetFlag>("Toggle::GetFlag");
+    bind<Toggle_SetFlag>("Toggle::SetFlag");
+    bind<Toggle_GroupOf>("Toggle::GroupOf");
+    bind<Toggle_SetGroup>("Toggle::SetGroup");
+    bind<Group_GetAllow>("ToggleGroup::GetAllow");
+    bind<Group_SetAllow>("ToggleGroup::SetAllow");
+    bind<Group_Active>("ToggleGroup::Active");
+    bind<Group_AllOff>("ToggleGroup::AllOff");
+    bind<Slider_Get>("Slider::GetNumber");
+    bind<Slider_Set>("Slider::SetNumber");
+    bind<Scrollbar_Get>("Scrollbar::GetNumber");
+    bind<Scrollbar_Set>("Scrollbar::SetNumber");
+    bind<Scroll_GetNode>("ScrollView::GetNode");
+    bind<Scroll_SetNode>("ScrollView::SetNode");
+    bind<Scroll_GetFlag>("ScrollView::GetFlag");
+    bind<Scroll_SetFlag>("ScrollView::SetFlag");
+    bind<Scroll_GetPosition>("ScrollView::GetPosition");
+    bind<Scroll_SetPosition>("ScrollView::SetPosition");
+    bind<Scroll_Stop>("ScrollView::Stop");
+    bind<Input_GetText>("InputField::GetText");
+    bind<Input_SetText>("InputField::SetText");
+    bind<Input_GetLimit>("InputField::GetLimit");
+    bind<Input_SetLimit>("InputField::SetLimit");
+    bind<Input_Focused>("InputField::Focused");
+    bind<Input_Shown>("InputField::Shown");
+    bind<HitGroup_Get>("HitGroup::GetBlocks");
+    bind<HitGroup_Set>("HitGroup::SetBlocks");
 }
 
 }  // namespace hm

@@ -164,21 +164,21 @@ MonoObject* Raycaster_HitAt(float x, float y) {
 }  // namespace
 
 void installUiEventBindings() {
-    bind("UiEventCalls::Listen", (const void*)UiEvents_Listen);
-    bind("UiEventCalls::Clear", (const void*)UiEvents_Clear);
-    bind("UiEventCalls::Fire", (const void*)UiEvents_Fire);
-    bind("PointerEventRelay::Listen", (const void*)Relay_Listen);
-    bind("PointerEventRelay::EntryCount", (const void*)Relay_EntryCount);
-    bind("PointerEventRelay::NodeAt", (const void*)Relay_NodeOf);
-    bind("EventSystem::HasOne", (const void*)Events_HasOne);
-    bind("EventSystem::Selected", (const void*)Events_Selected);
-    bind("EventSystem::Select", (const void*)Events_Select);
-    bind("EventSystem::Hovered", (const void*)Events_Hovered);
-    bind("EventSystem::Pressed", (const void*)Events_Pressed);
-    bind("EventSystem::Dragging", (const void*)Events_Dragging);
-    bind("EventSystem::GetDragThreshold", (const void*)Events_GetThreshold);
-    bind("EventSystem::SetDragThreshold", (const void*)Events_SetThreshold);
-    bind("GraphicRaycaster::HitAt", (const void*)Raycaster_HitAt);
+    bind<UiEvents_Listen>("UiEventCalls::Listen");
+    bind<UiEvents_Clear>("UiEventCalls::Clear");
+    bind<UiEvents_Fire>("UiEventCalls::Fire");
+    bind<Relay_Listen>("PointerEventRelay::Listen");
+    bind<Relay_EntryCount>("PointerEventRelay::EntryCount");
+    bind<Relay_NodeOf>("PointerEventRelay::NodeAt");
+    bind<Events_HasOne>("EventSystem::HasOne");
+    bind<Events_Selected>("EventSystem::Selected");
+    bind<Events_Select>("EventSystem::Select");
+    bind<Events_Hovered>("EventSystem::Hovered");
+    bind<Events_Pressed>("EventSystem::Pressed");
+    bind<Events_Dragging>("EventSystem::Dragging");
+    bind<Events_GetThreshold>("EventSystem::GetDragThreshold");
+    bind<Events_SetThreshold>("EventSystem::SetDragThreshold");
+    bind<Raycaster_HitAt>("GraphicRaycaster::HitAt");
 }
 
 }  // namespace hm

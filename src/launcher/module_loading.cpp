@@ -8,7 +8,6 @@
 #include <mono/metadata/reflection.h>
 
 #include "launcher/app_start.h"
-#include "launcher/binding_installer.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
 #include "platform/resources/resources.h"
@@ -17,21 +16,16 @@
 #include "platform/system/files.h"
 #include "platform/system/log.h"
 #include "platform/transfer/http_transfer.h"
-#include "scripthost/host_calls.h"
+#include "scripthost/component_calls.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/raise_into_script.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
+#include "scripthost/script_scene.h"
 #include "ui/panels/prompt_ui.h"
 
 namespace hm {
-
-namespace {
-CallBindingInstaller bindingInstaller = nullptr;
-}  // namespace
-
-void setCallBindingInstaller(CallBindingInstaller installer) { bindingInstaller = installer; }
-CallBindingInstaller callBindingInstaller() { return bindingInstaller; }
 
 namespace {
 
@@ -204,11 +198,7 @@ void AppStart::OnHotFixLoaded() {
     // The generic component calls of script code reach script components.
     SetupCLRRedirection();
     SetupCLRRedirection2();
-    // The call bindings of the host members, answering for this scene.
-    if (bindingInstaller)
-        bindingInstaller();
-    else
-        Log::error("launcher: no call bindings are installed for the script module");
+    // The host calls answer for this scene.
     setScriptScene(scene());
     // The module takes over the UI root.
     Node* canvas = scene()->find("Canvas");

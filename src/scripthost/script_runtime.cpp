@@ -16,7 +16,7 @@
 
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
-#include "scripthost/host_calls.h"
+#include "scripthost/host_call.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/module_code_check.h"
 #include "scripthost/module_image_check.h"
@@ -50,7 +50,8 @@ void startScriptRuntime() {
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
         routeRuntimeOutputToLog();  // the start sets the runtime's own handlers again
         runtimeThread = std::this_thread::get_id();
-        registerHostCalls();
+        markScriptMainThread();
+        runHostCallInstaller();
     });
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/scene/component.h"
-#include "scripthost/host_calls.h"
 #include "scripthost/managed_action.h"
 #include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
@@ -81,6 +80,34 @@ struct HeldIterator {
 
 }  // namespace
 
+namespace {
+std::map<std::string, YieldWait>& yieldWaits() {
+    static std::map<std::string, YieldWait> waits;
+    return waits;
+}
+YieldWait yieldWaitOf(const std::string& hostTypeName) {
+    auto it = yieldWaits().find(hostTypeName);
+    return it == yieldWaits().end() ? nullptr : it->second;
+}
+}  // namespace
+
+void addYieldWait(const std::string& hostTypeName, YieldWait wait) { yieldWaits()[hostTypeName] = wait; }
+
+std::map<std::int64_t, TaskHandle>& scriptTasks() {
+    static std::map<std::int64_t, TaskHandle> tasks;
+    return tasks;
+}
+
+std::int64_t keepScriptTask(const TaskHandle& t) {
+    static std::int64_t next = 1;
+    auto& tasks = scriptTasks();
+    if (tasks.size() >= 1024)  // forget the ones that have ended
+        std::erase_if(tasks, [](const auto& entry) { return !entry.second.running(); });
+    std::int64_t id = next++;
+    tasks[id] = t;
+    return id;
+}
+
 Task runScriptIterator(Component* owner, ScriptDomain* domain, std::uint32_t iteratorHandle) {
     HeldIterator held{owner, iteratorHandle, domain->generation()};
     for (;;) {
@@ -107,10 +134,8 @@ Task runScriptIterator(Component* owner, ScriptDomain* domain, std::uint32_t ite
             co_await waitSeconds(seconds);
         } else if (hostType && name == "EndOfFrame") {
             co_await endOfFrame();
-        } else if (hostType && name == "HttpTransfer") {
-            std::int64_t id = 0;
-            mono_field_get_value(current, mono_class_get_field_from_name(k, "id"), &id);
-            co_await waitUntil([id] { return scriptTransferDone(id); });
+        } else if (YieldWait wait = hostType ? yieldWaitOf(name) : nullptr) {
+            co_await waitUntil(wait(current));
         } else if (isEnumerator(current)) {
             held.inner = owner->startTask(runScriptIterator(owner, domain, mono_gchandle_new(current, 0)));
             co_await held.inner;

@@ -6,7 +6,7 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/text.h"
-#include "scripthost/host_calls.h"
+#include "scripthost/script_scene.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"

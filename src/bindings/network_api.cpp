@@ -18,6 +18,7 @@
 namespace hm {
 
 using bindings::bind;
+using bindings::bindFromAnyThread;
 using bindings::dom;
 
 namespace {
@@ -52,9 +53,15 @@ Network* networkOrRaise(std::int64_t h) {
     if (!n) raiseIntoScript("NullReferenceException", "the Network component is null or destroyed");
     return n;
 }
-// Calls a script delegate from whatever thread the session is on; a failure is logged there.
+// Calls a script delegate on the main thread, where script code may reach the host: what the
+// session reports on a client thread (the connect progress, the results of a reconnect) is handed
+// over through the dispatcher first. A failure is logged.
 template <class F>
-void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F&& makeArgs) {
+void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F makeArgs) {
+    if (!onScriptMainThread()) {
+        Network::QueueOnMainThread([d, what, makeArgs] { deliver(d, what, makeArgs); });
+        return;
+    }
     if (!d->live()) {
         d->call(nullptr);  // notes once that the module is gone, calls nothing
         return;
@@ -77,7 +84,7 @@ MonoObject* jsonObject(ScriptDomain& d, const pomelo::JsonBody& body) {
 Network::JsonCallback jsonCallback(MonoObject* cb, const char* what) {
     auto d = std::make_shared<ManagedDelegate>(dom(), cb);
     return [d, what](const pomelo::JsonBody& body) {
-        deliver(d, what, [&](auto call) {
+        deliver(d, what, [d, body](auto call) {
             void* args[] = {jsonObject(d->domain(), body)};
             call(args);
         });
@@ -96,9 +103,10 @@ void Net_Connect(std::int64_t h, MonoObject* cb, MonoBoolean reconnect) {
     if (!n || !bindings::requireShape("callback(int,string)")) return;
     auto d = std::make_shared<ManagedDelegate>(dom(), cb);
     Network::ConnectCallback fn = [d](int code, const std::string& text) {
-        deliver(d, "a connect callback", [&](auto call) {
+        deliver(d, "a connect callback", [d, code, text](auto call) {
             MonoString* s = mono_string_new(d->domain().raw(), text.c_str());
-            void* args[] = {&code, s};
+            int c = code;
+            void* args[] = {&c, s};
             call(args);
         });
     };
@@ -112,8 +120,9 @@ void Net_States(std::int64_t h, MonoObject* cb) {
     if (!n || !bindings::requireShape("callback(int)")) return;
     auto d = std::make_shared<ManagedDelegate>(dom(), cb);
     n->_eventClient([d](int state) {
-        deliver(d, "a state callback", [&](auto call) {
-            void* args[] = {&state};
+        deliver(d, "a state callback", [state](auto call) {
+            int s = state;
+            void* args[] = {&s};
             call(args);
         });
     });
@@ -221,30 +230,30 @@ MonoString* Json_WithTexts(MonoString* json, MonoString* key, MonoArray* values)
 
 }  // namespace
 
-void installSessionBindings() {
-    bind("Network::Instance", (const void*)Network_Instance);
-    bind("Network::Queue", (const void*)Network_Queue);
-    bind("Network::Run", (const void*)Network_Run);
-    bind("Network::GetMaxThreads", (const void*)Network_GetMaxThreads);
-    bind("Network::SetMaxThreads", (const void*)Network_SetMaxThreads);
-    bind("Network::Connected", (const void*)Net_Connected);
-    bind("Network::Login", (const void*)Net_Login);
-    bind("Network::Save", (const void*)Net_Save);
-    bind("Network::Connect", (const void*)Net_Connect);
-    bind("Network::States", (const void*)Net_States);
-    bind("Network::Request", (const void*)Net_Request);
-    bind("Network::Subscribe", (const void*)Net_Subscribe);
-    bind("Network::Close", (const void*)Net_Close);
-    bind("Network::Quit", (const void*)Net_Quit);
-    bind("Network::DropCause", (const void*)Net_DropCause);
-    bind("Network::GetHandshakeUser", (const void*)Net_GetHandshakeUser);
-    bind("Network::SetHandshakeUser", (const void*)Net_SetHandshakeUser);
-    bind("JsonObject::Field", (const void*)Json_Field);
-    bind("JsonObject::FieldInt", (const void*)Json_FieldInt);
-    bind("JsonObject::FieldTexts", (const void*)Json_FieldTexts);
-    bind("JsonObject::WithText", (const void*)Json_WithText);
-    bind("JsonObject::WithInt", (const void*)Json_WithInt);
-    bind("JsonObject::WithTexts", (const void*)Json_WithTexts);
+void installNetworkApiBindings() {
+    bind<Network_Instance>("Network::Instance");
+    bindFromAnyThread<Network_Queue>("Network::Queue");
+    bindFromAnyThread<Network_Run>("Network::Run");
+    bindFromAnyThread<Network_GetMaxThreads>("Network::GetMaxThreads");
+    bindFromAnyThread<Network_SetMaxThreads>("Network::SetMaxThreads");
+    bind<Net_Connected>("Network::Connected");
+    bind<Net_Login>("Network::Login");
+    bind<Net_Save>("Network::Save");
+    bind<Net_Connect>("Network::Connect");
+    bind<Net_States>("Network::States");
+    bind<Net_Request>("Network::Request");
+    bind<Net_Subscribe>("Network::Subscribe");
+    bind<Net_Close>("Network::Close");
+    bind<Net_Quit>("Network::Quit");
+    bind<Net_DropCause>("Network::DropCause");
+    bind<Net_GetHandshakeUser>("Network::GetHandshakeUser");
+    bind<Net_SetHandshakeUser>("Network::SetHandshakeUser");
+    bind<Json_Field>("JsonObject::Field");
+    bind<Json_FieldInt>("JsonObject::FieldInt");
+    bind<Json_FieldTexts>("JsonObject::FieldTexts");
+    bind<Json_WithText>("JsonObject::WithText");
+    bind<Json_WithInt>("JsonObject::WithInt");
+    bind<Json_WithTexts>("JsonObject::WithTexts");
 }
 
 }  // namespace hm
