@@ -53,6 +53,7 @@ void installCallBindings() {
     installLauncherBindings();
     installNetworkApiBindings();
     installChannelSdkBindings();
+    installFailureBindings();
 }
 
 void useCallBindings() { setHostCallInstaller(&installCallBindings); }

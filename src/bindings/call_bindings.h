@@ -30,5 +30,6 @@ void installBundleBindings();
 void installLauncherBindings();
 void installNetworkApiBindings();
 void installChannelSdkBindings();
+void installFailureBindings();
 
 }  // namespace hm

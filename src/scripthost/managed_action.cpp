@@ -41,12 +41,14 @@ void noteStaleScriptCall(std::atomic<bool>& noted, const std::string& what, std:
 namespace {
 // Made in place only: a copy would free the handle twice.
 struct Held {
-    Held(std::uint32_t h, std::uint64_t g, std::string m) : handle(h), generation(g), method(std::move(m)) {}
+    Held(std::uint32_t h, std::uint64_t g, std::string m)
+        : handle(h), generation(g), method(std::move(m)), name(internScriptName(method)) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
     std::uint32_t handle;
     std::uint64_t generation;
     std::string method;
+    const char* name;  // the same, for the watchdog
     std::atomic<bool> staleNoted{false};
     ~Held() {
         if (ScriptDomain::live(generation)) mono_gchandle_free(handle);
@@ -63,7 +65,7 @@ std::function<void()> managedAction(ScriptDomain& domain, MonoObject* delegate) 
         }
         MonoObject* exception = nullptr;
         {
-            ScriptCallScope inScript;
+            ScriptCallScope inScript(held->name);
             mono_runtime_delegate_invoke(mono_gchandle_get_target(held->handle), nullptr, &exception);
         }
         if (exception) reportScriptFailure(held->method, ScriptDomain::describe(exception));
@@ -74,7 +76,8 @@ ManagedDelegate::ManagedDelegate(ScriptDomain& domain, MonoObject* delegate)
     : domain_(&domain),
       generation_(domain.generation()),
       handle_(mono_gchandle_new(delegate, 0)),
-      method_(delegateMethodName(delegate)) {}
+      method_(delegateMethodName(delegate)),
+      name_(internScriptName(method_)) {}
 
 ManagedDelegate::~ManagedDelegate() {
     if (ScriptDomain::live(generation_)) mono_gchandle_free(handle_);
@@ -107,7 +110,7 @@ void ManagedDelegate::call(void** args) const {
         return;
     }
     ScriptThreadScope scope(*domain_);
-    ScriptCallScope inScript;
+    ScriptCallScope inScript(name_);
     MonoObject* exception = nullptr;
     mono_runtime_delegate_invoke(mono_gchandle_get_target(handle_), args, &exception);
     if (exception) throw ScriptError(ScriptDomain::describe(exception));

@@ -53,6 +53,7 @@ private:
     std::uint64_t generation_;
     std::uint32_t handle_;
     std::string method_;
+    const char* name_;  // the same, for the watchdog
     mutable std::atomic<bool> staleNoted_{false};
 };
 

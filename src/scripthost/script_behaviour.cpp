@@ -61,6 +61,7 @@ void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     generation_ = domain.generation();
     handle_ = mono_gchandle_new(obj, 0);
     scriptClass_ = fullName(mono_object_get_class(obj));
+    scriptClassName_ = internScriptName(scriptClass_);
     onCreate_ = thunkFor(obj, "OnCreate");
     onFirstRun_ = thunkFor(obj, "OnFirstRun");
     onFrame_ = thunkFor(obj, "OnFrame");
@@ -87,7 +88,7 @@ void ScriptBehaviour::forwardCreate() {
     if (!onCreate_ || !callable()) return;
     MonoObject* exception = nullptr;
     {
-        ScriptCallScope inScript;
+        ScriptCallScope inScript(scriptClassName_, "OnCreate");
         onCreate_(mono_gchandle_get_target(handle_), &exception);
     }
     if (exception) throw ScriptError(ScriptDomain::describe(exception));
@@ -97,7 +98,7 @@ void ScriptBehaviour::call(Thunk thunk, const char* method) {
     if (!thunk || !callable()) return;
     MonoObject* exception = nullptr;
     {
-        ScriptCallScope inScript;
+        ScriptCallScope inScript(scriptClassName_, method);
         thunk(mono_gchandle_get_target(handle_), &exception);
     }
     if (exception) reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));

@@ -58,6 +58,7 @@ private:
     std::uint32_t handle_ = 0;  // GC handle of the script object
     bool staleNoted_ = false;
     std::string scriptClass_;
+    const char* scriptClassName_ = nullptr;  // the same, for the watchdog
     Thunk onCreate_ = nullptr;
     Thunk onFirstRun_ = nullptr;
     Thunk onFrame_ = nullptr;

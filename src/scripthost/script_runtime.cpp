@@ -5,6 +5,7 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/exception.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
@@ -34,6 +35,18 @@ std::string ScriptDomain::hostApiPath = HM_HOST_API_DLL;
 
 namespace {
 MonoDomain* rootDomain = nullptr;
+// A thread of the runtime's own (a pool worker, the finalizer) that ends in a failure leaves the
+// domain waiting for it: unloading would wait for ever, so that domain is left loaded.
+std::atomic<bool> runtimeThreadLost{false};
+
+void endFailedScriptThread() {
+    MonoThread* self = mono_thread_current();
+    char* name = self ? mono_thread_get_name_utf8(self) : nullptr;
+    const std::string thread = name ? name : "";
+    if (thread.find("Thread Pool") != std::string::npos || thread == "Finalizer") runtimeThreadLost.store(true);
+    mono_free(name);
+    mono_thread_exit();
+}
 std::thread::id runtimeThread;
 std::uint64_t domainCounter = 0;
 }  // namespace
@@ -44,13 +57,29 @@ void startScriptRuntime() {
         // Preemptive suspension: the cooperative default aborts in delegate calls and unloads.
         setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
         setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+        // The script heap's cap. The concurrent collector asserts when the cap is reached, so a
+        // capped heap is collected by the plain one; the watchdog interrupts a call before that.
+        if (scriptLimits().heapLimitMiB > 0) {
+            std::string params = std::getenv("MONO_GC_PARAMS") ? std::getenv("MONO_GC_PARAMS") : "";
+            if (params.find("max-heap-size") == std::string::npos) {
+                if (!params.empty()) params += ",";
+                params += "max-heap-size=" + std::to_string(scriptLimits().heapLimitMiB) + "m";
+                if (params.find("major=") == std::string::npos) params += ",major=marksweep";
+                setenv("MONO_GC_PARAMS", params.c_str(), 1);
+            }
+        }
         routeRuntimeOutputToLog();
         mono_debug_init(MONO_DEBUG_FORMAT_MONO);
         mono_config_parse(nullptr);
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
         routeRuntimeOutputToLog();  // the start sets the runtime's own handlers again
         runtimeThread = std::this_thread::get_id();
+        // An exception left unhandled on a thread of the module, a pool item or a finalizer has
+        // been logged by the host API's handler; the runtime would end the process after it, so
+        // only that thread ends.
+        mono_install_unhandled_exception_hook([](MonoObject*, void*) { endFailedScriptThread(); }, nullptr);
         markScriptMainThread();
+        startScriptWatchdog();
         runHostCallInstaller();
     });
 }
@@ -67,6 +96,13 @@ ScriptDomain::ScriptDomain() {
     MonoAssembly* host = mono_domain_assembly_open(domain_, hostApiPath.c_str());
     if (!host) throw ScriptError("cannot load the host API assembly " + hostApiPath);
     hostImage_ = mono_assembly_get_image(host);
+    // Exceptions left unhandled on the module's own threads, pool items and finalizers are
+    // logged; the runtime's default ends the process.
+    if (MonoClass* failures = mono_class_from_name(hostImage_, "Hollowmere.Host", "UnhandledFailures"))
+        if (MonoMethod* install = mono_class_get_method_from_name(failures, "Install", 0)) {
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(install, nullptr, nullptr, &exception);
+        }
     current_ = this;
     liveGeneration_.store(generation_, std::memory_order_release);
 }
@@ -81,6 +117,10 @@ ScriptDomain::~ScriptDomain() {
     }
     forgetHostObjects();
     mono_domain_set(rootDomain, false);
+    if (domain_ && runtimeThreadLost.load()) {
+        Log::error("script runtime: the script domain stays loaded: a pool item or finalizer of its code ended in a failure");
+        return;
+    }
     if (domain_) mono_domain_unload(domain_);
 }
 
@@ -152,7 +192,7 @@ bool ScriptDomain::Invoke(const std::string& typeFullName, const std::string& me
         ++i;
     }
     MonoObject* exception = nullptr;
-    ScriptCallScope inScript;
+    ScriptCallScope inScript(internScriptName(typeFullName), internScriptName(methodName));
     mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
     if (exception) throw ScriptError(describe(exception));
     return true;

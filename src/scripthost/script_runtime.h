@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "scripthost/host_call.h"
 #include "scripthost/script_registrations.h"
+#include "scripthost/script_watchdog.h"
 
 typedef struct _MonoDomain MonoDomain;
 typedef struct _MonoAssembly MonoAssembly;
@@ -85,11 +87,16 @@ private:
 };
 
 // Marks a call from the host into script code on this thread, so that the host can tell when
-// script code is on the stack (a module must not be unloaded under its own running code).
+// script code is on the stack (a module must not be unloaded under its own running code). The
+// outermost call on the main thread is watched (script_watchdog.h); owner and method name it.
 class ScriptCallScope {
 public:
-    ScriptCallScope() { ++depth_; }
-    ~ScriptCallScope() { --depth_; }
+    explicit ScriptCallScope(const char* owner = nullptr, const char* method = nullptr) {
+        if (depth_++ == 0 && onScriptMainThread()) enterWatchedCall(owner, method);
+    }
+    ~ScriptCallScope() {
+        if (--depth_ == 0 && onScriptMainThread()) leaveWatchedCall();
+    }
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
     static bool active() { return depth_ > 0; }

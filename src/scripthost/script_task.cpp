@@ -34,13 +34,13 @@ std::string routineName(MonoObject* it) {
 
 // Calls a parameterless method of an interface on the iterator; false with the failure
 // reported when it throws.
-bool call(MonoObject* obj, MonoClass* iface, const char* name, MonoObject** result) {
+bool call(MonoObject* obj, MonoClass* iface, const char* name, MonoObject** result, const char* owner = nullptr) {
     MonoMethod* m = mono_class_get_method_from_name(iface, name, 0);
     MonoMethod* virt = mono_object_get_virtual_method(obj, m);
     MonoObject* exception = nullptr;
     MonoObject* r = nullptr;
     {
-        ScriptCallScope inScript;
+        ScriptCallScope inScript(owner, name);
         r = mono_runtime_invoke(virt ? virt : m, obj, nullptr, &exception);
     }
     if (exception) {
@@ -66,6 +66,7 @@ struct HeldIterator {
     std::uint64_t generation;
     TaskHandle inner;
     std::atomic<bool> staleNoted{false};
+    const char* name = nullptr;  // the routine's, for the watchdog
 
     MonoObject* target() const { return mono_gchandle_get_target(handle); }
     ~HeldIterator() {
@@ -117,10 +118,11 @@ Task runScriptIterator(Component* owner, ScriptDomain* domain, std::uint32_t ite
         }
         MonoObject* it = held.target();
         MonoObject* more = nullptr;
-        if (!call(it, enumeratorClass(), "MoveNext", &more)) co_return;
+        if (!held.name) held.name = internScriptName(routineName(it));
+        if (!call(it, enumeratorClass(), "MoveNext", &more, held.name)) co_return;
         if (!more || !*static_cast<MonoBoolean*>(mono_object_unbox(more))) co_return;
         MonoObject* current = nullptr;
-        if (!call(it, enumeratorClass(), "get_Current", &current)) co_return;
+        if (!call(it, enumeratorClass(), "get_Current", &current, held.name)) co_return;
         if (!current) {
             co_await nextFrame();
             continue;

@@ -1,0 +1,28 @@
+// Failures of script code on threads that the host does not call on (threads of the module, items
+// of the thread pool, finalizers): reported in the host's log with the script's stack, and the
+// client goes on. The host installs the handler in every domain it makes.
+using System;
+using System.Runtime.CompilerServices;
+using System.Threading;
+
+namespace Hollowmere.Host {
+    static class UnhandledFailures {
+        static void Install() { AppDomain.CurrentDomain.UnhandledException += OnUnhandled; }
+
+        static void OnUnhandled(object sender, UnhandledExceptionEventArgs e) {
+            Exception ex = e.ExceptionObject as Exception;
+            string where = "a script thread";
+            if (Thread.CurrentThread.IsThreadPoolThread) where = "a thread-pool item";
+            else if (Thread.CurrentThread.Name == "Finalizer") where = "a finalizer";
+            string site = "an unknown method";
+            if (ex != null && ex.TargetSite != null && ex.TargetSite.DeclaringType != null)
+                site = ex.TargetSite.DeclaringType.FullName + "." + ex.TargetSite.Name;
+            Report(site + " (on " + where + ")", e.ExceptionObject == null ? "null" : e.ExceptionObject.ToString());
+            // The runtime ends the process after the handlers unless the exit code it set for
+            // that is taken back.
+            Environment.ExitCode = 0;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Report(string where, string description);
+    }
+}
