@@ -5,10 +5,14 @@
 // unreadable is logged and handled without stopping silently: an unreadable version list is
 // shown like the other transfer errors, a missing local build mark counts as a different one,
 // and a missing or unreadable local version file counts as version 0.
+#include "formats/notice_switch.h"
+#include "formats/text_lines.h"
+#include "formats/url_list.h"
+#include "formats/version_list.h"
+#include "formats/version_text.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
+#include "launcher/prompt_text.h"
 #include "launcher/util.h"
 #include "platform/system/device.h"
 #include "platform/system/files.h"
@@ -28,7 +32,7 @@ Task AppStart::ChackVersion() {
     // The waiting indicator stays up through the whole check.
     showWaitIndicator(gameDesc[5]);
     // The URL list.
-    const std::string urlPath = AppConst::WebUrl + AppConst::AppName + "/UrlManage.txt";
+    const std::string urlPath = AppConst::WebUrl + urlListPath(AppConst::AppName);
     {
         auto t = HttpTransfer::Get(urlPath);
         co_await *t;

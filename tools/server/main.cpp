@@ -17,14 +17,20 @@
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/publish.h"
-#include "launcher/update_trust.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
 
+#ifndef HM_TRUSTED_PUBLIC_KEY
+#define HM_TRUSTED_PUBLIC_KEY ""
+#endif
+
 namespace {
 
 using namespace hm;
+
+// The key a client of this build verifies with (the same build setting as the client's).
+const std::string kBuildTrustedKey = HM_TRUSTED_PUBLIC_KEY;
 
 // Tests stop a publish between two writes the way a crash or a kill would: the environment
 // variable names the write before which the process kills itself.
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
     check->add_option("--platform", checkPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
     check->add_option("--build-mark", checkMark, "the client build's Md5.txt, to compare with the server's")->check(CLI::ExistingFile);
     check->add_flag("--json", json, "a JSON report for CI");
-    checkOptions.trustedKey = UpdateTrust::TrustedKey;
+    checkOptions.trustedKey = kBuildTrustedKey;
     std::string trusted;
     check->add_option("--trusted-key", trusted,
                       "the public key phones verify with (64 hex digits or a .pub file; default: this build's; \"none\": skip)");
