@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "formats/app_identity.h"
+
 namespace hm {
 
 class AppConst {
 public:
     static std::string WebUrl;  // ends with "/"
-    static inline const std::string AppName = "Hollowmere";
-    static constexpr int AppIndex = 200;
+    static inline const std::string AppName{kProductWord};
+    static constexpr int AppIndex = kAppKey;
     static inline const std::string AssetDirname = "StreamingAssets";
     static inline const std::string BundleDirname = "AssetsBundle";
     static constexpr bool IdDebugModel = false;

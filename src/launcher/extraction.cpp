@@ -5,8 +5,8 @@
 // cannot be read or written fails; both are logged, shown on the panel and counted as done. A
 // packaged file that fails would fail again at every start, so the extraction is remembered all
 // the same: extracting again would only wipe what the updates brought.
+#include "formats/file_list.h"
 #include "launcher/app_start.h"
-#include "launcher/update_files.h"
 #include "launcher/util.h"
 #include "platform/system/confined_folder.h"
 #include "platform/system/device.h"

@@ -7,8 +7,8 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include "formats/notice_switch.h"
 #include "launcher/app_start.h"
-#include "launcher/update_files.h"
 #include "launcher/util.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"

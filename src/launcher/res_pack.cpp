@@ -10,11 +10,14 @@
 // for another is refused), and a file is stored only when its size and SHA-256 are the listed ones.
 #include <algorithm>
 
+#include "formats/notice_switch.h"
+#include "formats/pack_list.h"
+#include "formats/signed_list.h"
+#include "formats/text_lines.h"
+#include "formats/url_list.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
-#include "launcher/pack_list.h"
 #include "launcher/retry_pause.h"
-#include "launcher/text_lines.h"
 #include "launcher/update_trust.h"
 #include "launcher/util.h"
 #include "platform/system/device.h"
@@ -38,7 +41,7 @@ RetryPause& pauses() {
     return all;
 }
 
-std::string urlListAddress() { return AppConst::WebUrl + AppConst::AppName + "/UrlManage.txt"; }
+std::string urlListAddress() { return AppConst::WebUrl + urlListPath(AppConst::AppName); }
 
 // The resource base URL of this platform from the URL list's text ("" when none).
 std::string resourceBase(const std::string& urlList) {
@@ -60,7 +63,7 @@ int stateOf(const std::string& path) {
 bool storeFile(const std::string& path, const std::string& content) {
     if (UpdateTrust::enabled()) {
         const HashedEntry* entry = UpdateTrust::packEntry(path);
-        std::string why = entry ? UpdateTrust::fileProblem(*entry, content) : "the signed pack list does not name it";
+        std::string why = entry ? signedFileProblem(*entry, content) : "the signed pack list does not name it";
         if (!why.empty()) {
             Log::error("launcher: " + path + " is refused: " + why);
             return false;
@@ -95,7 +98,7 @@ void answer(const AppStart::UrlResData& request) {
 }  // namespace
 
 Task AppStart::VerifyPackList(std::string base, std::string text, std::string* problem) {
-    const std::string sigAddress = base + "UpdateFile/" + UpdateTrust::signatureName(UpdateTrust::kPackListName);
+    const std::string sigAddress = base + "UpdateFile/" + signatureName(UpdateTrust::kPackListName);
     auto sig = HttpTransfer::Get(sigAddress);
     co_await *sig;
     *problem = sig->error().empty() ? UpdateTrust::acceptPackList(text, sig->text())

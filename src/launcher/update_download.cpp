@@ -7,9 +7,11 @@
 // trusted key, a list is used only with its publisher's signature, and a file is stored only when
 // its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
 // file and nothing is written at its target.
+#include "formats/file_list.h"
+#include "formats/signed_list.h"
+#include "formats/text_lines.h"
 #include "launcher/app_start.h"
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
+#include "launcher/prompt_text.h"
 #include "launcher/update_trust.h"
 #include "launcher/util.h"
 #include "platform/system/confined_folder.h"
@@ -82,7 +84,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     const std::string listText = DownWWW->text();
     DownWWW->release();
     if (UpdateTrust::enabled()) {
-        const std::string sigAddress = url + "UpdateFile/" + UpdateTrust::signatureName(filename);
+        const std::string sigAddress = url + "UpdateFile/" + signatureName(filename);
         auto sig = HttpTransfer::Get(sigAddress);
         co_await *sig;
         std::string why = sig->error().empty() ? UpdateTrust::listProblem(filename, listText, sig->text())
@@ -139,7 +141,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         HttpTransfer::ContentCheck check;
         if (UpdateTrust::enabled())
             check = [hashed](std::uint64_t size, const std::string& sha256) {
-                return UpdateTrust::fileProblem(hashed, size, sha256);
+                return signedFileProblem(hashed, size, sha256);
             };
         auto t = HttpTransfer::Download(address, std::move(target), std::move(check));
         Log::info("start: " + logSafe(address, 400));

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "formats/url_list.h"
+#include "formats/version_text.h"
 #include "launcher/app_const.h"
-#include "launcher/text_lines.h"
 #include "platform/system/device.h"
 #include "platform/system/md5.h"
-#include "platform/system/numbers.h"
 
 namespace hm {
 
@@ -42,36 +42,19 @@ std::string Util::AppContentPath() {
 }
 
 std::string Util::AppResDataPath(const std::vector<std::string>& lines) {
-    std::string result;
     const std::string key = std::to_string(AppConst::AppIndex);
-    for (auto& line : lines) {
-        if (line.empty()) continue;
-        auto fields = splitFields(line);
-        if (fields[0] != key) continue;
-        if (device().platform == PlatformKind::Android)
-            result = AppConst::WebUrl + AppConst::AppName + fields.at(1);
-        else if (device().platform == PlatformKind::IPhone)
-            result = AppConst::WebUrl + AppConst::AppName + fields.at(2);
-    }
-    return result;
+    const std::string prefix = AppConst::WebUrl + AppConst::AppName;
+    if (device().platform == PlatformKind::Android) return resourceBase(lines, key, UrlListPlatform::Android, prefix);
+    if (device().platform == PlatformKind::IPhone) return resourceBase(lines, key, UrlListPlatform::Ios, prefix);
+    return "";
 }
 
 std::array<int, 3> Util::AppVersion(const std::vector<std::string>& versions) {
-    std::array<int, 3> result{0, 0, 0};
-    for (auto& entry : versions) {
-        if (entry.empty()) continue;
-        auto parts = splitAt(entry, '.');
-        if (parts.size() < 3) throw std::invalid_argument("AppVersion: \"" + entry + "\" has fewer than three parts");
-        std::string major = parts[0];
-        major.erase(std::remove(major.begin(), major.end(), 'v'), major.end());
-        const std::string* texts[3] = {&major, &parts[1], &parts[2]};
-        for (int i = 0; i < 3; ++i) {
-            auto v = parseInt32(*texts[i]);
-            if (!v) throw std::invalid_argument("AppVersion: \"" + *texts[i] + "\" is not a number");
-            result[static_cast<std::size_t>(i)] = *v;
-        }
+    try {
+        return versionParts(versions);
+    } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("AppVersion: ") + e.what());
     }
-    return result;
 }
 
 std::string Util::DataPath() {

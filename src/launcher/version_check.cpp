@@ -5,10 +5,17 @@
 // unreadable is logged and handled without stopping silently: an unreadable version list is
 // shown like the other transfer errors, a missing local build mark counts as a different one,
 // and a missing or unreadable local version file counts as version 0.
+#include <memory>
+#include <optional>
+
+#include "formats/notice_switch.h"
+#include "formats/text_lines.h"
+#include "formats/url_list.h"
+#include "formats/version_list.h"
+#include "formats/version_text.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
+#include "launcher/prompt_text.h"
 #include "launcher/util.h"
 #include "platform/system/device.h"
 #include "platform/system/files.h"
@@ -17,6 +24,28 @@
 #include "ui/panels/prompt_ui.h"
 
 namespace hm {
+
+namespace {
+
+// What one GET of the check brought: the text, or none when the check ends there. Shared with
+// the step that fetches it, which the check awaits.
+using Answer = std::optional<std::string>;
+
+// One GET of the check. On an error it logs "<tag>.error = <error> <name> = <address>", shows
+// the error on the waiting indicator and leaves the answer empty, and the check ends.
+Task getOrShow(AppStart* launcher, std::string address, std::string tag, std::string name, std::shared_ptr<Answer> answer) {
+    auto t = HttpTransfer::Get(address);
+    co_await *t;
+    if (!t->error().empty()) {
+        Log::info(tag + ".error = " + t->error() + " " + name + " = " + address);
+        launcher->setIndicatorText(t->error());
+        co_return;
+    }
+    *answer = t->text();
+    t->release();
+}
+
+}  // namespace
 
 Task AppStart::ChackVersion() {
     Log::info("launcher: ChackVersion");
@@ -28,22 +57,15 @@ Task AppStart::ChackVersion() {
     // The waiting indicator stays up through the whole check.
     showWaitIndicator(gameDesc[5]);
     // The URL list.
-    const std::string urlPath = AppConst::WebUrl + AppConst::AppName + "/UrlManage.txt";
-    {
-        auto t = HttpTransfer::Get(urlPath);
-        co_await *t;
-        if (!t->error().empty()) {
-            Log::info("v_www.error = " + t->error() + " urlPath = " + urlPath);
-            setIndicatorText(t->error());
-            co_return;
-        }
-        try {
-            purl = Util::AppResDataPath(splitLines(t->text()));
-        } catch (const std::exception& e) {
-            Log::error("launcher: the URL list's line for this app has too few fields: " + std::string(e.what()));
-            purl.clear();
-        }
-        t->release();
+    const std::string urlPath = AppConst::WebUrl + urlListPath(AppConst::AppName);
+    auto urlList = std::make_shared<Answer>();
+    co_await startTask(getOrShow(this, urlPath, "v_www", "urlPath", urlList));
+    if (!*urlList) co_return;
+    try {
+        purl = Util::AppResDataPath(splitLines(**urlList));
+    } catch (const std::exception& e) {
+        Log::error("launcher: the URL list's line for this app has too few fields: " + std::string(e.what()));
+        purl.clear();
     }
     if (purl.empty()) {
         // Every later address would be a bare file name: nothing may be read from here on.
@@ -56,18 +78,9 @@ Task AppStart::ChackVersion() {
     co_await waitSeconds(0.1f);
     // The build mark.
     const std::string md5Path = purl + "Md5.txt";
-    std::string serverMark;
-    {
-        auto t = HttpTransfer::Get(md5Path);
-        co_await *t;
-        if (!t->error().empty()) {
-            Log::info("n_www.error = " + t->error() + " md5Path = " + md5Path);
-            setIndicatorText(t->error());
-            co_return;
-        }
-        serverMark = t->text();
-        t->release();
-    }
+    auto serverMark = std::make_shared<Answer>();
+    co_await startTask(getOrShow(this, md5Path, "n_www", "md5Path", serverMark));
+    if (!*serverMark) co_return;
     co_await waitSeconds(2.0f);
     std::string localMark;
     bool haveLocalMark = true;
@@ -77,25 +90,18 @@ Task AppStart::ChackVersion() {
         Log::error(std::string("launcher: no local build mark: ") + e.what());
         haveLocalMark = false;
     }
-    if (!haveLocalMark || serverMark != localMark) {
+    if (!haveLocalMark || **serverMark != localMark) {
         if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[15], gameDesc[6]);
         co_return;
     }
     // The notice switch.
     const std::string noticePath = purl + "OpenServiceNotice.txt";
-    {
-        auto t = HttpTransfer::Get(noticePath);
-        co_await *t;
-        if (!t->error().empty()) {
-            Log::info("n_www.error = " + t->error() + " openNoticPath = " + noticePath);
-            setIndicatorText(t->error());
-            co_return;
-        }
-        if (!noticeIsOff(t->text())) {
-            if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[16], t->text());
-            co_return;
-        }
-        t->release();
+    auto notice = std::make_shared<Answer>();
+    co_await startTask(getOrShow(this, noticePath, "n_www", "openNoticPath", notice));
+    if (!*notice) co_return;
+    if (!noticeIsOff(**notice)) {
+        if (auto* prompt = createPrompt()) prompt->OpenServiceNoticeUI(gameDesc[16], **notice);
+        co_return;
     }
     // The local version.
     std::int64_t localNumber = 0;
@@ -110,18 +116,10 @@ Task AppStart::ChackVersion() {
     }
     // The version list.
     const std::string versionPath = purl + "VersionManage.txt";
-    VersionOffer offer;
-    {
-        auto t = HttpTransfer::Get(versionPath);
-        co_await *t;
-        if (!t->error().empty()) {
-            Log::info("n_www.error = " + t->error() + " versionPath = " + versionPath);
-            setIndicatorText(t->error());
-            co_return;
-        }
-        offer = parseVersionList(t->text(), localNumber);
-        t->release();
-    }
+    auto versionList = std::make_shared<Answer>();
+    co_await startTask(getOrShow(this, versionPath, "n_www", "versionPath", versionList));
+    if (!*versionList) co_return;
+    VersionOffer offer = parseVersionList(**versionList, localNumber);
     for (auto& why : offer.skipped) Log::error("launcher: version list: " + why);
     if (offer.skippedCount > offer.skipped.size())
         Log::error("launcher: version list: " + std::to_string(offer.skippedCount - offer.skipped.size()) +

@@ -2,11 +2,12 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/pack_list.h"
-#include "launcher/update_files.h"
-#include "launcher/util.h"
-#include "launcher/text_lines.h"
-#include "platform/system/device.h"
+#include "formats/file_list.h"
+#include "formats/pack_list.h"
+#include "formats/text_lines.h"
+#include "formats/url_list.h"
+#include "formats/version_list.h"
+#include "formats/version_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -22,10 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entry.problem.empty() && !hm::relativePathProblem(entry.path).empty()) __builtin_trap();
     hm::versionNumber(text);
     hm::formatDownloadSize(hm::parseSingle(text).value_or(0));
+    const auto lines = hm::splitLines(text);
+    hm::urlListKeyLine(lines, "200");
+    for (auto platform : {hm::UrlListPlatform::Android, hm::UrlListPlatform::Ios}) {
+        try {
+            hm::resourceBase(lines, "200", platform, "http://127.0.0.1/Hollowmere");
+        } catch (const std::exception&) {  // a line for the key without the platform's field
+        }
+    }
     try {
-        hm::device().platform = hm::PlatformKind::Android;
-        hm::Util::AppResDataPath(hm::splitLines(text));
-        hm::Util::AppVersion(hm::splitLines(text));
+        hm::versionParts(lines);
     } catch (const std::exception&) {  // the utilities raise errors by design
     }
     return 0;

@@ -4,9 +4,12 @@
 #include <climits>
 #include <map>
 
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
-#include "launcher/update_trust.h"
+#include "formats/file_list.h"
+#include "formats/notice_switch.h"
+#include "formats/signed_list.h"
+#include "formats/text_lines.h"
+#include "formats/version_list.h"
+#include "formats/version_text.h"
 #include "platform/system/numbers.h"
 #include "platform/system/signature.h"
 #include "tools/server/resource_base.h"
@@ -257,13 +260,13 @@ private:
                         const std::string& consequence) {
         if (options_.trustedKey.empty()) return;
         const std::string file = base + "UpdateFile/" + name;
-        const std::string sigFile = base + "UpdateFile/" + UpdateTrust::signatureName(name);
+        const std::string sigFile = base + "UpdateFile/" + signatureName(name);
         Fetched sig = source_.fetch(sigFile);
         if (!sig.ok) {
             error(file, 0, "is not signed (" + sigFile + " cannot be read): phones that verify " + consequence, sig.error, tag_);
             return;
         }
-        std::string why = UpdateTrust::listProblem(options_.trustedKey, name, text, sig.content);
+        std::string why = listSignatureProblem(options_.trustedKey, name, text, sig.content);
         if (!why.empty()) error(file, 0, "is refused: " + why + "; phones that verify " + consequence, "", tag_);
     }
 

@@ -4,6 +4,7 @@
 //   check    read a tree (folder or live server) as phones will, and report what would break
 //   serve    serve a tree on 127.0.0.1 for a local client, with the development server's faults
 //   keygen   make the publisher's key pair (the lists' signatures; clients trust the public key)
+// Each subcommand is one command object here: its options, and what it runs once they are read.
 #include <CLI/CLI.hpp>
 
 #include <csignal>
@@ -17,14 +18,21 @@
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/publish.h"
-#include "launcher/update_trust.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
 
+#ifndef HM_TRUSTED_PUBLIC_KEY
+#define HM_TRUSTED_PUBLIC_KEY ""
+#endif
+
 namespace {
 
 using namespace hm;
+
+// The key a client of this build verifies with (the same build setting as the client's).
+const std::string kBuildTrustedKey = HM_TRUSTED_PUBLIC_KEY;
+const std::vector<std::string> kPlatformChoices{"android", "ios", "both"};
 
 // Tests stop a publish between two writes the way a crash or a kill would: the environment
 // variable names the write before which the process kills itself.
@@ -36,6 +44,14 @@ void killPoint(std::size_t index, const TreeWrite&) {
 void platformsFrom(const std::string& p, bool& android, bool& ios) {
     android = p == "android" || p == "both";
     ios = p == "ios" || p == "both";
+}
+
+// The signing choice of publish and pack: exactly one of --key and --unsigned.
+void keyOf(const std::string& file, bool unsignedLists, std::optional<std::string>& key) {
+    if (!file.empty() && unsignedLists) throw CLI::ValidationError("--key", "--key and --unsigned exclude each other");
+    if (file.empty() && !unsignedLists)
+        throw CLI::ValidationError("--key", "give the publisher's key with --key (or --unsigned for clients that verify nothing)");
+    if (!file.empty()) key = file;
 }
 
 int runPlan(const std::function<PublishPlan()>& makePlan, bool dryRun) {
@@ -58,83 +74,112 @@ int runPlan(const std::function<PublishPlan()>& makePlan, bool dryRun) {
     }
 }
 
-volatile std::sig_atomic_t stopServing = 0;
+// The command objects hold the variables their options write into, so they stay where main
+// made them.
+struct Command {
+    Command() = default;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    CLI::App* cli = nullptr;
+    bool chosen() const { return static_cast<bool>(*cli); }
+};
 
-}  // namespace
+struct PublishCommand : Command {
+    PublishOptions options;
+    std::string platform = "both", buildMark, key;
+    bool dryRun = false, unsignedLists = false;
 
-int main(int argc, char** argv) {
-    CLI::App app{"hollowmere-server: publish, pack, check and serve the update server's tree"};
-    app.require_subcommand(1);
-    const std::vector<std::string> platformChoices{"android", "ios", "both"};
+    explicit PublishCommand(CLI::App& app) {
+        cli = app.add_subcommand("publish", "add a version to TREE from the resources in FOLDER");
+        cli->add_option("tree", options.tree, "the server's root folder (holds Hollowmere/UrlManage.txt)")->required();
+        cli->add_option("--from", options.from, "the folder of the version's resources")->required()->check(CLI::ExistingDirectory);
+        cli->add_option("--version", options.version, "the new version, v<major>.<minor>.<patch>")->required();
+        cli->add_option("--platform", platform, "android, ios or both")->check(CLI::IsMember(kPlatformChoices));
+        cli->add_option("--build-mark", buildMark, "the client build's Md5.txt (needed for a new tree)")->check(CLI::ExistingFile);
+        cli->add_flag("--dry-run", dryRun, "print the plan, write nothing");
+        cli->add_option("--key", key, "the publisher's private key (hollowmere-server keygen)")->check(CLI::ExistingFile);
+        cli->add_flag("--unsigned", unsignedLists, "write the lists unsigned (for clients built without a trusted key)");
+    }
 
-    PublishOptions pub;
-    std::string pubPlatform = "both", buildMark;
-    bool pubDry = false;
-    auto* publish = app.add_subcommand("publish", "add a version to TREE from the resources in FOLDER");
-    publish->add_option("tree", pub.tree, "the server's root folder (holds Hollowmere/UrlManage.txt)")->required();
-    publish->add_option("--from", pub.from, "the folder of the version's resources")->required()->check(CLI::ExistingDirectory);
-    publish->add_option("--version", pub.version, "the new version, v<major>.<minor>.<patch>")->required();
-    publish->add_option("--platform", pubPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
-    publish->add_option("--build-mark", buildMark, "the client build's Md5.txt (needed for a new tree)")->check(CLI::ExistingFile);
-    publish->add_flag("--dry-run", pubDry, "print the plan, write nothing");
-    std::string pubKey;
-    bool pubUnsigned = false;
-    publish->add_option("--key", pubKey, "the publisher's private key (hollowmere-server keygen)")->check(CLI::ExistingFile);
-    publish->add_flag("--unsigned", pubUnsigned, "write the lists unsigned (for clients built without a trusted key)");
+    int run(CLI::App& app) {
+        try {
+            keyOf(key, unsignedLists, options.keyFile);
+        } catch (const CLI::Error& e) {
+            return app.exit(e);
+        }
+        platformsFrom(platform, options.android, options.ios);
+        if (!buildMark.empty()) options.buildMarkFile = buildMark;
+        return runPlan([&] { return planPublish(options); }, dryRun);
+    }
+};
 
-    PackOptions pack;
-    std::string packPlatform = "both";
-    bool packDry = false;
-    auto* packCmd = app.add_subcommand("pack", "write TREE's resource pack (UpdateFile/DownResPack.txt) from FOLDER");
-    packCmd->add_option("tree", pack.tree, "the server's root folder")->required()->check(CLI::ExistingDirectory);
-    packCmd->add_option("--from", pack.from, "the folder of the pack's resources")->required()->check(CLI::ExistingDirectory);
-    packCmd->add_option("--platform", packPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
-    packCmd->add_flag("--dry-run", packDry, "print the plan, write nothing");
-    std::string packKey;
-    bool packUnsigned = false;
-    packCmd->add_option("--key", packKey, "the publisher's private key")->check(CLI::ExistingFile);
-    packCmd->add_flag("--unsigned", packUnsigned, "write the pack list unsigned");
+struct PackCommand : Command {
+    PackOptions options;
+    std::string platform = "both", key;
+    bool dryRun = false, unsignedLists = false;
 
-    std::string checkRoot, checkPlatform = "both", checkMark;
-    CheckOptions checkOptions;
+    explicit PackCommand(CLI::App& app) {
+        cli = app.add_subcommand("pack", "write TREE's resource pack (UpdateFile/DownResPack.txt) from FOLDER");
+        cli->add_option("tree", options.tree, "the server's root folder")->required()->check(CLI::ExistingDirectory);
+        cli->add_option("--from", options.from, "the folder of the pack's resources")->required()->check(CLI::ExistingDirectory);
+        cli->add_option("--platform", platform, "android, ios or both")->check(CLI::IsMember(kPlatformChoices));
+        cli->add_flag("--dry-run", dryRun, "print the plan, write nothing");
+        cli->add_option("--key", key, "the publisher's private key")->check(CLI::ExistingFile);
+        cli->add_flag("--unsigned", unsignedLists, "write the pack list unsigned");
+    }
+
+    int run(CLI::App& app) {
+        try {
+            keyOf(key, unsignedLists, options.keyFile);
+        } catch (const CLI::Error& e) {
+            return app.exit(e);
+        }
+        platformsFrom(platform, options.android, options.ios);
+        return runPlan([&] { return planPack(options); }, dryRun);
+    }
+};
+
+struct CheckCommand : Command {
+    std::string root, platform = "both", buildMark, trusted;
+    CheckOptions options;
     bool json = false;
-    auto* check = app.add_subcommand("check", "read TREE (a folder or an http:// URL) as phones will and report what breaks");
-    check->add_option("tree", checkRoot, "a folder, or the server's base URL")->required();
-    check->add_option("--local-version", checkOptions.localVersion, "the phone's version (default v0.0.0: every version)");
-    check->add_option("--platform", checkPlatform, "android, ios or both")->check(CLI::IsMember(platformChoices));
-    check->add_option("--build-mark", checkMark, "the client build's Md5.txt, to compare with the server's")->check(CLI::ExistingFile);
-    check->add_flag("--json", json, "a JSON report for CI");
-    checkOptions.trustedKey = UpdateTrust::TrustedKey;
-    std::string trusted;
-    check->add_option("--trusted-key", trusted,
-                      "the public key phones verify with (64 hex digits or a .pub file; default: this build's; \"none\": skip)");
 
+    explicit CheckCommand(CLI::App& app) {
+        cli = app.add_subcommand("check", "read TREE (a folder or an http:// URL) as phones will and report what breaks");
+        cli->add_option("tree", root, "a folder, or the server's base URL")->required();
+        cli->add_option("--local-version", options.localVersion, "the phone's version (default v0.0.0: every version)");
+        cli->add_option("--platform", platform, "android, ios or both")->check(CLI::IsMember(kPlatformChoices));
+        cli->add_option("--build-mark", buildMark, "the client build's Md5.txt, to compare with the server's")->check(CLI::ExistingFile);
+        cli->add_flag("--json", json, "a JSON report for CI");
+        options.trustedKey = kBuildTrustedKey;
+        cli->add_option("--trusted-key", trusted,
+                        "the public key phones verify with (64 hex digits or a .pub file; default: this build's; \"none\": skip)");
+    }
+
+    int run() {
+        platformsFrom(platform, options.android, options.ios);
+        if (!buildMark.empty()) options.buildMark = files::readText(buildMark);
+        if (trusted == "none")
+            options.trustedKey.clear();
+        else if (!trusted.empty())
+            options.trustedKey = files::isFile(trusted) ? std::string(trimSpace(files::readText(trusted))) : trusted;
+        TreeSource source(root);
+        CheckReport report = checkTree(source, options);
+        std::cout << (json ? report.json() : report.text());
+        return report.phonesStartCleanly() ? 0 : 1;
+    }
+};
+
+struct KeygenCommand : Command {
     std::string privatePath, publicPath;
-    auto* keygen = app.add_subcommand("keygen", "make the publisher's Ed25519 key pair");
-    keygen->add_option("--private", privatePath, "where the private key goes (keep it with the publisher)")->required();
-    keygen->add_option("--public", publicPath, "where the public key goes (the client build's trusted key)")->required();
 
-    std::string serveRoot;
-    int port = 8088;
-    std::vector<std::string> fails, slows, stalls, drops, shorts;
-    auto* serve = app.add_subcommand("serve", "serve TREE on 127.0.0.1 for a local client");
-    serve->add_option("tree", serveRoot, "the server's root folder")->required()->check(CLI::ExistingDirectory);
-    serve->add_option("--port", port, "the port (0: any free one)")->check(CLI::Range(0, 65535));
-    serve->add_option("--fail", fails, "PATH=STATUS: answer PATH with that status");
-    serve->add_option("--slow", slows, "PATH=BYTES:MS: send PATH in steps of BYTES, MS apart");
-    serve->add_option("--stall", stalls, "PATH=BYTES:MS: send BYTES of PATH, then stay silent for MS");
-    serve->add_option("--drop", drops, "PATH=BYTES: cut the connection after BYTES of PATH");
-    serve->add_option("--short", shorts, "PATH=BYTES: announce PATH's full length, send BYTES");
+    explicit KeygenCommand(CLI::App& app) {
+        cli = app.add_subcommand("keygen", "make the publisher's Ed25519 key pair");
+        cli->add_option("--private", privatePath, "where the private key goes (keep it with the publisher)")->required();
+        cli->add_option("--public", publicPath, "where the public key goes (the client build's trusted key)")->required();
+    }
 
-    CLI11_PARSE(app, argc, argv);
-
-    auto keyOf = [](const std::string& file, bool unsignedLists, std::optional<std::string>& key) {
-        if (!file.empty() && unsignedLists) throw CLI::ValidationError("--key", "--key and --unsigned exclude each other");
-        if (file.empty() && !unsignedLists)
-            throw CLI::ValidationError("--key", "give the publisher's key with --key (or --unsigned for clients that verify nothing)");
-        if (!file.empty()) key = file;
-    };
-    if (*keygen) {
+    int run() {
         try {
             std::string pub = writeKeyPair(privatePath, publicPath);
             std::cout << "private key: " << privatePath << " (keep it secret; publish and pack sign with it)\n"
@@ -145,40 +190,28 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (*publish) {
-        try {
-            keyOf(pubKey, pubUnsigned, pub.keyFile);
-        } catch (const CLI::Error& e) {
-            return app.exit(e);
-        }
-        platformsFrom(pubPlatform, pub.android, pub.ios);
-        if (!buildMark.empty()) pub.buildMarkFile = buildMark;
-        return runPlan([&] { return planPublish(pub); }, pubDry);
+};
+
+volatile std::sig_atomic_t stopServing = 0;
+
+struct ServeCommand : Command {
+    std::string root;
+    int port = 8088;
+    std::vector<std::string> fails, slows, stalls, drops, shorts;
+
+    explicit ServeCommand(CLI::App& app) {
+        cli = app.add_subcommand("serve", "serve TREE on 127.0.0.1 for a local client");
+        cli->add_option("tree", root, "the server's root folder")->required()->check(CLI::ExistingDirectory);
+        cli->add_option("--port", port, "the port (0: any free one)")->check(CLI::Range(0, 65535));
+        cli->add_option("--fail", fails, "PATH=STATUS: answer PATH with that status");
+        cli->add_option("--slow", slows, "PATH=BYTES:MS: send PATH in steps of BYTES, MS apart");
+        cli->add_option("--stall", stalls, "PATH=BYTES:MS: send BYTES of PATH, then stay silent for MS");
+        cli->add_option("--drop", drops, "PATH=BYTES: cut the connection after BYTES of PATH");
+        cli->add_option("--short", shorts, "PATH=BYTES: announce PATH's full length, send BYTES");
     }
-    if (*packCmd) {
-        try {
-            keyOf(packKey, packUnsigned, pack.keyFile);
-        } catch (const CLI::Error& e) {
-            return app.exit(e);
-        }
-        platformsFrom(packPlatform, pack.android, pack.ios);
-        return runPlan([&] { return planPack(pack); }, packDry);
-    }
-    if (*check) {
-        platformsFrom(checkPlatform, checkOptions.android, checkOptions.ios);
-        if (!checkMark.empty()) checkOptions.buildMark = files::readText(checkMark);
-        if (trusted == "none")
-            checkOptions.trustedKey.clear();
-        else if (!trusted.empty())
-            checkOptions.trustedKey = files::isFile(trusted) ? std::string(trimSpace(files::readText(trusted))) : trusted;
-        TreeSource source(checkRoot);
-        CheckReport report = checkTree(source, checkOptions);
-        std::cout << (json ? report.json() : report.text());
-        return report.phonesStartCleanly() ? 0 : 1;
-    }
-    // serve
-    DevHttpServer server(serveRoot);
-    auto split = [](const std::string& spec, std::string& path, std::size_t& a, int& b) {
+
+    // A fault's PATH=A[:B].
+    static void split(const std::string& spec, std::string& path, std::size_t& a, int& b) {
         auto eq = spec.rfind('=');
         if (eq == std::string::npos) throw CLI::ValidationError("fault", "expected PATH=VALUE: " + spec);
         path = spec.substr(0, eq);
@@ -186,25 +219,49 @@ int main(int argc, char** argv) {
         auto colon = v.find(':');
         a = std::stoul(v.substr(0, colon));
         b = colon == std::string::npos ? 0 : std::stoi(v.substr(colon + 1));
-    };
-    try {
-        std::string path;
-        std::size_t a = 0;
-        int b = 0;
-        for (auto& s : fails) split(s, path, a, b), server.failWith(path, static_cast<int>(a));
-        for (auto& s : slows) split(s, path, a, b), server.slowBody(path, a, b);
-        for (auto& s : stalls) split(s, path, a, b), server.stallBody(path, a, b);
-        for (auto& s : drops) split(s, path, a, b), server.dropMidBody(path, a);
-        for (auto& s : shorts) split(s, path, a, b), server.shortBody(path, a);
-        int bound = server.start(port);
-        std::signal(SIGINT, [](int) { stopServing = 1; });
-        std::signal(SIGTERM, [](int) { stopServing = 1; });
-        std::cout << "serving " << serveRoot << " at http://127.0.0.1:" << bound << "/ (Ctrl-C ends)" << std::endl;
-        while (!stopServing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        server.stop();
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "serve: " << e.what() << "\n";
-        return 2;
     }
+
+    int run() {
+        DevHttpServer server(root);
+        try {
+            std::string path;
+            std::size_t a = 0;
+            int b = 0;
+            for (auto& s : fails) split(s, path, a, b), server.failWith(path, static_cast<int>(a));
+            for (auto& s : slows) split(s, path, a, b), server.slowBody(path, a, b);
+            for (auto& s : stalls) split(s, path, a, b), server.stallBody(path, a, b);
+            for (auto& s : drops) split(s, path, a, b), server.dropMidBody(path, a);
+            for (auto& s : shorts) split(s, path, a, b), server.shortBody(path, a);
+            int bound = server.start(port);
+            std::signal(SIGINT, [](int) { stopServing = 1; });
+            std::signal(SIGTERM, [](int) { stopServing = 1; });
+            std::cout << "serving " << root << " at http://127.0.0.1:" << bound << "/ (Ctrl-C ends)" << std::endl;
+            while (!stopServing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            server.stop();
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "serve: " << e.what() << "\n";
+            return 2;
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"hollowmere-server: publish, pack, check and serve the update server's tree"};
+    app.require_subcommand(1);
+    PublishCommand publish(app);
+    PackCommand pack(app);
+    CheckCommand check(app);
+    KeygenCommand keygen(app);
+    ServeCommand serve(app);
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (keygen.chosen()) return keygen.run();
+    if (publish.chosen()) return publish.run(app);
+    if (pack.chosen()) return pack.run(app);
+    if (check.chosen()) return check.run();
+    return serve.run();
 }

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <regex>
 
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
-#include "launcher/update_trust.h"
+#include "formats/file_list.h"
+#include "formats/signed_list.h"
+#include "formats/text_lines.h"
+#include "formats/version_text.h"
 #include "platform/system/files.h"
 #include "platform/system/md5.h"
 #include "platform/system/signature.h"
@@ -18,13 +19,6 @@
 namespace hm {
 
 namespace {
-
-std::string digitsOf(const std::string& version) {
-    std::string d;
-    for (char c : version)
-        if (c != 'v' && c != '.') d.push_back(c);
-    return d;
-}
 
 std::string bytesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
@@ -57,7 +51,7 @@ std::string listText(const std::vector<const ReleaseFile*>& files) {
 void writeList(WriteSequence& writes, const std::string& tree, const std::string& base, const std::string& name,
                const std::string& text, const std::optional<SigningKey>& key) {
     writes.write(tree, base + "UpdateFile/" + name, text);
-    if (key) writes.write(tree, base + "UpdateFile/" + UpdateTrust::signatureName(name), key->signList(name, text));
+    if (key) writes.write(tree, base + "UpdateFile/" + signatureName(name), key->signList(name, text));
 }
 
 // An existing list brought up to date: lines naming a file this release changes give the new
@@ -93,16 +87,16 @@ void refreshList(WriteSequence& writes, const PublishedBase& b, const std::strin
     }
     bool resign = false;
     if (key) {
-        const std::string sigFile = b.folder + "UpdateFile/" + UpdateTrust::signatureName(name);
+        const std::string sigFile = b.folder + "UpdateFile/" + signatureName(name);
         resign = touched || !files::isFile(sigFile) ||
-                 !UpdateTrust::listProblem(key->publicHex(), name, out, files::readText(sigFile)).empty();
+                 !listSignatureProblem(key->publicHex(), name, out, files::readText(sigFile)).empty();
     }
     if (touched) summary += "  refreshed UpdateFile/" + name + "\n";
     if (touched)
         writeList(writes, tree, b.relative, name, out, key);
     else if (resign) {
         summary += "  signed    UpdateFile/" + name + "\n";
-        writes.write(tree, b.relative + "UpdateFile/" + UpdateTrust::signatureName(name), key->signList(name, out));
+        writes.write(tree, b.relative + "UpdateFile/" + signatureName(name), key->signList(name, out));
     }
 }
 
@@ -135,7 +129,7 @@ PublishPlan planPublish(const PublishOptions& o) {
 
     PublishPlan plan;
     WriteSequence lastWrites;  // the version lists and what follows them
-    const std::string listName = "1" + digitsOf(o.version) + ".txt";
+    const std::string listName = "1" + versionDigits(o.version) + ".txt";
     for (auto& b : tree.bases) {
         if (b.latestNumber >= *number)
             throw PublishRefused(o.version + " (number " + std::to_string(*number) + ") is not newer than " + b.latestVersion +

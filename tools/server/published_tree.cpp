@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "launcher/app_const.h"
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
+#include "formats/app_identity.h"
+#include "formats/file_list.h"
+#include "formats/text_lines.h"
+#include "formats/version_text.h"
 #include "platform/system/files.h"
 #include "platform/system/md5.h"
 #include "platform/system/numbers.h"
@@ -69,7 +70,7 @@ void readLists(PublishedBase& b) {
 
 }  // namespace
 
-std::string newTreeUrlList() { return std::to_string(AppConst::AppIndex) + "|/res/|/res/"; }
+std::string newTreeUrlList() { return std::to_string(kAppKey) + "|/res/|/res/"; }
 
 std::string listLine(const std::string& md5, const std::string& path, const std::string& sha256, std::uint64_t size) {
     return md5 + "|" + path + "|" + sha256 + "|" + std::to_string(size);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "launcher/update_files.h"
+#include "formats/file_list.h"
 #include "platform/system/files.h"
 #include "platform/system/md5.h"
 #include "platform/system/signature.h"

@@ -1,27 +1,13 @@
 #include "tools/server/resource_base.h"
 
-#include <tuple>
-
-#include "launcher/app_const.h"
-#include "launcher/text_lines.h"
-#include "launcher/update_files.h"
-#include "launcher/util.h"
-#include "platform/system/device.h"
+#include "formats/app_identity.h"
+#include "formats/file_list.h"
+#include "formats/text_lines.h"
+#include "formats/url_list.h"
 
 namespace hm {
 
 namespace {
-
-// The launcher reads the platform and the base URL from process-wide settings; the tools borrow
-// them for one reading and put them back.
-struct BorrowedSettings {
-    PlatformKind platform = device().platform;
-    std::string webUrl = AppConst::WebUrl;
-    ~BorrowedSettings() {
-        device().platform = platform;
-        AppConst::WebUrl = webUrl;
-    }
-};
 
 std::string judge(const std::string& field, const std::string& platform) {
     if (field.find('\r') != std::string::npos)
@@ -39,47 +25,38 @@ std::string judge(const std::string& field, const std::string& platform) {
 
 }  // namespace
 
-std::string urlListAddress() { return AppConst::AppName + "/UrlManage.txt"; }
+std::string urlListAddress() { return urlListPath(kProductWord); }
 
 std::vector<ResourceBase> resourceBases(const std::string& urlListText, bool android, bool ios) {
-    std::vector<std::string> lines = splitLines(urlListText);
-    int keyLine = 0;
+    const std::vector<std::string> lines = splitLines(urlListText);
+    const std::string key = std::to_string(kAppKey);
+    const int keyLine = urlListKeyLine(lines, key);
     std::vector<std::string> keyFields;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        auto fields = splitFields(lines[i]);
-        if (fields[0] == std::to_string(AppConst::AppIndex)) {
-            keyLine = static_cast<int>(i + 1);
-            keyFields = fields;
-        }
-    }
+    if (keyLine > 0) keyFields = splitFields(lines[static_cast<std::size_t>(keyLine - 1)]);
     std::vector<ResourceBase> out;
-    BorrowedSettings borrowed;
-    AppConst::WebUrl.clear();
     struct Asked {
         bool wanted;
-        PlatformKind kind;
+        UrlListPlatform platform;
         const char* name;
-        int index;
     };
-    for (const Asked& a : {Asked{android, PlatformKind::Android, "android", 1}, Asked{ios, PlatformKind::IPhone, "ios", 2}}) {
-        const auto& [wanted, kind, name, index] = a;
+    for (const Asked& a : {Asked{android, UrlListPlatform::Android, "android"}, Asked{ios, UrlListPlatform::Ios, "ios"}}) {
+        const auto& [wanted, platform, name] = a;
         if (!wanted) continue;
+        const int index = static_cast<int>(platform);
         ResourceBase b;
         b.platform = name;
         b.line = keyLine;
-        device().platform = kind;
         if (keyLine == 0) {
-            b.problem = "no line for this app's key " + std::to_string(AppConst::AppIndex) +
-                        ": phones get no resource address and stop at the build mark";
+            b.problem = "no line for this app's key " + key + ": phones get no resource address and stop at the build mark";
             out.push_back(b);
             continue;
         }
         try {
-            b.relative = Util::AppResDataPath(lines);
+            // Relative to the tree's root: the phones' base URL left out.
+            b.relative = resourceBase(lines, key, platform, kProductWord);
         } catch (const std::exception&) {
-            b.problem = "the line for key " + std::to_string(AppConst::AppIndex) + " has no " + std::string(name) +
-                        " path (field " + std::to_string(index) + "): every " + name + " start stops at the URL list";
+            b.problem = "the line for key " + key + " has no " + std::string(name) + " path (field " + std::to_string(index) +
+                        "): every " + name + " start stops at the URL list";
             out.push_back(b);
             continue;
         }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "launcher/update_trust.h"
+#include "formats/signed_list.h"
 #include "platform/system/files.h"
 #include "platform/system/signature.h"
 #include "tools/server/release_folder.h"
@@ -62,7 +62,7 @@ std::string SigningKey::publicHex() const {
 }
 
 std::string SigningKey::signList(const std::string& listName, std::string_view text) const {
-    const std::string message = UpdateTrust::signedMessage(listName, text);
+    const std::string message = signedMessage(listName, text);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     std::vector<std::uint8_t> sig(64);
     std::size_t n = sig.size();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "formats/signed_list.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
@@ -474,9 +475,9 @@ TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
     EXPECT_THROW(writeKeyPair(keys / "p.key", keys / "q.pub"), PublishRefused);
     SigningKey key = SigningKey::load(keys / "p.key");
     const std::string sig = key.signList("1101.txt", "text");
-    EXPECT_EQ(UpdateTrust::listProblem(pub, "1101.txt", "text", sig), "");
-    EXPECT_NE(UpdateTrust::listProblem(pub, "1102.txt", "text", sig), "");
-    EXPECT_NE(UpdateTrust::listProblem(UpdateTrust::TrustedKey, "1101.txt", "text", sig), "");
+    EXPECT_EQ(listSignatureProblem(pub, "1101.txt", "text", sig), "");
+    EXPECT_NE(listSignatureProblem(pub, "1102.txt", "text", sig), "");
+    EXPECT_NE(listSignatureProblem(UpdateTrust::TrustedKey, "1101.txt", "text", sig), "");
 }
 
 TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
@@ -490,8 +491,8 @@ TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
     ASSERT_EQ(UpdateTrust::acceptPackList(text, sig), "");
     const HashedEntry* north = UpdateTrust::packEntry("maps/north.png");
     ASSERT_NE(north, nullptr);
-    EXPECT_EQ(UpdateTrust::fileProblem(*north, "map-north"), "");
-    EXPECT_NE(UpdateTrust::fileProblem(*north, "map-south"), "");
+    EXPECT_EQ(signedFileProblem(*north, "map-north"), "");
+    EXPECT_NE(signedFileProblem(*north, "map-south"), "");
     EXPECT_EQ(UpdateTrust::packEntry("ui/icons/sword.png"), nullptr);
     UpdateTrust::forgetPackList();
 }

@@ -1,4 +1,4 @@
-#include "launcher/text_lines.h"
+#include "formats/text_lines.h"
 
 namespace hm {
 

@@ -1,51 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "launcher/update_files.h"
+#include "formats/version_list.h"
 
 namespace hm {
 namespace {
-
-TEST(VersionNumbers, DigitsConcatenated) {
-    struct Case {
-        const char* text;
-        std::optional<std::int64_t> number;
-    } cases[] = {
-        {"v1.0.5", 105}, {"v1.10.0", 1100}, {"v2.0.0", 200}, {"v1.0.5\n", 105}, {" v1.0.9 ", 109},
-        {"v1.1.0", 110}, {"v1.0.10", 1010}, {"", std::nullopt}, {"v", std::nullopt}, {"v1.x.0", std::nullopt},
-        {"v99999999999999999999.0.0", std::nullopt},
-    };
-    for (auto& c : cases) EXPECT_EQ(versionNumber(c.text), c.number) << c.text;
-}
-
-TEST(RelativePaths, OnlyPlainRelativePathsPass) {
-    for (auto* ok : {"Md5.txt", "ui/icons/a.png", "a.b/c..d/e", "Hollowmere_HotFix.bytes"})
-        EXPECT_EQ(relativePathProblem(ok), "") << ok;
-    struct Case {
-        const char* path;
-        const char* problem;
-    } bad[] = {
-        {"", "empty"},          {"/etc/passwd", "absolute"}, {"../x", "\"..\" segment"},
-        {"a/../../x", "\"..\" segment"}, {"a\\b", "backslash"}, {"C:/x", "drive letter"},
-        {"c:x", "drive letter"}, {"a//b", "empty segment"}, {"a/", "empty segment"}, {"./a", "\".\" segment"},
-    };
-    for (auto& c : bad) EXPECT_NE(relativePathProblem(c.path).find(c.problem), std::string::npos) << c.path;
-}
-
-TEST(PackagedList, LinesEndWithLfCrOrCrLf) {
-    EXPECT_EQ(packagedListLines("a|x\nb|y\r\nc|z\rd|w"), (std::vector<std::string>{"a|x", "b|y", "c|z", "d|w"}));
-    EXPECT_EQ(packagedListLines("a|x\n"), (std::vector<std::string>{"a|x"}));
-    EXPECT_EQ(packagedListLines(""), (std::vector<std::string>{}));
-    EXPECT_EQ(packagedListLines("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
-}
-
-TEST(ListEntries, PathOrProblem) {
-    EXPECT_EQ(parseListEntry("md5|ui/icons/a.png|123").path, "ui/icons/a.png");
-    EXPECT_EQ(parseListEntry("x|Md5.txt").path, "Md5.txt");
-    EXPECT_NE(parseListEntry("nofields").problem, "");
-    EXPECT_NE(parseListEntry("x|../../evil").problem, "");
-    EXPECT_EQ(parseListEntry("x|../../evil").path, "");
-    EXPECT_NE(parseListEntry("x|").problem, "");
-}
 
 TEST(VersionList, NewerFlagOneLinesInFileOrder) {
     auto offer = parseVersionList("1|v1.0.5|2.5\n1|v1.0.6|0.75", 104);
@@ -90,15 +48,6 @@ TEST(DownloadSize, RoundedHalfToEvenShortestForm) {
                  {10.5f, "10.5"}, {1234.567f, "1234.57"}, {0.001f, "0"},
                  {100000.0f, "100000"}, {2000000.0f, "2000000"}, {1e9f, "1000000000"}};
     for (auto& c : cases) EXPECT_EQ(formatDownloadSize(c.sum), c.text) << c.sum;
-}
-
-TEST(Messages, EveryCapitalXIsReplaced) {
-    EXPECT_EQ(fillMessage("当前版本需要更新游戏资源：XM，建议使用Wifi更新，是否继续更新？", "3.25"),
-              "当前版本需要更新游戏资源：3.25M，建议使用Wifi更新，是否继续更新？");
-    EXPECT_EQ(fillMessage("X and X", "v1"), "v1 and v1");
-    EXPECT_TRUE(noticeIsOff("false"));
-    EXPECT_FALSE(noticeIsOff("false\n"));
-    EXPECT_FALSE(noticeIsOff("False"));
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 // that would leave it) are kept with the reason, so the caller can count and log them.
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "launcher/update_files.h"
+#include "formats/file_list.h"
 
 namespace hm {
+
+inline constexpr std::string_view kPackListName = "DownResPack.txt";
 
 struct PackList {
     int counted = 0;                // the non-empty lines, usable or not
@@ -17,5 +21,9 @@ struct PackList {
 };
 
 PackList parsePackList(std::string_view text);
+
+// The usable lines of a signed pack list by path (a later line for a path replaces an earlier
+// one); lines without a usable path, hash and size are left out.
+std::map<std::string, HashedEntry> hashedPackEntries(std::string_view text);
 
 }  // namespace hm
