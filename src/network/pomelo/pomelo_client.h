@@ -28,7 +28,6 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,8 +35,8 @@
 #include <vector>
 
 #include "network/pomelo/codec.h"
+#include "network/pomelo/handshake_terms.h"
 #include "network/pomelo/json_body.h"
-#include "network/pomelo/protobuf.h"
 
 namespace hm::pomelo {
 
@@ -97,6 +96,8 @@ public:
     std::atomic<bool> heartbeatsPaused{false};
 
 private:
+    // A connection raises the client's states, records why it ended, counts its work (below) and
+    // asks the handshake terms; nothing else of the client is its business.
     friend class Connection;
     // Counts a client thread's handling of a package or of the connection's outcome.
     struct Working {
@@ -121,16 +122,7 @@ private:
     std::shared_ptr<Connection> connection_;
     std::string cause_;
     Json handshakeUser_ = Json::object();
-    // What the handshakes with each server ("host:port") agreed on, kept with its versions: the
-    // next handshake with that server names the versions and the server need not send them again.
-    struct Agreed {
-        Json dictVersion;  // null: the server gave none, so it is not named
-        bool hasDictionary = false;
-        RouteDictionary dictionary;
-        Json protoVersion;
-        std::shared_ptr<const ProtoSet> serverProtos, clientProtos;
-    };
-    std::map<std::string, Agreed> agreed_;
+    HandshakeTerms terms_;
     std::vector<std::function<void(State)>> handlers_;
     // One client thread per connection. A finished one is joined and its connection's leftover
     // work drained (which frees the connection) at the next initialise or when the client goes.

@@ -14,7 +14,7 @@
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
-#include "render/pixels.h"
+#include "platform/render/pixels.h"
 #include "support/temp_dir.h"
 #include "support/zip_writer.h"
 #include "support/world.h"

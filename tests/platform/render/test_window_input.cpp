@@ -13,7 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/text.h"
-#include "render/pixels.h"
+#include "platform/render/pixels.h"
 #include "support/world.h"
 #include "ui/drag/move_team_item.h"
 
