@@ -6,6 +6,7 @@
 // packaged file that fails would fail again at every start, so the extraction is remembered all
 // the same: extracting again would only wipe what the updates brought.
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
 #include "platform/system/confined_folder.h"
@@ -29,6 +30,7 @@ ExtractResInfoUI* progressOf(const Ref<Node>& infoObj) {
 }  // namespace
 
 Task AppStart::UnzipFile() {
+    LaunchEvents::emit(LaunchEvent::Kind::Extraction);
     Log::info("launcher: UnzipFile");
     // Where the packaged files come from and where they go.
     const std::string dataPath = Util::DataPath();

@@ -12,6 +12,7 @@
 
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/pack_list.h"
 #include "launcher/retry_pause.h"
 #include "launcher/text_lines.h"
@@ -120,6 +121,8 @@ double AppStart::frameTime() const { return scene() ? scene()->clock().time() : 
 
 void AppStart::DownLoadResPack() {
     if (!device().isPhone()) return;
+    // Already stored, it ends at once.
+    LaunchEvents::emit(LaunchEvent::Kind::PackDownloadStarted);
     Preferences& prefs = storedPreferences();
     if (prefs.HasKey("ResPack")) {
         _down_index = 1;
@@ -242,6 +245,7 @@ Task AppStart::DownResPack() {
         } else {
             t->release();
             pauses().succeeded(path);
+            LaunchEvents::emit(LaunchEvent::Kind::FileStored);
             Log::info("end: " + address);
             _downList[path] = kStored;
             countStored();

@@ -8,6 +8,7 @@
 // its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
 // file and nothing is written at its target.
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/text_lines.h"
 #include "launcher/update_files.h"
 #include "launcher/update_trust.h"
@@ -35,6 +36,7 @@ void AppStart::SetStartUpdata(const std::string& url, const std::vector<std::str
 }
 
 Task AppStart::ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName) {
+    LaunchEvents::emit(LaunchEvent::Kind::UpdateDownload);
     Log::info("launcher: ChackLoad");
     // The lists are consumed in place.
     while (!txtName.empty()) {
@@ -149,6 +151,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         } else if (!t->error().empty()) {
             Log::error(t->error());
         } else {
+            LaunchEvents::emit(LaunchEvent::Kind::FileStored);
             Log::info("end: " + logSafe(address, 400));
             ++written;
         }

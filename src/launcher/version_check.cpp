@@ -7,6 +7,7 @@
 // and a missing or unreadable local version file counts as version 0.
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/text_lines.h"
 #include "launcher/update_files.h"
 #include "launcher/util.h"
@@ -19,6 +20,7 @@
 namespace hm {
 
 Task AppStart::ChackVersion() {
+    LaunchEvents::emit(LaunchEvent::Kind::VersionCheck);
     Log::info("launcher: ChackVersion");
     // No network: tell the player and stop here.
     if (device().reachability == Reachability::NotReachable) {
