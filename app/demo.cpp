@@ -90,25 +90,29 @@ bool waitForSession(double frameSeconds, bool scriptAwaitsNetwork) {
     return true;
 }
 
-// The walk-through after the hand-over: the channel login, the two-stage connect, the game
-// login and the line-up from the server, the line-up screen played and saved, the server's
-// push, the background pack download's end, and the back key with the channel's exit dialog.
-// Without a game server it stops after the channel login, saying why; a failed channel login
-// stops it at once. `lineupPlayed` is told once the line-up screen has had its last change.
-std::vector<DemoScript::Step> walkThrough(DemoPhases& phases, const std::shared_ptr<SimulatedChannelSdk>& channel,
-                                          const std::string& noGameServer, std::function<void()> quit,
-                                          std::function<void()> lineupPlayed) {
-    using Step = DemoScript::Step;
-    auto phase = [&phases](const char* name) { return [&phases, name] { return phases.has(name); }; };
-    // The session's error stops the wait at once, naming what did not come.
-    auto sessionFailure = [&phases](std::string what) {
-        return [&phases, what] {
-            std::string e = phases.sessionError();
-            return e.empty() ? e : what + " did not come: " + e;
-        };
+using Step = DemoScript::Step;
+
+// A step that waits until the record holds the phase.
+std::function<bool()> reachedPhase(const DemoPhases& phases, const char* name) {
+    return [&phases, name] { return phases.has(name); };
+}
+
+// A step that waits for a state coming over the network; the session's error stops the wait at
+// once, naming what did not come.
+Step awaitOverNetwork(const DemoPhases& phases, const std::string& what, const char* phase) {
+    Step s = DemoScript::await(what, reachedPhase(phases, phase));
+    s.failure = [&phases, what] {
+        std::string e = phases.sessionError();
+        return e.empty() ? e : what + " did not come: " + e;
     };
-    std::vector<Step> steps;
-    Step login = DemoScript::await("the channel login", phase("channel login"));
+    s.overNetwork = true;
+    return s;
+}
+
+// The channel login (a failed one stops the walk-through at once), then the two-stage connect,
+// the game login and the line-up from the server; without a game server, a stop saying why.
+void loginSteps(std::vector<Step>& steps, const DemoPhases& phases, const std::string& noGameServer) {
+    Step login = DemoScript::await("the channel login", reachedPhase(phases, "channel login"));
     login.failure = [&phases] {
         return phases.channelLoginFailed() ? "the channel login did not come: the channel reported a failed login"
                                            : std::string();
@@ -118,31 +122,33 @@ std::vector<DemoScript::Step> walkThrough(DemoPhases& phases, const std::shared_
         Step stop = DemoScript::await("the game login", [] { return false; });
         stop.failure = [noGameServer] { return "no game login after the channel login: " + noGameServer; };
         steps.push_back(stop);
-        return steps;
+        return;
     }
     for (auto [name, what] : {std::pair{"gateway", "the gateway's answer"}, std::pair{"connector", "the connector's entry"},
                               std::pair{"game login", "the game login"},
-                              std::pair{"line-up from the server", "the line-up from the server"}}) {
-        Step s = DemoScript::await(what, phase(name));
-        s.failure = sessionFailure(what);
-        s.overNetwork = true;
-        steps.push_back(s);
-    }
-    // The module saves a dragged team at once: the server's push confirms it before the rest of
-    // the line-up screen is played (a refused save stops the wait as a session error).
+                              std::pair{"line-up from the server", "the line-up from the server"}})
+        steps.push_back(awaitOverNetwork(phases, what, name));
+}
+
+// The line-up screen played. The module saves a dragged team at once: the server's push
+// confirms it before the rest of the screen is played (a refused save stops the wait as a
+// session error). `lineupPlayed` is told once the screen has had its last change.
+void lineupPlay(std::vector<Step>& steps, DemoPhases& phases, std::function<void()> lineupPlayed) {
     for (auto& s : DemoScript::lineupSteps()) {
         const bool drag = s.say.rfind("move the first team card", 0) == 0;
         if (drag) s.acted = [&phases] { phases.reach("card dragged"); };
         if (s.say == "turn the music down") s.acted = lineupPlayed;  // the last change on it
         steps.push_back(s);
-        if (!drag) continue;
-        const std::string what = "the server's push of the saved line-up";
-        Step w = DemoScript::await(what, phase("server push"));
-        w.failure = sessionFailure(what);
-        w.overNetwork = true;
-        steps.push_back(w);
+        if (drag) steps.push_back(awaitOverNetwork(phases, "the server's push of the saved line-up", "server push"));
     }
     steps.push_back(DemoScript::click("back to the main screen", "LineupScreen/BackBtn", 1.0));
+}
+
+// The background pack download's end, the back key and the channel's exit dialog, which is
+// confirmed; a channel without one tells the module (QuitGame), whose answer here is to end the
+// game.
+void exitSteps(std::vector<Step>& steps, DemoPhases& phases, const std::shared_ptr<SimulatedChannelSdk>& channel,
+               std::function<void()> quit) {
     Step pack = DemoScript::await("the end of the background pack download",
                                   [&phases] { return phases.packDownloadStarted() && !packBusy(); }, 120);
     pack.act = [&phases](Scene&) {
@@ -159,8 +165,6 @@ std::vector<DemoScript::Step> walkThrough(DemoPhases& phases, const std::shared_
         scene.input().releaseBackKey();
     };
     steps.push_back(back);
-    // The channel's exit dialog is confirmed; a channel without one tells the module (QuitGame),
-    // whose answer here is to end the game.
     Step confirm = DemoScript::await("the channel's exit dialog (or the module's QuitGame)", [channel, &phases] {
         return (channel && channel->exitDialogOpen()) || phases.has("quit game");
     }, 10);
@@ -175,6 +179,20 @@ std::vector<DemoScript::Step> walkThrough(DemoPhases& phases, const std::shared_
         }
     };
     steps.push_back(confirm);
+}
+
+// The walk-through after the hand-over: the channel login, the two-stage connect, the game
+// login and the line-up from the server, the line-up screen played and saved, the server's
+// push, the background pack download's end, and the back key with the channel's exit dialog.
+// Without a game server it stops after the channel login, saying why.
+std::vector<Step> walkThrough(DemoPhases& phases, const std::shared_ptr<SimulatedChannelSdk>& channel,
+                              const std::string& noGameServer, std::function<void()> quit,
+                              std::function<void()> lineupPlayed) {
+    std::vector<Step> steps;
+    loginSteps(steps, phases, noGameServer);
+    if (!noGameServer.empty()) return steps;
+    lineupPlay(steps, phases, std::move(lineupPlayed));
+    exitSteps(steps, phases, channel, std::move(quit));
     return steps;
 }
 
