@@ -121,7 +121,7 @@ double AppStart::frameTime() const { return scene() ? scene()->clock().time() : 
 
 void AppStart::DownLoadResPack() {
     if (!device().isPhone()) return;
-    // Already stored, it ends at once.
+    // Reported on every start: with the pack already stored the download ends at once.
     LaunchEvents::emit(LaunchEvent::Kind::PackDownloadStarted);
     Preferences& prefs = storedPreferences();
     if (prefs.HasKey("ResPack")) {
