@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "app/demo_game.h"
 #include "app/demo_screens.h"
@@ -30,24 +33,6 @@
 namespace hm {
 
 namespace {
-
-// Watches the log for the launcher's phases.
-class PhaseWatch : public LogSink {
-public:
-    std::atomic<bool> loading{false};
-    std::atomic<bool> moduleStarted{false};
-    std::atomic<bool> packStarted{false};
-    std::atomic<DemoScreens::Phase> phase{DemoScreens::Phase::Extraction};
-    void write(LogLevel, std::string_view line) override {
-        if (line == "launcher: LoadHotFixAssembly") loading = true;
-        if (line.rfind("InitGame", 0) == 0) moduleStarted = true;
-        if (line.rfind("ResPack: started at ", 0) == 0) packStarted = true;
-        if (line == "launcher: ChackVersion") phase = DemoScreens::Phase::VersionCheck;
-        if (line == "launcher: ChackLoad") phase = DemoScreens::Phase::Download;
-        if (line == "launcher: LoadHotFixAssembly") phase = DemoScreens::Phase::Module;
-        if (line == "demo: turn the music down") phase = DemoScreens::Phase::LineupPlayed;  // the last change on it
-    }
-};
 
 // The script module's resource-pack work that is still under way.
 bool packBusy() {
@@ -105,112 +90,126 @@ bool waitForSession(double frameSeconds, bool scriptAwaitsNetwork) {
     return true;
 }
 
-// The walk-through after the hand-over: the channel login, the two-stage connect, the game
-// login and the line-up from the server, the line-up screen played and saved, the server's
-// push, the background pack download's end, and the back key with the channel's exit dialog.
-// Without a game server it stops after the channel login, saying why.
-std::vector<DemoScript::Step> walkThrough(const DemoPhases& phases, const PhaseWatch& watch,
-                                          const std::shared_ptr<SimulatedChannelSdk>& channel,
-                                          const std::string& noGameServer, std::function<void()> quit) {
-    using Step = DemoScript::Step;
-    auto phase = [&phases](const char* name) { return [&phases, name] { return phases.has(name); }; };
-    // The session's error stops the wait at once, naming what did not come.
-    auto sessionFailure = [&phases](std::string what) {
-        return [&phases, what] {
-            std::string e = phases.sessionError();
-            return e.empty() ? e : what + " did not come: " + e;
-        };
+using Step = DemoScript::Step;
+
+// A step that waits until the record holds the phase.
+std::function<bool()> reachedPhase(const DemoPhases& phases, const char* name) {
+    return [&phases, name] { return phases.has(name); };
+}
+
+// A step that waits for a state coming over the network; the session's error stops the wait at
+// once, naming what did not come.
+Step awaitOverNetwork(const DemoPhases& phases, const std::string& what, const char* phase) {
+    Step s = DemoScript::await(what, reachedPhase(phases, phase));
+    s.failure = [&phases, what] {
+        std::string e = phases.sessionError();
+        return e.empty() ? e : what + " did not come: " + e;
     };
-    std::vector<Step> steps;
-    steps.push_back(DemoScript::await("the channel login", phase("channel login")));
+    s.overNetwork = true;
+    return s;
+}
+
+// The channel login (a failed one stops the walk-through at once), then the two-stage connect,
+// the game login and the line-up from the server; without a game server, a stop saying why.
+void loginSteps(std::vector<Step>& steps, const DemoPhases& phases, const std::string& noGameServer) {
+    Step login = DemoScript::await("the channel login", reachedPhase(phases, "channel login"));
+    login.failure = [&phases] {
+        return phases.channelLoginFailed() ? "the channel login did not come: the channel reported a failed login"
+                                           : std::string();
+    };
+    steps.push_back(login);
     if (!noGameServer.empty()) {
         Step stop = DemoScript::await("the game login", [] { return false; });
         stop.failure = [noGameServer] { return "no game login after the channel login: " + noGameServer; };
         steps.push_back(stop);
-        return steps;
+        return;
     }
     for (auto [name, what] : {std::pair{"gateway", "the gateway's answer"}, std::pair{"connector", "the connector's entry"},
                               std::pair{"game login", "the game login"},
-                              std::pair{"line-up from the server", "the line-up from the server"}}) {
-        Step s = DemoScript::await(what, phase(name));
-        s.failure = sessionFailure(what);
-        s.overNetwork = true;
-        steps.push_back(s);
-    }
-    // The module saves a dragged team at once: the server's push confirms it before the rest of
-    // the line-up screen is played (a refused save stops the wait as a session error).
+                              std::pair{"line-up from the server", "the line-up from the server"}})
+        steps.push_back(awaitOverNetwork(phases, what, name));
+}
+
+// The line-up screen played. The module saves a dragged team at once: the server's push
+// confirms it before the rest of the screen is played (a refused save stops the wait as a
+// session error). `lineupPlayed` is told once the screen has had its last change.
+void lineupPlay(std::vector<Step>& steps, DemoPhases& phases, std::function<void()> lineupPlayed) {
     for (auto& s : DemoScript::lineupSteps()) {
         const bool drag = s.say.rfind("move the first team card", 0) == 0;
+        if (drag) s.acted = [&phases] { phases.reach("card dragged"); };
+        if (s.say == "turn the music down") s.acted = lineupPlayed;  // the last change on it
         steps.push_back(s);
-        if (!drag) continue;
-        const std::string what = "the server's push of the saved line-up";
-        Step w = DemoScript::await(what, phase("server push"));
-        w.failure = sessionFailure(what);
-        w.overNetwork = true;
-        steps.push_back(w);
+        if (drag) steps.push_back(awaitOverNetwork(phases, "the server's push of the saved line-up", "server push"));
     }
     steps.push_back(DemoScript::click("back to the main screen", "LineupScreen/BackBtn", 1.0));
-    Step pack = DemoScript::await("the end of the background pack download", [&watch] { return watch.packStarted && !packBusy(); }, 120);
-    pack.act = [](Scene&) {
+}
+
+// The background pack download's end, the back key and the channel's exit dialog, which is
+// confirmed; a channel without one tells the module (QuitGame), whose answer here is to end the
+// game.
+void exitSteps(std::vector<Step>& steps, DemoPhases& phases, const std::shared_ptr<SimulatedChannelSdk>& channel,
+               std::function<void()> quit) {
+    Step pack = DemoScript::await("the end of the background pack download",
+                                  [&phases] { return phases.packDownloadStarted() && !packBusy(); }, 120);
+    pack.act = [&phases](Scene&) {
         Log::info("demo: the background pack download has ended: " + std::to_string(AppStart::_down_index) + " of " +
                   std::to_string(AppStart::_down_lenght) + " files");
+        phases.reach("resource pack");
     };
     steps.push_back(pack);
     Step back;
     back.say = "the back key";
-    back.act = [](Scene& scene) {
+    back.act = [&phases](Scene& scene) {
+        phases.reach("back key");
         scene.input().pressBackKey();
         scene.input().releaseBackKey();
     };
     steps.push_back(back);
-    // The channel's exit dialog is confirmed; a channel without one tells the module (QuitGame),
-    // whose answer here is to end the game.
     Step confirm = DemoScript::await("the channel's exit dialog (or the module's QuitGame)", [channel, &phases] {
         return (channel && channel->exitDialogOpen()) || phases.has("quit game");
     }, 10);
-    confirm.act = [channel, quit](Scene&) {
+    confirm.act = [channel, quit, &phases](Scene&) {
         if (channel && channel->exitDialogOpen()) {
             Log::info("demo: confirming the channel's exit dialog");
             channel->confirmExitDialog();
         } else {
             Log::info("demo: the application ends after the module's QuitGame");
+            phases.reach("exit");
             quit();
         }
     };
     steps.push_back(confirm);
+}
+
+// The walk-through after the hand-over: the channel login, the two-stage connect, the game
+// login and the line-up from the server, the line-up screen played and saved, the server's
+// push, the background pack download's end, and the back key with the channel's exit dialog.
+// Without a game server it stops after the channel login, saying why.
+std::vector<Step> walkThrough(DemoPhases& phases, const std::shared_ptr<SimulatedChannelSdk>& channel,
+                              const std::string& noGameServer, std::function<void()> quit,
+                              std::function<void()> lineupPlayed) {
+    std::vector<Step> steps;
+    loginSteps(steps, phases, noGameServer);
+    if (!noGameServer.empty()) return steps;
+    lineupPlay(steps, phases, std::move(lineupPlayed));
+    exitSteps(steps, phases, channel, std::move(quit));
     return steps;
 }
 
-}  // namespace
+// A fresh temporary folder named after `prefix`; empty when none can be made.
+std::string freshFolder(const char* prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
 
-int runDemo(const DemoOptions& o) {
-    namespace fs = std::filesystem;
-    std::string dataDir = o.dataDir;
-    const bool temporary = dataDir.empty();
-    if (temporary) {
-        std::string pattern = (fs::temp_directory_path() / "hollowmere-demo-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            Log::error("demo: cannot create a data folder");
-            return 2;
-        }
-        dataDir = pattern;
-    }
-    fs::create_directories(dataDir);
+void removeFolder(const std::string& folder, bool sayWhy) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (ec && sayWhy) Log::error("demo: cannot remove the data folder " + folder + ": " + ec.message());
+}
 
-    std::unique_ptr<DemoUpdateServer> server;
-    if (o.updateServer.empty()) {
-        server = std::make_unique<DemoUpdateServer>();
-        if (std::string why; !server->start(o.examplesDir, why)) {
-            Log::error("demo: " + why);
-            if (temporary) fs::remove_all(dataDir);
-            return 2;
-        }
-        AppConst::WebUrl = server->baseUrl();
-        Log::info("demo: update server " + AppConst::WebUrl + " serving " + o.examplesDir);
-    } else {
-        AppConst::WebUrl = o.updateServer;
-    }
-
+// The simulated install of the chosen phone, with the run's data folder.
+void layOutDevice(const DemoOptions& o, const std::string& dataDir) {
     DeviceFacts& dev = device();
     dev.platform = o.platform;
     dev.persistentFolder = dataDir;
@@ -219,148 +218,241 @@ int runDemo(const DemoOptions& o) {
     else
         dev.contentFolder = o.simDir + "/ios/Data/Raw";
     Log::info("demo: " + std::string(platformKindName(o.platform)) + " start, data folder " + dataDir);
+}
 
-    auto watch = std::make_shared<PhaseWatch>();
-    Log::addSink(watch);
-    auto phases = std::make_shared<DemoPhases>();
-    Log::addSink(phases);
-    const auto began = std::chrono::steady_clock::now();
-    // The channel's scenario is settled first: the game server learns the accounts it issues.
-    const bool phone = o.platform == PlatformKind::Android || o.platform == PlatformKind::IPhone;
-    const ChannelChoice channel = resolvedChannel(o.channel);
-    DemoGame game;
-    std::string gameDir = o.gameDataDir;
-    bool ownGameDir = false;
-    std::string noGameServer;  // why there is no game server to log in to
-    if (o.gatewayPort > 0) {
-        Network::_Gateway_Port = o.gatewayPort;
-        Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o.gatewayPort));
-    } else if (o.gameServerDir.empty()) {
-        noGameServer = "the demo was given no game server";
-    } else {
-        if (gameDir.empty()) {
-            std::string pattern = (fs::temp_directory_path() / "hollowmere-game-XXXXXX").string();
-            if (::mkdtemp(pattern.data())) gameDir = pattern, ownGameDir = true;
+// One run of the demo: what it set up (folders, servers, the channel), the frame loop with the
+// terminal view, and the record of its phases.
+class DemoRun {
+public:
+    explicit DemoRun(const DemoOptions& o) : o_(o) {}
+
+    // The data folder and the update server; false (said in the log) when either cannot be had.
+    bool prepare() {
+        dataDir_ = o_.dataDir;
+        temporary_ = dataDir_.empty();
+        if (temporary_ && (dataDir_ = freshFolder("hollowmere-demo")).empty()) {
+            Log::error("demo: cannot create a data folder");
+            return false;
         }
-        auto accounts = o.accounts;
-        if (phone) {
-            auto issued = channelAccounts(*channel.scenario);
+        std::filesystem::create_directories(dataDir_);
+        if (!startUpdateServer()) {
+            if (temporary_) std::filesystem::remove_all(dataDir_);
+            return false;
+        }
+        layOutDevice(o_, dataDir_);
+        return true;
+    }
+
+    // The frames up to the channel's exit (or the reason they stopped); the exit code.
+    int run() {
+        Log::addSink(phases_);
+        listening_ = phases_->listen();
+        began_ = std::chrono::steady_clock::now();
+        // The channel's scenario is settled first: the game server learns the accounts it issues.
+        channel_ = resolvedChannel(o_.channel);
+        startGameServer();
+        Scene scene;
+        FrameLoop loop(scene);
+        TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
+        loop.addFrameEndService([&] { view.observe(scene); });
+        if (o_.screen) o_.screen->attach(loop);
+        watched_ = o_.screen && o_.screen->hasWindow();
+        if (o_.screen && !o_.screensDir.empty()) screens_ = std::make_unique<DemoScreens>(*o_.screen, o_.screensDir);
+        auto sdk = installChannelSdk(o_.platform, channel_, loop, view);
+        TerminalKeys keys(STDIN_FILENO);
+        loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
+        try {
+            resources().loadScene("Scenes/Start", scene);
+            DemoScript script(walkThrough(*phases_, sdk, noGameServer_, [&loop] { loop.requestQuit(); },
+                                          [this] { lineupPlayed_ = true; }));
+            runFrames(scene, loop, view, keys, script);
+        } catch (const std::exception& e) {
+            Log::error(std::string("demo: ") + e.what());
+            stopped_ = e.what();
+        }
+        int result = stopped_.empty() ? 0 : noGameServer_.empty() ? 1 : 3;
+        view.finish();
+        if (screens_) screens_->finish(scene);
+        if (o_.screen && !o_.screen->finish(scene) && result == 0) result = 1;
+        loop.shutdown();
+        uninstallChannelSdk(view);
+        return result;
+    }
+
+    // Stops the servers, removes the temporary folders and says how the run ended.
+    void finish() {
+        game_.stop();
+        if (ownGameDir_) removeFolder(gameDir_, false);
+        // The kept-alive connections go first: the server would otherwise wait for them to time out.
+        TransferManager::shared().closeConnections();
+        if (server_) server_->stop();
+        if (temporary_) removeFolder(dataDir_, true);
+        if (stopped_.empty())
+            Log::info("demo: the walk-through ran to the channel's exit");
+        else
+            Log::error("demo: stopped: " + stopped_);
+        Log::info(phases_->summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count()));
+        Log::removeSink(phases_);
+        listening_.clear();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool startUpdateServer() {
+        if (!o_.updateServer.empty()) {
+            AppConst::WebUrl = o_.updateServer;
+            return true;
+        }
+        server_ = std::make_unique<DemoUpdateServer>();
+        if (std::string why; !server_->start(o_.examplesDir, why)) {
+            Log::error("demo: " + why);
+            return false;
+        }
+        AppConst::WebUrl = server_->baseUrl();
+        Log::info("demo: update server " + AppConst::WebUrl + " serving " + o_.examplesDir);
+        return true;
+    }
+
+    // A game server that runs, or the sample one started with the channel's accounts; otherwise
+    // noGameServer_ says why there is none to log in to.
+    void startGameServer() {
+        if (o_.gatewayPort > 0) {
+            Network::_Gateway_Port = o_.gatewayPort;
+            Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o_.gatewayPort));
+            return;
+        }
+        if (o_.gameServerDir.empty()) {
+            noGameServer_ = "the demo was given no game server";
+            return;
+        }
+        gameDir_ = o_.gameDataDir;
+        if (gameDir_.empty() && !(gameDir_ = freshFolder("hollowmere-game")).empty()) ownGameDir_ = true;
+        auto accounts = o_.accounts;
+        if (o_.platform == PlatformKind::Android || o_.platform == PlatformKind::IPhone) {
+            auto issued = channelAccounts(*channel_.scenario);
             accounts.insert(accounts.end(), issued.begin(), issued.end());
         }
-        if (gameDir.empty())
-            noGameServer = "no folder for the game server";
-        else if (!game.start({o.gameServerDir, o.nodeModules, gameDir, accounts}))
-            noGameServer = game.server().why();
+        if (gameDir_.empty())
+            noGameServer_ = "no folder for the game server";
+        else if (!game_.start({o_.gameServerDir, o_.nodeModules, gameDir_, accounts}))
+            noGameServer_ = game_.server().why();
     }
-    Scene scene;
-    FrameLoop loop(scene);
-    TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
-    loop.addFrameEndService([&] { view.observe(scene); });
-    if (o.screen) o.screen->attach(loop);
-    const bool watched = o.screen && o.screen->hasWindow();
-    std::unique_ptr<DemoScreens> screens;
-    if (o.screen && !o.screensDir.empty()) screens = std::make_unique<DemoScreens>(*o.screen, o.screensDir);
-    auto sdk = installChannelSdk(o.platform, channel, loop, view);
-    TerminalKeys keys(STDIN_FILENO);
-    loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
-    std::string stopped;  // why the walk-through did not run to its end
-    std::size_t phasesShown = 0;
-    try {
-        resources().loadScene("Scenes/Start", scene);
-        std::uint64_t endAt = 0, loadingAt = 0;
-        DemoScript script(walkThrough(*phases, *watch, sdk, noGameServer, [&loop] { loop.requestQuit(); }));
-        using clock = std::chrono::steady_clock;
-        auto last = clock::now();
+
+    void runFrames(Scene& scene, FrameLoop& loop, TerminalView& view, TerminalKeys& keys, DemoScript& script) {
         std::uint64_t frame = 0;
-        for (; frame < o.maxFrames && !loop.quitRequested(); ++frame) {
-            if (watched) {
-                // On the real clock, at the demo's frame rate.
-                auto now = clock::now();
-                loop.tick(std::chrono::duration<double>(now - last).count());
-                last = now;
-                std::this_thread::sleep_until(now + std::chrono::duration_cast<clock::duration>(
-                                                        std::chrono::duration<double>(o.frameSeconds)));
-            } else {
-                loop.tick(o.frameSeconds);
-                // The sockets take real time. The session's wait comes first: the module's time
-                // limits on it run on the frames, which must not outrun its answers while a
-                // download keeps the transfers busy.
-                if (!waitForSession(o.frameSeconds, script.awaitingNetwork()) &&
-                    TransferManager::shared().runningCount() > 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (o.step) {
-                auto reached = phases->reached();
-                for (; phasesShown < reached.size(); ++phasesShown) {
-                    view.finish();
-                    std::printf("demo: phase %zu: %s; press a key to go on\n", phasesShown + 1, reached[phasesShown].c_str());
-                    std::fflush(stdout);
-                    auto paused = clock::now();
-                    keys.waitForKey();
-                    script.stoodStill(clock::now() - paused);
-                }
-            }
-            Node* offer = offerButton(scene);
-            if (screens) screens->observe(scene, watch->phase, offer != nullptr);
-            if (Node* btn = offer) {
-                Vec3 at = btn->worldPosition();
-                Log::info("demo: pressing the update prompt's button");
-                scene.input().pressPointer({at.x, at.y});
-                scene.input().releasePointer({at.x, at.y});
-            }
-            // Once the module runs, play the walk-through; it ends with the channel's exit, which
-            // ends the loop. A load that never reaches the module, a prompt that stops the start
-            // or a step whose state does not come ends the demo after a few frames.
-            if (watch->moduleStarted && !endAt && script.advance(scene, scene.clock().time()) && !script.failure().empty()) {
-                stopped = script.failure();
-                endAt = frame + 5;
-            }
-            if (!loadingAt && watch->loading) loadingAt = frame;
-            if (!endAt && loadingAt && !watch->moduleStarted && frame > loadingAt + 300) {
-                stopped = "the module loading did not reach InitGame";
-                endAt = frame;
-            }
-            if (!endAt && stoppedOnAPrompt(scene)) {
-                stopped = "the start stopped on a prompt: " + promptText(scene);
-                endAt = frame + 5;
-            }
-            if (endAt && frame >= endAt) break;
+        last_ = Clock::now();
+        for (; frame < o_.maxFrames && !loop.quitRequested(); ++frame) {
+            tick(loop, script);
+            if (o_.step) pauseAtNewPhases(view, keys, script);
+            pressTheOffer(scene);
+            if (checkForAStop(scene, script, frame)) break;
         }
-        if (stopped.empty() && !phases->has("exit"))
-            stopped = frame >= o.maxFrames ? "the walk-through did not end within " + std::to_string(o.maxFrames) + " frames"
-                      : watched            ? "the window was closed before the channel's exit"
-                                           : "the demo ended before the channel's exit";
-    } catch (const std::exception& e) {
-        Log::error(std::string("demo: ") + e.what());
-        stopped = e.what();
+        if (stopped_.empty() && !phases_->has("exit"))
+            stopped_ = frame >= o_.maxFrames ? "the walk-through did not end within " + std::to_string(o_.maxFrames) + " frames"
+                       : watched_            ? "the window was closed before the channel's exit"
+                                             : "the demo ended before the channel's exit";
     }
-    int result = 0;
-    if (!stopped.empty()) result = noGameServer.empty() ? 1 : 3;
-    view.finish();
-    if (screens) screens->finish(scene);
-    if (o.screen && !o.screen->finish(scene) && result == 0) result = 1;
-    loop.shutdown();
-    uninstallChannelSdk(view);
-    game.stop();
-    if (ownGameDir) {
-        std::error_code ec;
-        fs::remove_all(gameDir, ec);
+
+    void tick(FrameLoop& loop, const DemoScript& script) {
+        if (watched_) {
+            // On the real clock, at the demo's frame rate.
+            auto now = Clock::now();
+            loop.tick(std::chrono::duration<double>(now - last_).count());
+            last_ = now;
+            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(o_.frameSeconds)));
+            return;
+        }
+        loop.tick(o_.frameSeconds);
+        // The sockets take real time. The session's wait comes first: the module's time limits
+        // on it run on the frames, which must not outrun its answers while a download keeps the
+        // transfers busy.
+        if (!waitForSession(o_.frameSeconds, script.awaitingNetwork()) && TransferManager::shared().runningCount() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // The kept-alive connections go first: the server would otherwise wait for them to time out.
-    TransferManager::shared().closeConnections();
-    if (server) server->stop();
-    Log::removeSink(watch);
-    if (temporary) {
-        std::error_code ec;
-        fs::remove_all(dataDir, ec);
-        if (ec) Log::error("demo: cannot remove the data folder " + dataDir + ": " + ec.message());
+
+    // --step: each phase reached since the last frame waits for a key.
+    void pauseAtNewPhases(TerminalView& view, TerminalKeys& keys, DemoScript& script) {
+        auto reached = phases_->reached();
+        for (; phasesShown_ < reached.size(); ++phasesShown_) {
+            view.finish();
+            std::printf("demo: phase %zu: %s; press a key to go on\n", phasesShown_ + 1, reached[phasesShown_].c_str());
+            std::fflush(stdout);
+            auto paused = Clock::now();
+            keys.waitForKey();
+            script.stoodStill(Clock::now() - paused);
+        }
     }
-    if (stopped.empty())
-        Log::info("demo: the walk-through ran to the channel's exit");
-    else
-        Log::error("demo: stopped: " + stopped);
-    Log::info(phases->summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()));
-    Log::removeSink(phases);
+
+    DemoScreens::Phase screenPhase() const {
+        if (lineupPlayed_) return DemoScreens::Phase::LineupPlayed;
+        if (phases_->has("module loading")) return DemoScreens::Phase::Module;
+        if (phases_->has("update download")) return DemoScreens::Phase::Download;
+        if (phases_->has("version check")) return DemoScreens::Phase::VersionCheck;
+        return DemoScreens::Phase::Extraction;
+    }
+
+    // The update prompt's button is pressed through the input API, as a player would.
+    void pressTheOffer(Scene& scene) {
+        Node* offer = offerButton(scene);
+        if (screens_) screens_->observe(scene, screenPhase(), offer != nullptr);
+        if (!offer) return;
+        Vec3 at = offer->worldPosition();
+        Log::info("demo: pressing the update prompt's button");
+        phases_->reach("update offer");
+        scene.input().pressPointer({at.x, at.y});
+        scene.input().releasePointer({at.x, at.y});
+    }
+
+    // Once the module runs, plays the walk-through; it ends with the channel's exit, which ends
+    // the loop. A load that never reaches the module, a prompt that stops the start or a step
+    // whose state does not come ends the demo after a few frames. True when the frames end here.
+    bool checkForAStop(Scene& scene, DemoScript& script, std::uint64_t frame) {
+        const bool moduleRunning = phases_->has("module running");
+        if (moduleRunning && !endAt_ && script.advance(scene, scene.clock().time()) && !script.failure().empty()) {
+            stopped_ = script.failure();
+            endAt_ = frame + 5;
+        }
+        if (!loadingAt_ && phases_->has("module loading")) loadingAt_ = frame;
+        if (!endAt_ && loadingAt_ && !moduleRunning && frame > loadingAt_ + 300) {
+            stopped_ = "the module loading did not reach InitGame";
+            endAt_ = frame;
+        }
+        if (!endAt_ && stoppedOnAPrompt(scene)) {
+            stopped_ = "the start stopped on a prompt: " + promptText(scene);
+            endAt_ = frame + 5;
+        }
+        return endAt_ && frame >= endAt_;
+    }
+
+    const DemoOptions& o_;
+    std::string dataDir_;
+    bool temporary_ = false;
+    std::unique_ptr<DemoUpdateServer> server_;
+    ChannelChoice channel_;
+    DemoGame game_;
+    std::string gameDir_;
+    bool ownGameDir_ = false;
+    std::string noGameServer_;  // why there is no game server to log in to
+    std::shared_ptr<DemoPhases> phases_ = std::make_shared<DemoPhases>();
+    std::vector<Subscription> listening_;  // of phases_, to the launcher's and the session's events
+    Clock::time_point began_{}, last_{};
+    bool watched_ = false;
+    std::unique_ptr<DemoScreens> screens_;
+    bool lineupPlayed_ = false;
+    std::size_t phasesShown_ = 0;
+    std::uint64_t endAt_ = 0, loadingAt_ = 0;
+    std::string stopped_;  // why the walk-through did not run to its end
+};
+
+}  // namespace
+
+int runDemo(const DemoOptions& o) {
+    DemoRun demo(o);
+    if (!demo.prepare()) return 2;
+    const int result = demo.run();
+    demo.finish();
     return result;
 }
 

@@ -8,46 +8,89 @@ namespace hm {
 
 namespace {
 
-// The phases of the walk-through and the log line that shows each has begun.
-struct PhaseMark {
-    const char* phase;
-    const char* line;
-};
-constexpr PhaseMark kPhases[] = {
-    {"extraction", "launcher: UnzipFile"},
-    {"version check", "launcher: ChackVersion"},
-    {"update offer", "demo: pressing the update prompt's button"},
-    {"update download", "launcher: ChackLoad"},
-    {"module loading", "launcher: LoadHotFixAssembly"},
-    {"module running", "InitGame: the module takes over"},
-    {"channel login", "ChannelLogin: SDKLogin"},
-    {"gateway", "Network: the gateway names the connector"},
-    {"connector", "GameSession: 连接服务器成功"},
-    {"game login", "GameSession: logged in to the game server"},
-    {"line-up from the server", "Lineup: team from the game server"},
-    {"card dragged", " moves to slot "},
-    {"line-up saved", "GameSession: saving the line-up: "},  // the request; its answer and the push may come in either order
-    {"server push", "GameSession: the server confirmed line-up version"},
-    {"resource pack", "demo: the background pack download has ended"},
-    {"back key", "demo: the back key"},
-    {"exit dialog", "channel (simulated): the exit dialog is open"},
-    {"quit game", "ChannelLogin: QuitGame"},  // a channel without an exit dialog leaves it to the module
-    {"exit", "channel (simulated): exit game: the application ends"},
-    {"exit", "demo: the application ends after the module's QuitGame"},
-};
+using Launch = LaunchEvent::Kind;
+using Session = SessionEvent::Kind;
 
-bool contains(std::string_view line, std::string_view part) { return line.find(part) != std::string_view::npos; }
+// The phases the launcher and the channel login bridge report.
+const char* phaseOf(Launch kind) {
+    switch (kind) {
+        case Launch::Extraction: return "extraction";
+        case Launch::VersionCheck: return "version check";
+        case Launch::UpdateDownload: return "update download";
+        case Launch::ModuleLoading: return "module loading";
+        case Launch::ModuleRunning: return "module running";
+        case Launch::ChannelLogin: return "channel login";
+        case Launch::QuitGame: return "quit game";  // a channel without an exit dialog leaves it to the module
+        case Launch::ExitDialog: return "exit dialog";
+        case Launch::ApplicationEnds: return "exit";
+        default: return nullptr;
+    }
+}
+
+// The phases of the sample game's session, by the routes of its protocol.
+const char* phaseOf(const SessionEvent& e) {
+    switch (e.kind) {
+        case Session::ConnectorNamed: return "gateway";
+        case Session::Entered: return "connector";
+        case Session::Answered:
+            if (e.route == "connector.entry.login") return e.code == 200 ? "game login" : nullptr;
+            return e.route == "connector.lineup.get" ? "line-up from the server" : nullptr;
+        // The request; its answer and the push may come in either order.
+        case Session::RequestSent: return e.route == "connector.lineup.save" ? "line-up saved" : nullptr;
+        case Session::Pushed: return e.route == "onLineup" ? "server push" : nullptr;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
-void DemoPhases::write(LogLevel level, std::string_view line) {
+std::vector<Subscription> DemoPhases::listen() {
+    std::vector<Subscription> out;
+    out.push_back(LaunchEvents::subscribe([this](const LaunchEvent& e) { launchEvent(e); }));
+    out.push_back(SessionEvents::subscribe([this](const SessionEvent& e) { sessionEvent(e); }));
+    return out;
+}
+
+void DemoPhases::launchEvent(const LaunchEvent& e) {
     std::lock_guard lock(mutex_);
-    if (level == LogLevel::Error && line.rfind("GameSession: ", 0) == 0) sessionError_ = line;
-    for (const auto& m : kPhases)
-        if (contains(line, m.line) && !seen(m.phase)) reached_.push_back(m.phase);
-    if (line.rfind("end: ", 0) == 0) ++files_;
-    if (line.rfind("GameSession: ", 0) == 0 && contains(line, " answered ")) ++requests_;
-    if (contains(line, "GameSession: the server confirmed line-up version")) ++pushes_;
+    if (e.kind == Launch::FileStored) ++files_;
+    if (e.kind == Launch::ChannelLoginFailed) loginFailed_ = true;
+    if (e.kind == Launch::ChannelLogin) loginFailed_ = false;
+    if (e.kind == Launch::PackDownloadStarted) packStarted_ = true;
+    if (const char* phase = phaseOf(e.kind)) reachLocked(phase);
+}
+
+void DemoPhases::sessionEvent(const SessionEvent& e) {
+    std::lock_guard lock(mutex_);
+    if (e.kind == Session::Answered) ++requests_;
+    if (e.kind == Session::Pushed) ++pushes_;
+    if (const char* phase = phaseOf(e)) reachLocked(phase);
+}
+
+void DemoPhases::reach(const std::string& phase) {
+    std::lock_guard lock(mutex_);
+    reachLocked(phase);
+}
+
+void DemoPhases::reachLocked(const std::string& phase) {
+    if (!seen(phase)) reached_.push_back(phase);
+}
+
+// The sample module reports its session's failures in its log only.
+void DemoPhases::write(LogLevel level, std::string_view line) {
+    if (level != LogLevel::Error || line.rfind("GameSession: ", 0) != 0) return;
+    std::lock_guard lock(mutex_);
+    sessionError_ = line;
+}
+
+bool DemoPhases::channelLoginFailed() const {
+    std::lock_guard lock(mutex_);
+    return loginFailed_;
+}
+
+bool DemoPhases::packDownloadStarted() const {
+    std::lock_guard lock(mutex_);
+    return packStarted_;
 }
 
 bool DemoPhases::seen(const std::string& phase) const {

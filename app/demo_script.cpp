@@ -145,6 +145,7 @@ bool DemoScript::advance(Scene& scene, double now) {
         in.pressPointer(from);
         in.releasePointer(from);
     }
+    if (s.acted) s.acted();
     nextAt_ = now + s.pauseAfter;
     ++index_;
     return finished();

@@ -35,6 +35,7 @@ public:
         std::function<std::string()> failure;  // non-empty: the awaited state cannot come, and why
         bool overNetwork = false;              // the awaited state comes over the network
         std::function<void(Scene&)> act;       // what the step does instead of a press
+        std::function<void()> acted;           // told once the step has acted
     };
     static Step click(std::string say, std::string path, double pause = 0.5);
     static Step dragTo(std::string say, std::string path, std::string to);

@@ -55,27 +55,35 @@ void makeAbsolute(std::string& path) {
     if (!path.empty()) path = std::filesystem::absolute(path).lexically_normal().string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Hollowmere: the native host of the game client"};
-    app.option_defaults()->always_capture_default();
+// What the command line gives, read into these and the device facts.
+struct CommandLine {
     std::uint64_t frames = 0;
     double fps = 30;
     std::string platform = "windows-player";
     std::string assets = HM_DEFAULT_ASSETS;
     std::string logFile;
     int reachability = 2;
-    hm::DeviceFacts& dev = hm::device();
-    dev.workingDirectory = std::filesystem::current_path().string();
+    std::string channelFile;
+    hm::ScreenOptions screen;
+    std::vector<std::string> every;  // --screenshot-every N DIR
+    hm::DemoOptions demo;
+    std::string demoPlatform = "android";
+    CLI::Option* platformOption = nullptr;
+    CLI::Option* demoPlatformOption = nullptr;
+    CLI::App* demoCommand = nullptr;
+};
 
-    app.add_option("--frames", frames, "frames to run before quitting (0: until closed)");
-    app.add_option("--fps", fps, "frames per second")->check(CLI::PositiveNumber);
-    app.add_option("--platform", platform, "platform kind: android, iphone, windows-editor, windows-player, other")
+std::string endsWithSlash(const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; }
+
+void addStartOptions(CLI::App& app, CommandLine& c) {
+    hm::DeviceFacts& dev = hm::device();
+    app.add_option("--frames", c.frames, "frames to run before quitting (0: until closed)");
+    app.add_option("--fps", c.fps, "frames per second")->check(CLI::PositiveNumber);
+    app.add_option("--platform", c.platform, "platform kind: android, iphone, windows-editor, windows-player, other")
         ->check([](const std::string& v) {
             return hm::parsePlatformKind(v) ? std::string() : "unknown platform kind \"" + v + "\"";
         });
-    app.add_option("--assets", assets, "the app package folder (UI templates, materials, text resources)")
+    app.add_option("--assets", c.assets, "the app package folder (UI templates, materials, text resources)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--install-location", dev.installLocation,
                    "install location (on Android the package file; default there: the simulated install " HM_SIM_DIR
@@ -85,118 +93,110 @@ int main(int argc, char** argv) {
     dev.persistentFolder = defaultWritableFolder();
     app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder (the data folder lies in it)");
     app.add_option("--app-data", dev.applicationData, "the application's data path (desktop: the module folder is beside it)");
-    app.add_option("--reachability", reachability, "network: 0 none, 1 carrier data, 2 local network")
+    app.add_option("--reachability", c.reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
-    app.add_option("--log-file", logFile, "also write the log to this file");
+    app.add_option("--log-file", c.logFile, "also write the log to this file");
     app.add_option("--gateway", hm::Network::_Gateway_Host, "the game server's gateway, a numeric IPv4 address");
-    auto endsWithSlash = [](const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; };
     app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
         ->check(endsWithSlash);
     app.add_option("--ca-file", hm::TransferManager::shared().settings.caFile,
                    "certificate authorities (PEM) that https servers are verified against (default: the system's)")
         ->check(CLI::ExistingFile);
-    std::string channelFile;
     const char* channelHelp = "the simulated channel's scenario, a JSON file (default: the built-in one)";
-    app.add_option("--channel", channelFile, channelHelp)->check(CLI::ExistingFile);
+    app.add_option("--channel", c.channelFile, channelHelp)->check(CLI::ExistingFile);
+}
 
+void addScreenOptions(CLI::App& app, CommandLine& c) {
     // Defaults of the screen options say nothing useful: their help texts tell what happens.
     app.option_defaults()->always_capture_default(false);
-    hm::ScreenOptions screen;
-    std::vector<std::string> every;
-    app.add_flag("--window", screen.window, "show the client in a window (mouse: the pointer, Escape: the back key)");
-    app.add_option("--screenshot", screen.screenshot, "write a PNG of the last frame, drawn off screen");
-    app.add_option("--screenshot-every", every, "write a PNG every N frames into the folder DIR")
+    app.add_flag("--window", c.screen.window, "show the client in a window (mouse: the pointer, Escape: the back key)");
+    app.add_option("--screenshot", c.screen.screenshot, "write a PNG of the last frame, drawn off screen");
+    app.add_option("--screenshot-every", c.every, "write a PNG every N frames into the folder DIR")
         ->expected(2)
         ->type_name("N DIR")
         ->check([](const std::string& v) { return v.empty() ? "must not be empty" : std::string(); });
-    app.add_option("--screenshot-width", screen.shotWidth, "screenshots' width in pixels (default: the canvas's)")
+    app.add_option("--screenshot-width", c.screen.shotWidth, "screenshots' width in pixels (default: the canvas's)")
         ->check(CLI::Range(16, 8192));
-    app.add_option("--font", screen.font, "the UI font (it must hold CJK glyphs)")->check(CLI::ExistingFile);
+    app.add_option("--font", c.screen.font, "the UI font (it must hold CJK glyphs)")->check(CLI::ExistingFile);
+}
 
-    hm::DemoOptions demo;
+void addDemoCommand(CLI::App& app, CommandLine& c) {
+    hm::DemoOptions& demo = c.demo;
     demo.simDir = HM_SIM_DIR;
     demo.examplesDir = HM_EXAMPLES_DIR;
     demo.gameServerDir = HM_GAME_SERVER_DIR;
     demo.nodeModules = HM_NODE_MODULES;
-    std::string demoPlatform = "android";
-    CLI::Option* platformOption = app.get_option("--platform");
-    CLI::App* demoCommand = app.add_subcommand(
+    c.platformOption = app.get_option("--platform");
+    CLI::App* cmd = c.demoCommand = app.add_subcommand(
         "demo", "a phone's first minute against the sample update and game servers on a fast virtual clock");
-    demoCommand->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one)");
-    CLI::Option* demoPlatformOption =
-        demoCommand->add_option("--platform", demoPlatform, "android or iphone (or --platform before demo)")
-            ->check(CLI::IsMember({"android", "iphone"}));
-    demoCommand->add_option("--sim", demo.simDir, "the simulated installs")->check(CLI::ExistingDirectory);
-    demoCommand->add_option("--examples", demo.examplesDir, "the sample update-server tree")
-        ->check(CLI::ExistingDirectory);
-    demoCommand->add_option("--update-server", demo.updateServer, "use this update server instead of serving the examples")
+    cmd->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one)");
+    c.demoPlatformOption = cmd->add_option("--platform", c.demoPlatform, "android or iphone (or --platform before demo)")
+                               ->check(CLI::IsMember({"android", "iphone"}));
+    cmd->add_option("--sim", demo.simDir, "the simulated installs")->check(CLI::ExistingDirectory);
+    cmd->add_option("--examples", demo.examplesDir, "the sample update-server tree")->check(CLI::ExistingDirectory);
+    cmd->add_option("--update-server", demo.updateServer, "use this update server instead of serving the examples")
         ->check(endsWithSlash);
-    demoCommand->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
-    demoCommand->add_option("--game-data", demo.gameDataDir,
-                            "the sample game server's folder, where it keeps the saved line-ups (default: a fresh one)");
-    demoCommand->add_option("--gateway-port", demo.gatewayPort,
-                            "a game server already runs with its gateway on this port (at --gateway); the demo "
-                            "starts none")
+    cmd->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
+    cmd->add_option("--game-data", demo.gameDataDir,
+                    "the sample game server's folder, where it keeps the saved line-ups (default: a fresh one)");
+    cmd->add_option("--gateway-port", demo.gatewayPort,
+                    "a game server already runs with its gateway on this port (at --gateway); the demo "
+                    "starts none")
         ->check(CLI::Range(1, 65535));
-    demoCommand->add_flag("--step", demo.step, "pause at each phase of the walk-through until a key is typed");
-    demoCommand->add_option("--screens", demo.screensDir,
-                            "write a PNG of each of the launcher's screens into this folder (extraction, "
-                            "update offer, download, the module's screen)");
-    demoCommand->fallthrough();  // the screen options may follow "demo"
-    CLI11_PARSE(app, argc, argv);
-    if (!every.empty()) {
-        try {
-            screen.every = std::stoull(every[0]);
-        } catch (const std::exception&) {
-            screen.every = 0;
-        }
-        if (screen.every == 0) {
-            std::fprintf(stderr, "--screenshot-every: N must be a whole number above 0\n");
-            return 2;
-        }
-        screen.everyDir = every[1];
-    }
+    cmd->add_flag("--step", demo.step, "pause at each phase of the walk-through until a key is typed");
+    cmd->add_option("--screens", demo.screensDir,
+                    "write a PNG of each of the launcher's screens into this folder (extraction, "
+                    "update offer, download, the module's screen)");
+    cmd->fallthrough();  // the screen options may follow "demo"
+}
 
-    hm::ChannelChoice channel;
-    if (!channelFile.empty()) {
-        try {
-            channel.scenario = hm::loadChannelScenario(channelFile);
-            channel.source = channelFile;
-        } catch (const hm::ChannelScenarioError& e) {
-            std::fprintf(stderr, "hollowmere: --channel: %s\n", e.what());
-            return 2;
-        }
-    }
+// A complaint about the command line, as the program's one line on stderr; the exit code.
+int refused(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 2;
+}
 
+// --screenshot-every N DIR; false when N is no whole number above 0.
+bool readScreenshotEvery(CommandLine& c) {
+    if (c.every.empty()) return true;
+    try {
+        c.screen.every = std::stoull(c.every[0]);
+    } catch (const std::exception&) {
+        c.screen.every = 0;
+    }
+    if (c.screen.every == 0) return false;
+    c.screen.everyDir = c.every[1];
+    return true;
+}
+
+// The console, and the log file when one is asked for; the reason when it cannot be opened.
+std::string attachLogSinks(const std::string& logFile) {
     hm::Log::addSink(std::make_shared<hm::ConsoleLogSink>());
-    if (!logFile.empty()) {
-        try {
-            hm::Log::addSink(std::make_shared<hm::FileLogSink>(logFile));
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "hollowmere: %s\n", e.what());
-            return 2;
-        }
+    if (logFile.empty()) return {};
+    try {
+        hm::Log::addSink(std::make_shared<hm::FileLogSink>(logFile));
+    } catch (const std::exception& e) {
+        return e.what();
     }
-    dev.platform = *hm::parsePlatformKind(platform);
-    dev.reachability = static_cast<hm::Reachability>(reachability);
-    if (*demoCommand && platformOption->count() > 0) {
+    return {};
+}
+
+// The device facts from the command line; the complaint when the options disagree.
+std::string settleDevice(CommandLine& c) {
+    hm::DeviceFacts& dev = hm::device();
+    const bool demo = static_cast<bool>(*c.demoCommand);
+    dev.platform = *hm::parsePlatformKind(c.platform);
+    dev.reachability = static_cast<hm::Reachability>(c.reachability);
+    if (demo && c.platformOption->count() > 0) {
         // "--platform iphone demo" means an iPhone demo; a desktop kind has no demo.
-        if (!dev.isPhone()) {
-            std::fprintf(stderr, "hollowmere: the demo is a phone start: --platform must be android or iphone\n");
-            return 2;
-        }
+        if (!dev.isPhone()) return "hollowmere: the demo is a phone start: --platform must be android or iphone";
         std::string chosen(hm::platformKindName(dev.platform));
-        if (demoPlatformOption->count() > 0 && *hm::parsePlatformKind(demoPlatform) != dev.platform) {
-            std::fprintf(stderr, "hollowmere: --platform %s and demo --platform %s disagree\n", chosen.c_str(),
-                         demoPlatform.c_str());
-            return 2;
-        }
-        demoPlatform = chosen;
+        if (c.demoPlatformOption->count() > 0 && *hm::parsePlatformKind(c.demoPlatform) != dev.platform)
+            return "hollowmere: --platform " + chosen + " and demo --platform " + c.demoPlatform + " disagree";
+        c.demoPlatform = chosen;
     }
-    if (dev.persistentFolder.empty() && !*demoCommand) {
-        std::fprintf(stderr, "hollowmere: no home folder is known: give the writable folder with --writable-folder\n");
-        return 2;
-    }
+    if (dev.persistentFolder.empty() && !demo)
+        return "hollowmere: no home folder is known: give the writable folder with --writable-folder";
     if (dev.platform == hm::PlatformKind::Android && dev.installLocation.empty())
         dev.installLocation = HM_SIM_DIR "/android/base.apk";
     if (dev.platform == hm::PlatformKind::IPhone && dev.contentFolder.empty())
@@ -204,6 +204,11 @@ int main(int argc, char** argv) {
     for (std::string* path : {&dev.installLocation, &dev.contentFolder, &dev.persistentFolder, &dev.applicationData})
         makeAbsolute(*path);
     if (dev.applicationData.empty()) dev.applicationData = HM_DESKTOP_DIR "/Assets";
+    return {};
+}
+
+// The app package and every component type the start scene and the module may name.
+void prepareTheClient(const std::string& assets) {
     hm::resources().setPackageFolder(assets);
     auto& registry = hm::ComponentRegistry::global();
     hm::registerPanelComponentTypes(registry);
@@ -212,21 +217,26 @@ int main(int argc, char** argv) {
     hm::registerLauncherComponentTypes(registry);
     hm::useCallBindings();
     hm::registerSdkComponentTypes(registry);
+}
 
-    if (*demoCommand) {
-        demo.platform = *hm::parsePlatformKind(demoPlatform);
-        demo.assetsDir = assets;
-        hm::ScreenOutput output(screen);
-        demo.screen = &output;
-        demo.channel = channel;
-        return hm::runDemo(demo);
-    }
+int runTheDemo(CommandLine& c, const hm::ChannelChoice& channel) {
+    c.demo.platform = *hm::parsePlatformKind(c.demoPlatform);
+    c.demo.assetsDir = c.assets;
+    hm::ScreenOutput output(c.screen);
+    c.demo.screen = &output;
+    c.demo.channel = channel;
+    return hm::runDemo(c.demo);
+}
 
+// A start in real time until the terminal or the window is closed, a signal comes or the frames
+// run out.
+int runInRealTime(const CommandLine& c, const hm::ChannelChoice& channel) {
+    hm::DeviceFacts& dev = hm::device();
     hm::Scene scene;
     hm::FrameLoop loop(scene);
     hm::TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
     loop.addFrameEndService([&] { view.observe(scene); });
-    hm::ScreenOutput output(screen);
+    hm::ScreenOutput output(c.screen);
     output.attach(loop);
     // A closed terminal (hang-up), an interrupt or a termination ends the run between frames.
     struct sigaction quit {};
@@ -238,7 +248,7 @@ int main(int argc, char** argv) {
     hm::installChannelSdk(dev.platform, channel, loop, view);
     hm::TerminalKeys keys(STDIN_FILENO);
     loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
-    hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + assets +
+    hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + c.assets +
                   ", writable folder " + dev.persistentFolder);
     try {
         hm::resources().loadScene("Scenes/Start", scene);
@@ -246,7 +256,7 @@ int main(int argc, char** argv) {
         hm::Log::error(std::string("hollowmere: cannot load the start scene: ") + e.what());
         return 1;
     }
-    std::uint64_t ran = loop.runRealTime(fps, frames);
+    std::uint64_t ran = loop.runRealTime(c.fps, c.frames);
     view.finish();
     bool shotsWritten = output.finish(scene);
     loop.shutdown();
@@ -256,4 +266,32 @@ int main(int argc, char** argv) {
     std::snprintf(seconds, sizeof seconds, "%.2f", scene.clock().time());
     hm::Log::info("hollowmere: ran " + std::to_string(ran) + " frames in " + seconds + " s");
     return shotsWritten ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Hollowmere: the native host of the game client"};
+    app.option_defaults()->always_capture_default();
+    hm::device().workingDirectory = std::filesystem::current_path().string();
+    CommandLine c;
+    addStartOptions(app, c);
+    addScreenOptions(app, c);
+    addDemoCommand(app, c);
+    CLI11_PARSE(app, argc, argv);
+    if (!readScreenshotEvery(c)) return refused("--screenshot-every: N must be a whole number above 0");
+
+    hm::ChannelChoice channel;
+    if (!c.channelFile.empty()) {
+        try {
+            channel.scenario = hm::loadChannelScenario(c.channelFile);
+            channel.source = c.channelFile;
+        } catch (const hm::ChannelScenarioError& e) {
+            return refused(std::string("hollowmere: --channel: ") + e.what());
+        }
+    }
+    if (std::string why = attachLogSinks(c.logFile); !why.empty()) return refused("hollowmere: " + why);
+    if (std::string why = settleDevice(c); !why.empty()) return refused(why);
+    prepareTheClient(c.assets);
+    return *c.demoCommand ? runTheDemo(c, channel) : runInRealTime(c, channel);
 }

@@ -50,6 +50,13 @@ std::string stateOf(Component& c, bool& isBar) {
 
 }  // namespace
 
+TerminalView::TerminalView(std::FILE* out, bool redrawInPlace) : out_(out), redraw_(redrawInPlace) {
+    // A stored file is the bar's own progress; any other launch event is a new step.
+    launcher_ = LaunchEvents::subscribe([this](const LaunchEvent& e) {
+        if (e.kind != LaunchEvent::Kind::FileStored) finish();
+    });
+}
+
 void TerminalView::show(const std::string& line, bool isBar) {
     if (isBar && redraw_) {
         std::fprintf(out_, "\r%s\x1b[K", line.c_str());

@@ -1,6 +1,8 @@
 // Shows the launcher's panels in the terminal until a window exists: the waiting indicator's
 // text, the progress panel as a bar with its text and percentage, and a prompt's title, text
-// and button label. One line per change; on a terminal the progress bar is redrawn in place.
+// and button label. One line per change; on a terminal the progress bar is redrawn in place,
+// until the launcher's next step begins (a launch event): the step's log lines start on a line
+// of their own.
 // With a simulated channel it also shows the channel's exit dialog as a panel, and it maps the
 // keys typed into the terminal: Escape is the device's back key, Enter (or "y") confirms the
 // channel's exit dialog and "n" closes it.
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/terminal_keys.h"
+#include "launcher/launch_events.h"
 #include "platform/core/object.h"
 #include "platform/scene/component.h"
 
@@ -23,7 +26,9 @@ class SimulatedChannelSdk;
 
 class TerminalView {
 public:
-    TerminalView(std::FILE* out, bool redrawInPlace) : out_(out), redraw_(redrawInPlace) {}
+    TerminalView(std::FILE* out, bool redrawInPlace);
+    TerminalView(const TerminalView&) = delete;
+    TerminalView& operator=(const TerminalView&) = delete;
     // Looks at the panels on screen and prints what changed since the last look.
     void observe(const Scene& scene);
     // Ends a progress bar that is being redrawn, so the next output starts on a fresh line.
@@ -46,6 +51,7 @@ private:
     bool dialogShown_ = false;
     std::shared_ptr<SimulatedChannelSdk> channel_;
     std::map<const void*, std::pair<Ref<Component>, std::string>> last_;
+    Subscription launcher_;  // last: it calls into the view
 };
 
 }  // namespace hm

@@ -7,6 +7,7 @@
 // the same: extracting again would only wipe what the updates brought.
 #include "formats/file_list.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/util.h"
 #include "platform/system/confined_folder.h"
 #include "platform/system/device.h"
@@ -29,6 +30,7 @@ ExtractResInfoUI* progressOf(const Ref<Node>& infoObj) {
 }  // namespace
 
 Task AppStart::UnzipFile() {
+    LaunchEvents::emit(LaunchEvent::Kind::Extraction);
     Log::info("launcher: UnzipFile");
     // Where the packaged files come from and where they go.
     const std::string dataPath = Util::DataPath();

@@ -9,6 +9,7 @@
 
 #include "formats/notice_switch.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/util.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
@@ -113,6 +114,7 @@ bool hasGenericForm(ScriptDomain& domain, const char* name) {
 }  // namespace
 
 Task AppStart::LoadHotFixAssembly() {
+    LaunchEvents::emit(LaunchEvent::Kind::ModuleLoading);
     Log::info("launcher: LoadHotFixAssembly");
     // The launcher's last panel goes before the module takes the screen.
     if (Node* old = infoObj.get()) old->destroy();
@@ -203,7 +205,9 @@ void AppStart::OnHotFixLoaded() {
     // The module takes over the UI root.
     Node* canvas = scene()->find("Canvas");
     MonoObject* arg = wrapHost(*appdomain, canvas);
-    if (!appdomain->Invoke(kEntryType, "InitGame", {arg}))
+    if (appdomain->Invoke(kEntryType, "InitGame", {arg}))
+        LaunchEvents::emit(LaunchEvent::Kind::ModuleRunning);
+    else
         Log::error(std::string("launcher: the module has no ") + kEntryType + ".InitGame taking one argument");
 }
 

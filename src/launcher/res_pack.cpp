@@ -17,6 +17,7 @@
 #include "formats/url_list.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/retry_pause.h"
 #include "launcher/update_trust.h"
 #include "launcher/util.h"
@@ -123,6 +124,8 @@ double AppStart::frameTime() const { return scene() ? scene()->clock().time() : 
 
 void AppStart::DownLoadResPack() {
     if (!device().isPhone()) return;
+    // Reported on every start: with the pack already stored the download ends at once.
+    LaunchEvents::emit(LaunchEvent::Kind::PackDownloadStarted);
     Preferences& prefs = storedPreferences();
     if (prefs.HasKey("ResPack")) {
         _down_index = 1;
@@ -245,6 +248,7 @@ Task AppStart::DownResPack() {
         } else {
             t->release();
             pauses().succeeded(path);
+            LaunchEvents::emit(LaunchEvent::Kind::FileStored);
             Log::info("end: " + address);
             _downList[path] = kStored;
             countStored();

@@ -11,6 +11,7 @@
 #include "formats/signed_list.h"
 #include "formats/text_lines.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/prompt_text.h"
 #include "launcher/update_trust.h"
 #include "launcher/util.h"
@@ -37,6 +38,7 @@ void AppStart::SetStartUpdata(const std::string& url, const std::vector<std::str
 }
 
 Task AppStart::ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName) {
+    LaunchEvents::emit(LaunchEvent::Kind::UpdateDownload);
     Log::info("launcher: ChackLoad");
     // The lists are consumed in place.
     while (!txtName.empty()) {
@@ -151,6 +153,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         } else if (!t->error().empty()) {
             Log::error(t->error());
         } else {
+            LaunchEvents::emit(LaunchEvent::Kind::FileStored);
             Log::info("end: " + logSafe(address, 400));
             ++written;
         }

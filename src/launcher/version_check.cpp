@@ -15,6 +15,7 @@
 #include "formats/version_text.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "launcher/prompt_text.h"
 #include "launcher/util.h"
 #include "platform/system/device.h"
@@ -48,6 +49,7 @@ Task getOrShow(AppStart* launcher, std::string address, std::string tag, std::st
 }  // namespace
 
 Task AppStart::ChackVersion() {
+    LaunchEvents::emit(LaunchEvent::Kind::VersionCheck);
     Log::info("launcher: ChackVersion");
     // No network: tell the player and stop here.
     if (device().reachability == Reachability::NotReachable) {

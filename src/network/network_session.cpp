@@ -1,12 +1,14 @@
 // The game-server session of the Network component: the two-stage connect through the gateway
 // and the connector, requests, push subscriptions, the report of connection drops, the shared
 // login values and the session's waiting indicator. Results reach the main thread through the
-// dispatcher, each with its own hop through the worker pool.
+// dispatcher, each with its own hop through the worker pool; the session's progress is also
+// reported as session events (session_events.h).
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
 #include "network/network.h"
+#include "network/session_events.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/node.h"
 #include "platform/system/log.h"
@@ -39,6 +41,16 @@ int codeOf(const nlohmann::json& reply) {
     if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 200 ? 200 : 0;
     auto v = it->get<std::int64_t>();
     return v == 200 ? 200 : 0;
+}
+
+// An answer's "code" for the session's watchers; 0 when it has none or it is out of range.
+int answerCode(const nlohmann::json& reply) {
+    if (!reply.is_object()) return 0;
+    auto it = reply.find("code");
+    if (it == reply.end() || !it->is_number_integer()) return 0;
+    if (it->is_number_unsigned()) return it->get<std::uint64_t>() <= 1u << 30 ? static_cast<int>(it->get<std::uint64_t>()) : 0;
+    auto v = it->get<std::int64_t>();
+    return v >= -(1 << 30) && v <= 1 << 30 ? static_cast<int>(v) : 0;
 }
 
 // A result for the main thread, after a hop through the worker pool.
@@ -96,6 +108,7 @@ void Network::connectFlow(ConnectCallback cb, bool reconnect) {
                                                         : p->get<std::int64_t>();
                     if (wide > 0 && wide <= 65535) port = static_cast<int>(wide);
                 }
+                SessionEvents::emit({SessionEvent::Kind::ConnectorNamed, "gate.entry.enter"});
                 Log::info("Network: the gateway names the connector " + host + ":" + std::to_string(port));
                 _client.initialise(host, port, [this, self, cb, reconnect] {
                     // Connector connected.
@@ -107,12 +120,16 @@ void Network::connectFlow(ConnectCallback cb, bool reconnect) {
                                             // The entry's outcome.
                                             bool ok = codeOf(entry) == 200;
                                             if (reconnect) {
+                                                if (ok) SessionEvents::emit({SessionEvent::Kind::Entered, "connector.entry.enter"});
                                                 if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
                                                 return;
                                             }
                                             toMainThread(self, [this, cb, ok] {
                                                 // Main thread.
-                                                if (ok) CloseWaitUI();
+                                                if (ok) {
+                                                    CloseWaitUI();
+                                                    SessionEvents::emit({SessionEvent::Kind::Entered, "connector.entry.enter"});
+                                                }
                                                 if (cb) cb(ok ? 1 : -1, ok ? kConnected : kRefused);
                                             });
                                         });
@@ -131,8 +148,12 @@ void Network::_requestData(const std::string& route, JsonCallback cb) {
 template <class Body>
 void Network::requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb) {
     Ref<Network> self(this);
-    _client.request(route, msg, [self, cb](const pomelo::JsonBody& body) {
-        toMainThread(self, [cb, body] {
+    SessionEvents::emit({SessionEvent::Kind::RequestSent, route});
+    _client.request(route, msg, [self, route, cb](const pomelo::JsonBody& body) {
+        toMainThread(self, [route, cb, body] {
+            // The code is read only for a watcher: the module reads the body itself.
+            if (SessionEvents::watched())
+                SessionEvents::emit({SessionEvent::Kind::Answered, route, answerCode(body.value())});
             if (cb) cb(body);
         });
     });
@@ -146,8 +167,9 @@ template void Network::requestOnMainThread(const std::string&, const pomelo::Jso
 
 void Network::_onClient(const std::string& route, JsonCallback cb) {
     Ref<Network> self(this);
-    _client.subscribe(route, [self, cb](const pomelo::JsonBody& body) {
-        toMainThread(self, [cb, body] {
+    _client.subscribe(route, [self, route, cb](const pomelo::JsonBody& body) {
+        toMainThread(self, [route, cb, body] {
+            SessionEvents::emit({SessionEvent::Kind::Pushed, route});
             if (cb) cb(body);
         });
     });

@@ -1,6 +1,7 @@
 #include "sdk/my_channel_sdk.h"
 
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "network/network.h"
 #include "platform/scene/scene.h"
 #include "platform/system/device.h"
@@ -51,10 +52,13 @@ void myChannelSDK::onLogout() { ChannelSdk::shared()->logout(); }
 
 void myChannelSDK::onExit() {
     auto sdk = ChannelSdk::shared();
-    if (sdk->hasExitDialog())
+    if (sdk->hasExitDialog()) {
+        LaunchEvents::emit(LaunchEvent::Kind::ExitDialog);
         sdk->exit();
-    else
+    } else {
+        LaunchEvents::emit(LaunchEvent::Kind::QuitGame);
         tellModule(&AppStart::QuitGame, "QuitGame");
+    }
 }
 
 void myChannelSDK::OnCreatRole(const ChannelRoleData& createRoleData) { ChannelSdk::shared()->createRole(createRoleData); }
@@ -80,20 +84,26 @@ void myChannelSDK::onInitFailed(const ChannelErrorInfo& errMsg) { showLog("onIni
 void myChannelSDK::onLoginSuccess(const ChannelUserInfo& userInfo) {
     showLog("SDK 登录成功的回调 onLoginSuccess", summary(userInfo));
     storeLoginResults(userInfo);
+    LaunchEvents::emit(LaunchEvent::Kind::ChannelLogin);
     tellModule(&AppStart::SDKLoginSever, "SDKLogin");
 }
 
 void myChannelSDK::onSwitchAccountSuccess(const ChannelUserInfo& userInfo) {
     showLog("切换账号成功 onLoginSuccess = ", summary(userInfo));
     storeLoginResults(userInfo);
+    LaunchEvents::emit(LaunchEvent::Kind::AccountSwitched);
     tellModule(&AppStart::SwitchAccount, "SwitchAccount");
 }
 
 // The module learns only that the login failed, not why.
-void myChannelSDK::onLoginFailed(const ChannelErrorInfo&) { tellModule(&AppStart::SDKLoginFailed, "SDKLoginFailed"); }
+void myChannelSDK::onLoginFailed(const ChannelErrorInfo&) {
+    LaunchEvents::emit(LaunchEvent::Kind::ChannelLoginFailed);
+    tellModule(&AppStart::SDKLoginFailed, "SDKLoginFailed");
+}
 
 void myChannelSDK::onLogoutSuccess() {
     showLog("onLogoutSuccess", "注销成功的回调");
+    LaunchEvents::emit(LaunchEvent::Kind::ChannelLogout);
     tellModule(&AppStart::SDKLoginOut, "LoginOut");
 }
 
@@ -103,6 +113,7 @@ void myChannelSDK::onFailed(const std::string& message) { showLog("onFailed", "m
 
 void myChannelSDK::onExitSuccess() {
     showLog("onExitSuccess", "退出成功的回调里面调用");
+    LaunchEvents::emit(LaunchEvent::Kind::ApplicationEnds);
     ChannelSdk::shared()->exitGame();
 }
 

@@ -3,7 +3,8 @@
 // the phones, turns a release of the back key into the channel's exit handling, offers the
 // module login, logout and the three role reports, and passes the channel's outcomes on: a login
 // or account switch stores its results in the session's shared login values before the module is
-// told through the launcher's forwarding methods. The token is stored, never logged.
+// told through the launcher's forwarding methods; each outcome is also a launch event
+// (launch_events.h). The token is stored, never logged.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The demo's scripted input and its record of the walk-through, without servers: a step that
 // waits for a state acts once it holds, a state that cannot come or does not come in time ends
-// the sequence naming it, and the phases are recorded once each, in the order they came.
+// the sequence naming it, and the phases are recorded once each, in the order the launcher's and
+// the session's events brought them.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -77,13 +78,18 @@ TEST(DemoScript, ANodeThatDoesNotComeEndsTheSequenceAfterAFewSecondsOfFrameTime)
 }
 
 TEST(DemoPhases, EachPhaseIsRecordedOnceInTheOrderItCameWithTheCounts) {
+    using L = LaunchEvent::Kind;
+    using S = SessionEvent::Kind;
     DemoPhases phases;
-    for (const char* line : {"launcher: ChackVersion", "end: a", "end: b", "launcher: LoadHotFixAssembly",
-                             "launcher: ChackVersion", "GameSession: connector.entry.login answered 200",
-                             "GameSession: connector.lineup.save answered 200",
-                             "GameSession: the server confirmed line-up version 1: -, Eirik, Aldric"})
-        phases.write(LogLevel::Info, line);
+    auto listening = phases.listen();
+    for (L kind : {L::VersionCheck, L::FileStored, L::FileStored, L::ModuleLoading, L::VersionCheck, L::ChannelLoginFailed})
+        LaunchEvents::emit(kind);
+    for (const SessionEvent& e : {SessionEvent{S::Answered, "connector.entry.login", 401},
+                                  SessionEvent{S::Answered, "connector.lineup.save", 200}, SessionEvent{S::Pushed, "onLineup"}})
+        SessionEvents::emit(e);
+    phases.write(LogLevel::Info, "GameSession: the server confirmed line-up version 1: -, Eirik, Aldric");  // the log counts no more
     phases.write(LogLevel::Error, "GameSession: the game server refused the login (401)");
+    EXPECT_TRUE(phases.channelLoginFailed());  // a failed channel login is no phase
     EXPECT_EQ(phases.reached(), (std::vector<std::string>{"version check", "module loading", "server push"}));
     EXPECT_TRUE(phases.has("server push"));
     EXPECT_FALSE(phases.has("extraction"));

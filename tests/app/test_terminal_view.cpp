@@ -75,6 +75,26 @@ TEST(TerminalView, BarIsRedrawnInPlaceOnATerminal) {
     EXPECT_EQ(out.text(), "\r[" + empty + "] 0%\x1b[K\r[" + full + "] 100%\x1b[K\n");
 }
 
+// The launcher's next step starts on a fresh line; a stored file is the bar's own progress.
+TEST(TerminalView, ALauncherStepEndsTheBarBeingRedrawn) {
+    registerPanelComponentTypes(ComponentRegistry::global());
+    resources().setPackageFolder(HM_SOURCE_DIR "/assets");
+    test::World w;
+    Node* start = w.scene.createNode("StartScene");
+    Captured out;
+    TerminalView view(out.f, true);
+    auto* bar = resources().instantiate("Prefab/ExtractResUI", start)->getComponent<ExtractResInfoUI>();
+    bar->InitExtractResUI();
+    bar->RenewInfo(2, 2, "");
+    view.observe(w.scene);
+    const std::string drawn = "\r[" + std::string(30, '#') + "] 100%\x1b[K";
+    LaunchEvents::emit(LaunchEvent::Kind::FileStored);
+    EXPECT_EQ(out.text(), drawn);
+    LaunchEvents::emit(LaunchEvent::Kind::VersionCheck);
+    LaunchEvents::emit(LaunchEvent::Kind::VersionCheck);
+    EXPECT_EQ(out.text(), drawn + "\n");
+}
+
 }  // namespace
 }  // namespace hm
 

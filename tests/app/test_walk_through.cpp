@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,28 @@ TEST(WalkThrough, WithoutNodeTheDemoStopsAfterTheChannelLoginSayingWhy) {
     EXPECT_NE(demo.output.find("demo: phase 1: extraction; press a key to go on"), std::string::npos);
     EXPECT_NE(demo.output.find("demo: phase 7: channel login; press a key to go on"), std::string::npos);
     EXPECT_EQ(demo.output.find("GameSession: logged in"), std::string::npos);
+}
+
+// A channel whose first login fails: the module is told SDKLoginFailed, the channel login is not
+// counted as a phase, and the demo stops at once naming it rather than waiting for what follows a
+// login. No game server is needed for that.
+TEST(WalkThrough, AFailedFirstChannelLoginIsNotCountedAndStopsTheDemoNamingIt) {
+    test::TempDir run;
+    run.write("channel.json", R"({"logins": [{"error": "the account is locked"},
+                                             {"uid": "100001", "userName": "Rowan", "token": "t"}]})");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    Executable demo({"--channel", run / "channel.json", "demo"});
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(demo.finish(), 3) << demo.output;
+    EXPECT_NE(demo.output.find("ChannelLogin: SDKLoginFailed: the channel login failed"), std::string::npos) << demo.output;
+    auto phases = phasesOf(demo.output);
+    ASSERT_FALSE(phases.empty()) << demo.output;
+    EXPECT_EQ(std::count(phases.begin(), phases.end(), "channel login"), 0) << demo.output;
+    EXPECT_EQ(phases.back(), "module running");
+    EXPECT_NE(demo.output.find("demo: stopped: the channel login did not come: the channel reported a failed login"),
+              std::string::npos)
+        << demo.output;
 }
 
 }  // namespace

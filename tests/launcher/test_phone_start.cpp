@@ -11,6 +11,7 @@
 
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "platform/system/confined_folder.h"
 #include "platform/system/files.h"
 #include "platform/system/preferences.h"
@@ -74,6 +75,25 @@ struct Phone : test::SampleSite {
         auto* p = n ? n->getComponent<ExtractResInfoUI>() : nullptr;
         return p && p->numText() ? p->numText()->text() : "";
     }
+    // The launcher's steps reported since the last look (up to the module loading), and
+    // whether a launch event came for every file the log says was stored.
+    std::vector<LaunchEvent::Kind> steps() {
+        std::vector<LaunchEvent::Kind> out;
+        std::size_t files = 0;
+        for (auto k : events)
+            if (k == LaunchEvent::Kind::FileStored)
+                ++files;
+            else if (k != LaunchEvent::Kind::ModuleRunning)
+                out.push_back(k);
+        auto lines = client->log->texts(LogLevel::Info);
+        EXPECT_EQ(files, static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+                      return l.rfind("end: ", 0) == 0;
+                  })));
+        events.clear();
+        return out;
+    }
+    std::vector<LaunchEvent::Kind> events;  // main thread
+    Subscription listening = LaunchEvents::subscribe([this](const LaunchEvent& e) { events.push_back(e.kind); });
     void press(PromptUI* p) {
         Vec3 at = p->buttonNode()->worldPosition();
         client->scene().input().pressPointer({at.x, at.y});
@@ -110,6 +130,8 @@ TEST(PhoneStart, FirstStartThenALaterStart) {
         EXPECT_TRUE(shown.count("更新版本v1.0.1资源完成！100%"));
         EXPECT_TRUE(shown.count("更新版本v1.0.3资源完成！100%"));
         EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
+        using K = LaunchEvent::Kind;
+        EXPECT_EQ(phone.steps(), (std::vector{K::Extraction, K::VersionCheck, K::UpdateDownload, K::ModuleLoading}));
 
         // The next start skips the extraction and finds nothing newer.
         phone.client->world = std::make_unique<test::World>();
@@ -118,6 +140,7 @@ TEST(PhoneStart, FirstStartThenALaterStart) {
         ASSERT_TRUE(phone.run([&] { return phone.loading(); }));
         EXPECT_FALSE(phone.logged("launcher: UnzipFile"));
         EXPECT_EQ(phone.prompt(), nullptr);
+        EXPECT_EQ(phone.steps(), (std::vector{K::VersionCheck, K::ModuleLoading}));
     }
 }
 

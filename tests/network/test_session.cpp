@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "network/session_events.h"
 #include "platform/system/thread_pool.h"
 #include "support/session_world.h"
 
@@ -17,10 +18,27 @@ namespace {
 using Json = nlohmann::json;
 using test::PomeloPeer;
 
+// The session events as "<kind> <route> [<code>]", in the order they came.
+struct SessionEventRecord {
+    std::vector<std::string> texts() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    Subscription subscription = SessionEvents::subscribe([this](const SessionEvent& e) {
+        static const char* const kinds[] = {"ConnectorNamed", "Entered", "RequestSent", "Answered", "Pushed"};
+        std::lock_guard lock(mutex);
+        seen.push_back(std::string(kinds[static_cast<int>(e.kind)]) + " " + e.route +
+                       (e.kind == SessionEvent::Kind::Answered ? " " + std::to_string(e.code) : ""));
+    });
+};
+
 // A gateway and a connector on ports of their own, and a Network component on the start
 // scene's shape (a parent with "UIManage").
 struct Session : ::testing::Test, test::SessionWorld {
     PomeloPeer gate, connector;
+    SessionEventRecord events;
 
     Session() {
         markThreads = true;
@@ -44,6 +62,7 @@ TEST_F(Session, ConnServerGoesThroughTheGatewayToTheConnector) {
     EXPECT_EQ(net->waitIndicator(), nullptr);  // closed before the result
     EXPECT_EQ(connector.received().back().route, "connector.entry.enter");
     EXPECT_EQ(gate.received().back().route, "gate.entry.enter");
+    EXPECT_EQ(events.texts(), (std::vector<std::string>{"ConnectorNamed gate.entry.enter", "Entered connector.entry.enter"}));
 }
 
 TEST_F(Session, ReconnectReportsOnTheClientThreadAndKeepsTheIndicator) {
@@ -71,6 +90,7 @@ TEST_F(Session, GatewayRefusalReportsNothingAndConnectorRefusalReportsMinusOne) 
     ASSERT_TRUE(until([&] { return got().size() == 2; }));
     EXPECT_EQ(got()[1], "-1 连接服务器失败... @main");
     EXPECT_TRUE(Network::isConnected.load());
+    EXPECT_EQ(events.texts(), std::vector<std::string>{"ConnectorNamed gate.entry.enter"});  // no entry
 }
 
 TEST_F(Session, RepliesWithValuesOfTheWrongTypeCountAsMissing) {
@@ -133,6 +153,9 @@ TEST_F(Session, RequestsPushesAndDropsReachTheMainThread) {
     ASSERT_TRUE(until([&] { return seen.size() == 3; }));
     std::sort(seen.begin() + 1, seen.end());  // each delivery hops on its own: any order
     EXPECT_EQ(seen, (std::vector<std::string>{"hi", "a:x", "b:x"}));
+    EXPECT_EQ(events.texts(), (std::vector<std::string>{"ConnectorNamed gate.entry.enter", "Entered connector.entry.enter",
+                                                        "RequestSent chat.send", "Answered chat.send 0", "Pushed onChat",
+                                                        "Pushed onChat"}));
 
     connector.kick();  // a drop: only the first subscription reports it, once
     ASSERT_TRUE(until([&] { return !states.empty(); }));

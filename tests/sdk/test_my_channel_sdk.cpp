@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "launcher/app_start.h"
+#include "launcher/launch_events.h"
 #include "network/network.h"
 #include "platform/system/device.h"
 #include "platform/system/log.h"
@@ -24,6 +25,8 @@ struct Bridge : ::testing::Test {
     World w;
     std::shared_ptr<AppStart> launcher = std::make_shared<AppStart>();
     myChannelSDK* bridge = nullptr;
+    std::vector<LaunchEvent::Kind> events;  // the bridge's launch events (main thread)
+    Subscription listening = LaunchEvents::subscribe([this](const LaunchEvent& e) { events.push_back(e.kind); });
 
     explicit Bridge(PlatformKind platform = PlatformKind::Android) {
         resetDevice();
@@ -77,6 +80,7 @@ TEST_F(Bridge, BackKeyWithoutAnExitDialogTellsTheModuleOncePerRelease) {
     w.scene.input().releaseBackKey();
     w.frame();
     EXPECT_EQ(told("QuitGame"), 2);
+    EXPECT_EQ(events, (std::vector{LaunchEvent::Kind::QuitGame, LaunchEvent::Kind::QuitGame}));
 }
 
 TEST_F(Bridge, BackKeyWithTheChannelsExitDialogEndsInExitGame) {
@@ -95,6 +99,7 @@ TEST_F(Bridge, BackKeyWithTheChannelsExitDialogEndsInExitGame) {
     EXPECT_TRUE(anyLineHas("channel (simulated): exit game"));
     EXPECT_TRUE(w.loop.quitRequested());
     EXPECT_EQ(told("QuitGame"), 0);
+    EXPECT_EQ(events, (std::vector{LaunchEvent::Kind::ExitDialog, LaunchEvent::Kind::ApplicationEnds}));
 }
 
 TEST_F(Bridge, LoginAndAccountSwitchStoreTheFourFieldsAndNeverLogTheToken) {
@@ -135,6 +140,8 @@ TEST_F(Bridge, LoginAndAccountSwitchStoreTheFourFieldsAndNeverLogTheToken) {
     for (const char* report : {"createRole", "enterGame", "updateRoleInfo"})
         EXPECT_EQ(infoCount(std::string("title: onSucceed, message: ") + report + " reported"), 1) << report;
     EXPECT_FALSE(anyLineHas("tok-SECRET"));
+    EXPECT_EQ(events, (std::vector{LaunchEvent::Kind::ChannelLogin, LaunchEvent::Kind::AccountSwitched,
+                                   LaunchEvent::Kind::ChannelLogout}));
 }
 
 TEST_F(Bridge, AFailedInitIsLoggedAndAFailedLoginReachesTheModuleWithoutItsError) {
@@ -150,6 +157,7 @@ TEST_F(Bridge, AFailedInitIsLoggedAndAFailedLoginReachesTheModuleWithoutItsError
     EXPECT_EQ(told("SDKLoginFailed"), 1);
     EXPECT_FALSE(anyLineHas("user-cancelled"));
     EXPECT_EQ(Network::_sdk_ChannelUserId, "");
+    EXPECT_EQ(events, std::vector{LaunchEvent::Kind::ChannelLoginFailed});  // and no login
 }
 
 TEST_F(Bridge, AnOutcomeForADestroyedBridgeNodeIsDroppedWithALogLine) {
