@@ -4,6 +4,12 @@
 // waiting on the transfers' sockets; a file is taken up in the frame after it arrived), then with
 // one reused curl easy handle (the floor). Each set is measured three times, alternating which
 // goes first; the ratios are medians of side-by-side runs; CPU time is printed beside speed.
+// Then the same files as downloads to disk, as the update download stores them (a partial file
+// in a confined data folder, written and flushed on the writer thread, renamed when whole), at
+// the same pacing, against curl writing to disk (one reused easy handle, each file written into
+// its file as it arrives, as `curl -o` writes it: no flush), on the same server: the speed ratio,
+// the frames per file and the longest frame (from the start of one frame to the next) while the
+// files arrive, as median [lowest-highest] over --runs rounds (default 5).
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -16,9 +22,11 @@
 #include <vector>
 
 #include "platform/frame/frame_loop.h"
+#include "platform/system/confined_folder.h"
 #include "platform/transfer/http_transfer.h"
 #include "platform/transfer/transfer_manager.h"
 #include "tools/dev_server/dev_http_server.h"
+#include "spread.h"
 
 namespace {
 
@@ -109,9 +117,88 @@ void report(const char* what, std::size_t files, const std::vector<Result>& ours
                 median(floorRate) / 1e6, cpuFloor, median(ratio), median(perFile));
 }
 
+struct DiskResult {
+    double seconds = 0, bytes = 0;
+    double frames = 0;        // frames the files took
+    double longestFrameMs = 0;
+};
+
+size_t toFile(char* d, size_t s, size_t n, void* u) { return std::fwrite(d, s, n, static_cast<FILE*>(u)) * s; }
+
+// The baseline: curl writing each file to disk as it arrives.
+DiskResult curlToDisk(const std::vector<std::string>& urls, const std::string& folder) {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, toFile);
+    DiskResult r;
+    auto start = Clock::now();
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        const std::string path = folder + "/" + std::to_string(i) + ".bin";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, f);
+        curl_easy_setopt(easy, CURLOPT_URL, urls[i].c_str());
+        if (curl_easy_perform(easy) != CURLE_OK) std::fprintf(stderr, "curl: %s failed\n", urls[i].c_str());
+        r.bytes += static_cast<double>(std::ftell(f));
+        std::fclose(f);
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    curl_easy_cleanup(easy);
+    return r;
+}
+
+// The client's downloads into a data folder, one after the other at 60 frames per second.
+DiskResult oursToDisk(hm::FrameLoop& loop, const std::vector<std::string>& urls, const std::string& folder) {
+    hm::files::ConfinedFolder data(folder);
+    DiskResult r;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFps));
+    auto start = Clock::now();
+    auto nextFrame = start, lastFrame = start;
+    double frames = 0;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        auto t = hm::HttpTransfer::Download(urls[i], data.resume(std::to_string(i) + ".bin"));
+        while (!t->isDone()) {
+            nextFrame += frame;
+            hm::TransferManager::shared().waitAndPump(nextFrame);
+            auto now = Clock::now();
+            r.longestFrameMs = std::max(r.longestFrameMs, std::chrono::duration<double, std::milli>(now - lastFrame).count());
+            lastFrame = now;
+            loop.tick(1.0 / kFps);
+            ++frames;
+        }
+        if (!t->error().empty()) std::fprintf(stderr, "client: %s: %s\n", urls[i].c_str(), t->error().c_str());
+        r.bytes += static_cast<double>(t->size());
+        t->release();
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.frames = frames;
+    return r;
+}
+
+void reportDisk(const char* what, std::size_t files, const std::vector<DiskResult>& ours, const std::vector<DiskResult>& curl) {
+    std::vector<double> ratio, oursRate, curlRate, perFile, longest;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        oursRate.push_back(ours[i].bytes / ours[i].seconds / 1e6);
+        curlRate.push_back(curl[i].bytes / curl[i].seconds / 1e6);
+        ratio.push_back(oursRate.back() / curlRate.back());
+        perFile.push_back(ours[i].frames / static_cast<double>(files));
+        longest.push_back(ours[i].longestFrameMs);
+    }
+    auto r = hm::bench::spread(ratio), a = hm::bench::spread(oursRate), b = hm::bench::spread(curlRate),
+         f = hm::bench::spread(perFile), l = hm::bench::spread(longest);
+    std::printf("%s (%zu rounds)\n"
+                "  client at %.0f fps:  %7.1f MB/s [%.1f-%.1f], %.2f frames per file [%.2f-%.2f], longest frame %.1f ms "
+                "[%.1f-%.1f] (goal <= %.1f ms, 1.25x the frame)\n"
+                "  curl to disk:       %7.1f MB/s [%.1f-%.1f]\n"
+                "  speed ratio to curl to disk %.2f [%.2f-%.2f] (goal >= 0.8 for 8 MiB files)\n",
+                what, ours.size(), kFps, a.median, a.low, a.high, f.median, f.low, f.high, l.median, l.low, l.high,
+                1250.0 / kFps, b.median, b.low, b.high, r.median, r.low, r.high);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int runs = 5;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     namespace fs = std::filesystem;
     fs::path root = fs::temp_directory_path() / "hm-transfer-bench";
     fs::create_directories(root / "small");
@@ -144,6 +231,39 @@ int main() {
             }
         }
         report(set == &small ? "1,000 files of 4 KiB:" : "20 files of 8 MiB:", set->size(), ours, floor);
+    }
+    // The pacing's own jitter on this machine: the longest frame of a second without transfers.
+    {
+        const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kFps));
+        auto next = Clock::now(), last = next;
+        double longest = 0;
+        for (int i = 0; i < 60; ++i) {
+            next += frame;
+            hm::TransferManager::shared().waitAndPump(next);
+            auto now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            loop.tick(1.0 / kFps);
+        }
+        std::printf("the pacing alone: longest frame of 60 without transfers %.1f ms\n", longest);
+    }
+    // Downloads to disk: the update download's way of receiving a file against curl's.
+    for (auto* set : {&small, &large}) {
+        std::vector<DiskResult> ours, theirs;
+        for (int r = 0; r < runs; ++r) {
+            fs::path outOurs = root / "out-ours", outCurl = root / "out-curl";
+            fs::remove_all(outOurs), fs::remove_all(outCurl);
+            fs::create_directories(outOurs), fs::create_directories(outCurl);
+            if (r % 2) {
+                ours.push_back(oursToDisk(loop, *set, outOurs.string()));
+                theirs.push_back(curlToDisk(*set, outCurl.string()));
+            } else {
+                theirs.push_back(curlToDisk(*set, outCurl.string()));
+                ours.push_back(oursToDisk(loop, *set, outOurs.string()));
+            }
+        }
+        reportDisk(set == &small ? "1,000 files of 4 KiB downloaded to disk:" : "20 files of 8 MiB downloaded to disk:",
+                   set->size(), ours, theirs);
     }
     hm::TransferManager::shared().closeConnections();
     server.stop();

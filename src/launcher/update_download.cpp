@@ -131,7 +131,7 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         }
         std::unique_ptr<files::PendingFile> target;
         try {
-            target = data.create(entry.path);
+            target = data.resume(entry.path);  // a large file cut short is resumed at the next start
         } catch (const std::exception& e) {
             Log::error(std::string("launcher: refused file list entry ") + logQuote(line) + " of " + filename + ": " +
                        e.what());

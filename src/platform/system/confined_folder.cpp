@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/system/files.h"
+#include "platform/system/signature.h"
 
 namespace hm::files {
 
@@ -20,6 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTempPrefix = ".hm-tmp-";
+constexpr std::string_view kPartPrefix = ".hm-part-";
+constexpr std::string_view kNoteSuffix = ".note";
+constexpr std::size_t kMaxNote = 4096;
+
+// A short name fixed by the target's name, so the next attempt finds what this one left.
+std::string partialNameOf(const std::string& name) { return std::string(kPartPrefix) + sha256Hex(name).substr(0, 24); }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
     throw FileError(what + " " + path + ": " + std::strerror(err));
@@ -95,6 +103,8 @@ bool isTemporaryName(std::string_view name) {
     return middle >= 4 && name.substr(middle - 4, 4) == ".tmp" && middle - 4 > 0;
 }
 
+bool isPartialName(std::string_view name) { return name.substr(0, kPartPrefix.size()) == kPartPrefix; }
+
 PendingFile::PendingFile(int folder, std::string name, std::string target)
     : folder_(folder), name_(std::move(name)), temp_(temporaryName()), target_(std::move(target)) {
     fd_ = ::openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -106,15 +116,140 @@ PendingFile::PendingFile(int folder, std::string name, std::string target)
     }
 }
 
+PendingFile::PendingFile(int folder, std::string name, std::string target, Resumable)
+    : folder_(folder), name_(std::move(name)), target_(std::move(target)), resumable_(true) {
+    temp_ = partialNameOf(name_);
+    // Never written through a link: not a symbolic one (refused by the open), nor a second name
+    // of a file elsewhere (such a partial file is removed and made anew).
+    for (int attempt = 0; attempt < 2 && fd_ < 0; ++attempt) {
+        fd_ = ::openat(folder_, temp_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd_ < 0) break;
+        struct stat st;
+        if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+            size_ = static_cast<std::uint64_t>(st.st_size);
+            break;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        ::unlinkat(folder_, temp_.c_str(), 0);
+    }
+    if (fd_ < 0) {
+        int err = errno ? errno : EEXIST;
+        ::close(folder_);
+        folder_ = -1;
+        fail("cannot create a partial file for", target_, err);
+    }
+    if (::lseek(fd_, 0, SEEK_END) < 0) size_ = 0;
+    flushedTo_ = size_;
+    noted_ = !note().empty();
+}
+
 PendingFile::~PendingFile() {
-    if (!committed_) discard();
+    if (!committed_) {
+        if (resumable_ && noted_) {
+            // Kept for the next attempt, with its note.
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+        } else {
+            discard();
+        }
+    }
     if (folder_ >= 0) ::close(folder_);
 }
 
 void PendingFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (folder_ >= 0 && !committed_) ::unlinkat(folder_, temp_.c_str(), 0);
+    if (folder_ >= 0 && !committed_) {
+        ::unlinkat(folder_, temp_.c_str(), 0);
+        if (resumable_) ::unlinkat(folder_, (temp_ + std::string(kNoteSuffix)).c_str(), 0);
+    }
+    noted_ = false;
+}
+
+void PendingFile::startFlush() {
+    if (fd_ < 0 || size_ <= flushedTo_) return;
+#ifdef __linux__
+    ::sync_file_range(fd_, static_cast<off_t>(flushedTo_), static_cast<off_t>(size_ - flushedTo_), SYNC_FILE_RANGE_WRITE);
+#endif
+    flushedTo_ = size_;
+}
+
+void PendingFile::flush() {
+    if (fd_ < 0) throw FileError("cannot write " + target_ + ": the file is closed");
+    if (::fsync(fd_) != 0) {
+        int err = errno;
+        discard();
+        fail("cannot flush", target_, err);
+    }
+    flushed_ = true;
+}
+
+void PendingFile::keepFirst(std::uint64_t bytes) {
+    if (fd_ < 0) throw FileError("cannot write " + target_ + ": the file is closed");
+    bytes = std::min(bytes, size_);
+    if (bytes == 0 && resumable_) {
+        ::unlinkat(folder_, (temp_ + std::string(kNoteSuffix)).c_str(), 0);
+        noted_ = false;
+    }
+    if ((bytes < size_ && ::ftruncate(fd_, static_cast<off_t>(bytes)) != 0) ||
+        ::lseek(fd_, static_cast<off_t>(bytes), SEEK_SET) < 0) {
+        int err = errno;
+        discard();
+        fail("cannot write", target_, err);
+    }
+    size_ = bytes;
+    flushedTo_ = std::min(flushedTo_, size_);
+    flushed_ = false;
+}
+
+void PendingFile::readKept(void (*into)(void* user, const char* data, std::size_t size), void* user) const {
+    if (fd_ < 0) throw FileError("cannot read " + target_ + ": the file is closed");
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t at = 0;
+    while (at < size_) {
+        ssize_t n = ::pread(fd_, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - at)),
+                            static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("cannot read the partial file of", target_, errno);
+        if (n == 0) throw FileError("cannot read the partial file of " + target_ + ": it is shorter than it was");
+        into(user, buffer.data(), static_cast<std::size_t>(n));
+        at += static_cast<std::uint64_t>(n);
+    }
+}
+
+std::string PendingFile::note() const {
+    if (!resumable_ || folder_ < 0) return {};
+    Fd fd(::openat(folder_, (temp_ + std::string(kNoteSuffix)).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return {};
+    std::string text(kMaxNote, '\0');
+    ssize_t n = ::read(fd.get(), text.data(), text.size());
+    if (n <= 0) return {};
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+void PendingFile::writeNote(std::string_view text) {
+    if (!resumable_ || folder_ < 0) throw FileError("cannot note " + target_ + ": it is not resumable");
+    const std::string temp = temporaryName();
+    Fd fd(::openat(folder_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0) fail("cannot write the note of", target_, errno);
+    auto failWith = [&](int err) {
+        ::unlinkat(folder_, temp.c_str(), 0);
+        fail("cannot write the note of", target_, err);
+    };
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd.get(), p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failWith(errno);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) failWith(errno);
+    if (::renameat(folder_, temp.c_str(), folder_, (temp_ + std::string(kNoteSuffix)).c_str()) != 0) failWith(errno);
+    noted_ = true;
 }
 
 void PendingFile::write(const void* data, std::size_t size) {
@@ -131,16 +266,13 @@ void PendingFile::write(const void* data, std::size_t size) {
         p += n;
         size -= static_cast<std::size_t>(n);
         size_ += static_cast<std::uint64_t>(n);
+        flushed_ = false;
     }
 }
 
 void PendingFile::commit() {
     if (fd_ < 0) throw FileError("cannot write " + target_ + ": the file is closed");
-    if (::fsync(fd_) != 0) {
-        int err = errno;
-        discard();
-        fail("cannot flush", target_, err);
-    }
+    if (!flushed_) flush();
     ::close(fd_);
     fd_ = -1;
     // Renaming replaces a link at the target itself; it never writes through one.
@@ -150,6 +282,7 @@ void PendingFile::commit() {
         fail("cannot replace", target_, err);
     }
     committed_ = true;
+    if (resumable_) ::unlinkat(folder_, (temp_ + std::string(kNoteSuffix)).c_str(), 0);
 }
 
 ConfinedFolder::ConfinedFolder(std::string root) : root_(std::move(root)) {
@@ -157,6 +290,18 @@ ConfinedFolder::ConfinedFolder(std::string root) : root_(std::move(root)) {
 }
 
 std::unique_ptr<PendingFile> ConfinedFolder::create(const std::string& relative) const {
+    std::string name;
+    int folder = openFolderOf(relative, name);
+    return std::unique_ptr<PendingFile>(new PendingFile(folder, name, root_ + "/" + relative));
+}
+
+std::unique_ptr<PendingFile> ConfinedFolder::resume(const std::string& relative) const {
+    std::string name;
+    int folder = openFolderOf(relative, name);
+    return std::unique_ptr<PendingFile>(new PendingFile(folder, name, root_ + "/" + relative, PendingFile::Resumable{}));
+}
+
+int ConfinedFolder::openFolderOf(const std::string& relative, std::string& name) const {
     std::vector<std::string> parts = segmentsOf(relative, root_);
     // The root as the system gives it; below it no link is followed.
     Fd folder(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -176,9 +321,8 @@ std::unique_ptr<PendingFile> ConfinedFolder::create(const std::string& relative)
         }
         folder.reset(next);
     }
-    std::string target = root_ + "/" + relative;
-    int fd = folder.release();
-    return std::unique_ptr<PendingFile>(new PendingFile(fd, parts.back(), target));
+    name = parts.back();
+    return folder.release();
 }
 
 void ConfinedFolder::write(const std::string& relative, std::string_view content) const {

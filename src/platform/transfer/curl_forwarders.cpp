@@ -21,7 +21,11 @@
     X(CURLMsg*, curl_multi_info_read, (CURLM * multi, int* left), (multi, left))                           \
     X(CURLMcode, curl_multi_poll, (CURLM * multi, struct curl_waitfd * fds, unsigned int count, int ms, int* numfds), \
       (multi, fds, count, ms, numfds))                                                                     \
-    X(const char*, curl_multi_strerror, (CURLMcode code), (code))
+    X(const char*, curl_multi_strerror, (CURLMcode code), (code))                                          \
+    X(CURLMcode, curl_multi_wakeup, (CURLM * multi), (multi))                                              \
+    X(CURLcode, curl_easy_pause, (CURL * curl, int bitmask), (curl, bitmask))                              \
+    X(struct curl_slist*, curl_slist_append, (struct curl_slist * list, const char* text), (list, text))  \
+    X(void, curl_slist_free_all, (struct curl_slist * list), (list))
 
 template <class F>
 static F real(const char* name) {

@@ -3,6 +3,7 @@
 #include "platform/system/confined_folder.h"
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
+#include "platform/transfer/download_writer.h"
 #include "platform/transfer/transfer_address.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/transfer/zip_package.h"
@@ -53,10 +54,15 @@ HttpTransfer::HttpTransfer(std::string address, TransferManager* manager)
 
 HttpTransfer::~HttpTransfer() {
     if (easy_ && manager_) manager_->cancel(*this);
+    if (finishing_ && manager_) manager_->forget(*this);
+    dropJob(/*keepPartial=*/true);
 }
 
 void HttpTransfer::release() {
     if (easy_ && manager_) manager_->cancel(*this);
+    if (finishing_ && manager_) manager_->forget(*this);
+    // What was written of a resumable file is kept, as a kill would leave it.
+    dropJob(/*keepPartial=*/true);
     if (!done_) finishNetworkError("the transfer was released before it finished");
     content_.clear();
     content_.shrink_to_fit();
@@ -65,11 +71,21 @@ void HttpTransfer::release() {
 }
 
 bool HttpTransfer::deliver(const char* data, std::size_t size) {
-    if (received_ + size > limit_) {
+    if (kept_ * resumedAnswer_ + received_ + size > limit_) {
         refused_ = Refused::TooLarge;
         return false;
     }
     try {
+        if (job_) {
+            if (std::string why = job_->error(); !why.empty()) {
+                refused_ = Refused::WriteFailed;
+                writeError_ = std::move(why);
+                return false;
+            }
+            job_->write(data, size);
+            received_ += size;
+            return true;
+        }
         if (file_)
             file_->write(data, size);
         else
@@ -93,6 +109,9 @@ std::string HttpTransfer::refusal() const {
         case Refused::TooLarge: return "the answer is larger than the limit of " + std::to_string(limit_) + " bytes";
         case Refused::OutOfMemory: return "out of memory for the answer";
         case Refused::WriteFailed: return writeError_;
+        case Refused::BadRange:
+            return "the server's partial answer (" + logSafe(contentRange_, 80) + ") does not continue the kept " +
+                   std::to_string(kept_) + " of " + std::to_string(noteTotal_) + " bytes";
     }
     return {};
 }
@@ -126,7 +145,51 @@ void HttpTransfer::finishOk() {
     done_ = true;
 }
 
+void HttpTransfer::dropJob(bool keepPartial) {
+    if (!job_) return;
+    job_->abandon(keepPartial);
+    job_.reset();
+}
+
+void HttpTransfer::finishWritten() {
+    finishing_ = false;
+    std::string why = job_->error();
+    std::unique_ptr<files::PendingFile> file = job_->takeFile();
+    const std::uint64_t size = job_->fileSize();
+    const std::string sha = job_->sha256();
+    job_.reset();
+    if (!why.empty() || !file) {
+        finishNetworkError((why.empty() ? std::string("the file was not written") : why) + " (" + logSafe(address_, 400) + ")");
+        return;
+    }
+    if (resumedAnswer_ && size != noteTotal_) {
+        file->discard();
+        finishNetworkError("the resumed file has " + std::to_string(size) + " bytes instead of " + std::to_string(noteTotal_) +
+                           " (" + logSafe(address_, 400) + ")");
+        return;
+    }
+    if (check_) {
+        std::string refused = check_(size, sha);
+        if (!refused.empty()) {
+            // Neither kept nor resumed: the next attempt starts over.
+            file->discard();
+            finishNetworkError(std::move(refused));
+            networkError_ = false;
+            contentRefused_ = true;
+            return;
+        }
+    }
+    try {
+        file->commit();
+    } catch (const std::exception& e) {
+        finishNetworkError(e.what());
+        return;
+    }
+    done_ = true;
+}
+
 void HttpTransfer::finishNetworkError(std::string why) {
+    dropJob(/*keepPartial=*/true);
     done_ = true;
     networkError_ = true;
     error_ = std::move(why);
@@ -135,6 +198,7 @@ void HttpTransfer::finishNetworkError(std::string why) {
 }
 
 void HttpTransfer::finishHttpError(long status, std::string why) {
+    dropJob(/*keepPartial=*/false);
     done_ = true;
     httpError_ = true;
     status_ = status;

@@ -8,7 +8,15 @@
 //                    a truncated body, a missing file or entry, a bad address
 // A transfer started with Download() writes its body into a file as it arrives instead of
 // keeping it in memory: into a temporary file beside the target that is renamed over the target
-// when the transfer has succeeded, before isDone() turns true; any failure removes it. Every
+// when the transfer has succeeded, before isDone() turns true; any failure removes it. Over HTTP
+// the file is written and flushed on the transfer manager's writer thread as the bytes arrive
+// (download_writer.h); the main thread only copies them and, at the end, renames the file.
+// A download into a resumable file (ConfinedFolder::resume) of a large answer that names a
+// validator (a strong ETag, or else Last-Modified) notes the validator beside its partial file;
+// a network error or a kill leaves both, and the next download of that target asks only for the
+// rest (a range guarded by "If-Range"). A server that answers with the whole file (it ignores
+// ranges, or its validator changed) gets the file written over from the start; a resumed file is
+// checked as a whole (its size, and the content check over all its bytes) before the rename. Every
 // transfer is bounded by the manager's size limit (announced length and bytes received,
 // decompressed bytes included) and deadline; running out of memory ends it as a network error.
 // HTTP transfers run on the process's transfer manager: handed to libcurl when created, moved on
@@ -29,6 +37,7 @@
 
 namespace hm {
 
+class DownloadJob;
 class Sha256;
 class TransferManager;
 class ZipPackage;
@@ -58,8 +67,11 @@ public:
     bool isDone() const { return done_; }
     const std::string& text() const { return content_; }
     std::vector<std::uint8_t> bytes() const { return {content_.begin(), content_.end()}; }
-    // The bytes received (for a download: the bytes written to its file).
+    // The bytes received (for a download: the bytes written to its file by this transfer).
     std::size_t size() const { return static_cast<std::size_t>(received_); }
+    // For a resumed download, the bytes an earlier attempt had written that the server's answer
+    // continued; 0 otherwise.
+    std::uint64_t keptBytes() const { return resumedAnswer_ ? kept_ : 0; }
     const std::string& error() const { return error_; }
     bool isHttpError() const { return httpError_; }
     bool isNetworkError() const { return networkError_; }
@@ -83,6 +95,10 @@ private:
     bool deliver(const char* data, std::size_t size);
     // Why deliver() refused, or "" when it did not.
     std::string refusal() const;
+    // The end of an HTTP download once its writer is through: the check, then the rename.
+    void finishWritten();
+    // Gives up the download's writing: the file is removed, or kept as a partial one.
+    void dropJob(bool keepPartial);
 
     std::string address_;
     TransferManager* manager_;
@@ -101,7 +117,23 @@ private:
     bool contentRefused_ = false;
     std::uint64_t received_ = 0;
     std::uint64_t limit_ = 0;  // the size limit when the transfer started
-    enum class Refused { No, TooLarge, OutOfMemory, WriteFailed } refused_ = Refused::No;
+    enum class Refused { No, TooLarge, OutOfMemory, WriteFailed, BadRange } refused_ = Refused::No;
+    // An HTTP download: written by the manager's writer.
+    std::shared_ptr<DownloadJob> job_;
+    bool begun_ = false;     // the writer was told whether to keep the kept bytes
+    bool paused_ = false;    // held back while the writer catches up
+    bool finishing_ = false; // curl is done; waiting for the writer
+    enum class Outcome { Ok, HttpError, NetworkError } outcome_ = Outcome::Ok;
+    std::string outcomeWhy_;
+    // Resumption: the range asked for, the validator it was guarded by, the whole size noted.
+    bool resuming_ = false;
+    bool resumedAnswer_ = false;  // the server continued the kept bytes
+    std::uint64_t kept_ = 0;
+    std::uint64_t noteTotal_ = 0;
+    std::string ifRange_;
+    void* headers_ = nullptr;  // the request's extra header lines (a curl_slist)
+    // Headers of the latest answer.
+    std::string etag_, lastModified_, contentRange_, contentEncoding_;
     std::string writeError_;
     std::shared_ptr<ZipPackage> package_;  // keeps the package open while the transfer lives
     // Stall watch: when the latest byte arrived, and how many there were then; the deadline.

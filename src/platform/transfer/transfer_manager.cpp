@@ -6,13 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cctype>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <thread>
 
+#include "platform/system/confined_folder.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
+#include "platform/system/signature.h"
 #include "platform/transfer/curl_loader.h"
+#include "platform/transfer/download_writer.h"
 #include "platform/transfer/http_transfer.h"
 #include "platform/transfer/zip_package.h"
 
@@ -29,6 +34,54 @@ std::string httpErrorText(long status, const std::string& statusLine) {
     return "HTTP error " + code;
 }
 
+// Answers smaller than this are fetched whole again rather than resumed.
+constexpr std::uint64_t kResumeFloor = std::uint64_t{1} << 20;
+constexpr std::string_view kNoteHead = "hollowmere partial 1";
+
+bool headerIs(std::string_view line, std::string_view name, std::string& value) {
+    if (line.size() <= name.size() || line[name.size()] != ':') return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
+    std::string_view v = line.substr(name.size() + 1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    value = std::string(v);
+    return true;
+}
+
+// A validator from server text that may go back into a request header as it is.
+bool usableValidator(const std::string& v) {
+    if (v.empty() || v.size() > 200) return false;
+    for (unsigned char c : v)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool parseNumber(std::string_view text, std::uint64_t& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The note beside a partial file: which answer its bytes belong to.
+std::string makeNote(const std::string& validator, std::uint64_t total, const std::string& target) {
+    return std::string(kNoteHead) + "\n" + validator + "\n" + std::to_string(total) + "\n" + target + "\n";
+}
+
+bool readNote(const std::string& note, const std::string& target, std::string& validator, std::uint64_t& total) {
+    std::vector<std::string_view> lines;
+    std::string_view rest = note;
+    while (!rest.empty()) {
+        auto nl = rest.find('\n');
+        if (nl == std::string_view::npos) return false;
+        lines.push_back(rest.substr(0, nl));
+        rest.remove_prefix(nl + 1);
+    }
+    if (lines.size() != 4 || lines[0] != kNoteHead || lines[3] != target) return false;
+    validator = std::string(lines[1]);
+    return usableValidator(validator) && parseNumber(lines[2], total) && total > 0;
+}
+
 }  // namespace
 
 // Kept outside the unnamed namespace: it touches the transfer's private state.
@@ -37,8 +90,54 @@ struct TransferCallbacks {
         auto* t = static_cast<HttpTransfer*>(user);
         long status = 0;
         if (t->easy_) curl_easy_getinfo(static_cast<CURL*>(t->easy_), CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200) return size * count;  // an error page is not content: not kept, not counted
+        // An error page is not content: not kept, not counted.
+        if (status != 200 && !(status == 206 && t->resumedAnswer_)) return size * count;
+        if (t->job_) {
+            if (!t->begun_) begin(*t, status);
+            // Held back while the writer is far behind (a slow disk), so memory stays bounded.
+            if (t->job_->backlog() > DownloadWriter::kMaxBacklog) {
+                t->paused_ = true;
+                return CURL_WRITEFUNC_PAUSE;
+            }
+        }
         return t->deliver(data, size * count) ? size * count : 0;  // 0 ends the transfer
+    }
+
+    // Tells the writer, at the final answer's headers, whether the kept bytes stay and what to
+    // note; false when a partial answer does not continue them.
+    static bool begin(HttpTransfer& t, long status) {
+        t.begun_ = true;
+        if (status == 206) {
+            // "bytes <first>-<last>/<whole>" continuing exactly where the kept bytes end.
+            std::string_view range = t.contentRange_;
+            std::uint64_t first = 0, last = 0, whole = 0;
+            bool fits = range.rfind("bytes ", 0) == 0;
+            if (fits) {
+                range.remove_prefix(6);
+                auto dash = range.find('-'), slash = range.find('/');
+                fits = dash != std::string_view::npos && slash != std::string_view::npos && dash < slash &&
+                       parseNumber(range.substr(0, dash), first) && parseNumber(range.substr(dash + 1, slash - dash - 1), last) &&
+                       parseNumber(range.substr(slash + 1), whole);
+            }
+            if (!fits || first != t.kept_ || whole != t.noteTotal_ || last + 1 != whole) {
+                t.refused_ = HttpTransfer::Refused::BadRange;
+                return false;
+            }
+            t.job_->begin(t.kept_, {});
+            return true;
+        }
+        // The whole file: written from the start, and noted when it may be resumed.
+        t.resumedAnswer_ = false;
+        std::string note;
+        curl_off_t length = -1;
+        curl_easy_getinfo(static_cast<CURL*>(t.easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const bool identity = t.contentEncoding_.empty() || t.contentEncoding_ == "identity";
+        const bool strongTag = !t.etag_.empty() && t.etag_.rfind("W/", 0) != 0;
+        const std::string validator = strongTag ? t.etag_ : t.lastModified_;
+        if (t.job_->resumable() && identity && length >= static_cast<curl_off_t>(kResumeFloor) && usableValidator(validator))
+            note = makeNote(validator, static_cast<std::uint64_t>(length), t.job_->target());
+        t.job_->begin(0, std::move(note));
+        return true;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -47,8 +146,16 @@ struct TransferCallbacks {
         if (line.rfind("HTTP/", 0) == 0) {  // a status line (again after a redirect)
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
             t->statusLine_ = std::string(line);
+            t->etag_.clear(), t->lastModified_.clear(), t->contentRange_.clear(), t->contentEncoding_.clear();
         } else if (line == "\r\n" || line == "\n") {  // end of the headers
             if (t->easy_ && !announcedFits(*t, static_cast<CURL*>(t->easy_))) return 0;  // ends the transfer
+            long status = 0;
+            if (t->easy_) curl_easy_getinfo(static_cast<CURL*>(t->easy_), CURLINFO_RESPONSE_CODE, &status);
+            if (status == 206 && t->resuming_) t->resumedAnswer_ = true;
+            if (t->job_ && !t->begun_ && (status == 200 || t->resumedAnswer_) && !begin(*t, status)) return 0;
+        } else if (t->job_) {
+            headerIs(line, "ETag", t->etag_) || headerIs(line, "Last-Modified", t->lastModified_) ||
+                headerIs(line, "Content-Range", t->contentRange_) || headerIs(line, "Content-Encoding", t->contentEncoding_);
         }
         return size * count;
     }
@@ -104,6 +211,8 @@ void TransferManager::closeHandles() {
     for (auto& [easy, t] : running) cancel(*t);
     for (void* e : idle_) curl_easy_cleanup(static_cast<CURL*>(e));
     idle_.clear();
+    // The writer wakes the multi handle: not once it is gone.
+    if (writer_) writer_->setWake(nullptr);
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
     multi_ = nullptr;
 }
@@ -114,7 +223,71 @@ void TransferManager::closeConnections() {
         cancel(*t);
         t->finishNetworkError("the transfer was ended because its connections were closed");
     }
+    // Downloads whose body is in end as they would have.
+    auto finishing = finishing_;
+    for (HttpTransfer* t : finishing)
+        if (t->job_) t->job_->wait();
+    settleWritten();
     closeHandles();
+}
+
+DownloadWriter& TransferManager::writer() {
+    if (!writer_) writer_ = std::make_unique<DownloadWriter>(nullptr);
+    // Set at every start: the multi handle may have been made anew since.
+    writer_->setWake([multi = multi_] { curl_multi_wakeup(static_cast<CURLM*>(multi)); });
+    return *writer_;
+}
+
+void TransferManager::prepareResume(HttpTransfer& t) {
+    t.resuming_ = false;
+    if (!t.file_ || !t.file_->resumable() || t.file_->size() == 0) return;
+    std::string validator;
+    std::uint64_t total = 0;
+    if (!readNote(t.file_->note(), t.file_->target(), validator, total)) return;
+    // At least the last byte is asked for again, so that a partial file that is already whole
+    // still gets the server's word that it is the file the validator names.
+    t.kept_ = std::min(t.file_->size(), total - 1);
+    t.noteTotal_ = total;
+    t.ifRange_ = validator;
+    t.resuming_ = true;
+}
+
+void TransferManager::freeHeaders(HttpTransfer& t) {
+    curl_slist_free_all(static_cast<curl_slist*>(t.headers_));
+    t.headers_ = nullptr;
+}
+
+void TransferManager::forget(HttpTransfer& t) {
+    finishing_.erase(std::remove(finishing_.begin(), finishing_.end(), &t), finishing_.end());
+    t.finishing_ = false;
+}
+
+std::size_t TransferManager::settleWritten() {
+    std::size_t finished = 0;
+    for (std::size_t i = 0; i < finishing_.size();) {
+        HttpTransfer& t = *finishing_[i];
+        if (!t.job_ || !t.job_->over()) {
+            ++i;
+            continue;
+        }
+        finishing_.erase(finishing_.begin() + static_cast<std::ptrdiff_t>(i));
+        ++finished;
+        t.finishing_ = false;
+        switch (t.outcome_) {
+            case HttpTransfer::Outcome::Ok: t.finishWritten(); break;
+            case HttpTransfer::Outcome::HttpError: t.finishHttpError(t.status_, t.outcomeWhy_); break;
+            case HttpTransfer::Outcome::NetworkError: t.finishNetworkError(t.outcomeWhy_); break;
+        }
+    }
+    return finished;
+}
+
+void TransferManager::resumeHeldBack() {
+    for (auto& [easy, t] : running_)
+        if (t->paused_ && t->job_ && t->job_->backlog() < DownloadWriter::kMaxBacklog / 2) {
+            t->paused_ = false;
+            curl_easy_pause(static_cast<CURL*>(easy), CURLPAUSE_CONT);
+        }
 }
 
 TransferManager& TransferManager::shared() {
@@ -144,6 +317,12 @@ void TransferManager::startHttp(HttpTransfer& t) {
         return;
     }
     t.curlError_[0] = '\0';
+    if (t.file_) {
+        // A download over HTTP: its file is the writer's from here on.
+        prepareResume(t);
+        t.job_ = writer().start(std::move(t.file_), t.check_ != nullptr);
+        t.digest_.reset();
+    }
     t.started_ = t.lastData_ = std::chrono::steady_clock::now();
     t.lastReceived_ = -1;
     curl_easy_setopt(easy, CURLOPT_URL, t.address_.c_str());
@@ -167,7 +346,16 @@ void TransferManager::startHttp(HttpTransfer& t) {
     if (!settings.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Hollowmere");
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (t.resuming_) {
+        // Only the rest, and only if the server's file is still the one the kept bytes are of. No
+        // Accept-Encoding: the range counts the file's own bytes.
+        const std::string range = std::to_string(t.kept_) + "-";
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+        t.headers_ = curl_slist_append(nullptr, ("If-Range: " + t.ifRange_).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers_);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    }
     CURLMcode rc = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
     if (rc != CURLM_OK) {
         curl_easy_cleanup(easy);
@@ -186,12 +374,14 @@ void TransferManager::cancel(HttpTransfer& t) {
     t.easy_ = nullptr;
     // A handle whose transfer was cut short may hold a half-used connection: do not reuse it.
     curl_easy_cleanup(easy);
+    freeHeaders(t);
 }
 
 std::size_t TransferManager::pump() {
-    if (running_.empty()) return 0;
-    std::size_t finished = 0;
+    if (running_.empty() && finishing_.empty()) return 0;
+    std::size_t finished = settleWritten();
     CURLM* multi = static_cast<CURLM*>(multi_);
+    resumeHeldBack();
     int still = 0;
     curl_multi_perform(multi, &still);
     int left = 0;
@@ -208,35 +398,62 @@ std::size_t TransferManager::pump() {
         running_.erase(it);
         t.easy_ = nullptr;
         idle_.push_back(easy);
+        freeHeaders(t);
         t.status_ = status;
+        // Only a final 200 delivers the resource: a redirect without a target, "not modified",
+        // "no content" or a partial answer is not the file that was asked for; a partial answer
+        // that continues a resumed download's kept bytes is the rest of it.
+        const bool content = status == 200 || (status == 206 && t.resumedAnswer_);
+        if (t.job_) {
+            // The end waits for the writer: the file is flushed, or removed (kept as a partial
+            // file after a network error).
+            if (result == CURLE_OK && !content) {
+                t.outcome_ = HttpTransfer::Outcome::HttpError;
+                t.outcomeWhy_ = httpErrorText(status, t.statusLine_);
+                t.job_->abandon(/*keep=*/false);
+            } else if (result != CURLE_OK) {
+                t.outcome_ = HttpTransfer::Outcome::NetworkError;
+                t.outcomeWhy_ = networkErrorText(t, result);
+                t.job_->abandon(/*keep=*/t.refused_ == HttpTransfer::Refused::No);
+            } else {
+                t.outcome_ = HttpTransfer::Outcome::Ok;
+                if (!t.begun_) t.job_->begin(0, {});  // an empty body
+                t.job_->finish();
+            }
+            t.finishing_ = true;
+            finishing_.push_back(&t);
+            continue;
+        }
         ++finished;
-        if (result == CURLE_OK && status != 200) {
-            // Only a final 200 delivers the resource: a redirect without a target, "not
-            // modified", "no content" or a partial answer is not the file that was asked for.
+        if (result == CURLE_OK && !content) {
             t.finishHttpError(status, httpErrorText(status, t.statusLine_));
         } else if (result != CURLE_OK) {
-            std::string why;
-            if (!t.refusal().empty())
-                why = t.refusal();
-            else if (t.overDeadline_)
-                why = "the transfer did not finish within " + std::to_string(settings.deadlineMs) + " ms";
-            else if (t.stalled_)
-                why = "no data received for " + std::to_string(settings.stallTimeoutMs) + " ms";
-            else
-                why = t.curlError_[0] ? t.curlError_ : curl_easy_strerror(result);
-            t.finishNetworkError(why + " (" + logSafe(t.address_, 400) + ")");
+            t.finishNetworkError(networkErrorText(t, result));
         } else {
             t.finishOk();
         }
     }
-    return finished;
+    return finished + settleWritten();
+}
+
+std::string TransferManager::networkErrorText(const HttpTransfer& t, int result) const {
+    std::string why;
+    if (!t.refusal().empty())
+        why = t.refusal();
+    else if (t.overDeadline_)
+        why = "the transfer did not finish within " + std::to_string(settings.deadlineMs) + " ms";
+    else if (t.stalled_)
+        why = "no data received for " + std::to_string(settings.stallTimeoutMs) + " ms";
+    else
+        why = t.curlError_[0] ? t.curlError_ : curl_easy_strerror(static_cast<CURLcode>(result));
+    return why + " (" + logSafe(t.address_, 400) + ")";
 }
 
 void TransferManager::waitAndPump(std::chrono::steady_clock::time_point deadline, bool untilOneFinishes) {
     using clock = std::chrono::steady_clock;
     CURLM* multi = static_cast<CURLM*>(multi_);
     for (auto now = clock::now(); now < deadline; now = clock::now()) {
-        if (running_.empty()) {
+        if (running_.empty() && finishing_.empty()) {
             if (untilOneFinishes) return;
             std::this_thread::sleep_until(deadline);
             return;

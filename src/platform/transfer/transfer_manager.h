@@ -1,5 +1,6 @@
 // Runs the HTTP transfers of the process on one libcurl multi handle, on the main thread (no
-// thread per transfer): a transfer is handed to libcurl as soon as it is created, the frame loop
+// thread per transfer; the files of downloads are written on one writer thread, which wakes the
+// main thread's wait when a file is through): a transfer is handed to libcurl as soon as it is created, the frame loop
 // pumps at the start of every frame and, between frames, waits on the transfers' sockets instead
 // of sleeping, so a transfer keeps moving while the main thread has nothing else to do. Connections to the same host are kept
 // alive and reused; TLS certificates are always verified (against the system's bundle or a CA
@@ -19,6 +20,7 @@
 
 namespace hm {
 
+class DownloadWriter;
 class HttpTransfer;
 class ZipPackage;
 
@@ -51,14 +53,24 @@ public:
     // With `untilOneFinishes` it returns as soon as a transfer has finished. Without running
     // transfers it sleeps until the deadline.
     void waitAndPump(std::chrono::steady_clock::time_point deadline, bool untilOneFinishes = false);
-    std::size_t runningCount() const { return running_.size(); }
+    std::size_t runningCount() const { return running_.size() + finishing_.size(); }
     // Ends every running transfer (as a network error) and closes the kept-alive connections.
     void closeConnections();
 
 private:
     friend class HttpTransfer;
     void startHttp(HttpTransfer& t);
+    // Looks for an earlier attempt's partial file to go on from (resuming the request).
+    void prepareResume(HttpTransfer& t);
     void cancel(HttpTransfer& t);
+    void forget(HttpTransfer& t);  // a finishing transfer that goes away
+    void freeHeaders(HttpTransfer& t);
+    std::string networkErrorText(const HttpTransfer& t, int result) const;
+    // Ends the downloads whose writer is through; returns how many.
+    std::size_t settleWritten();
+    // Lets the downloads held back for their writer go on.
+    void resumeHeldBack();
+    DownloadWriter& writer();
     void closeHandles();
     void readLocal(HttpTransfer& t, const std::string& path);
     void readZipEntry(HttpTransfer& t, const std::string& package, const std::string& entry,
@@ -67,6 +79,8 @@ private:
     void* multi_ = nullptr;  // made with the first HTTP transfer
     std::vector<void*> idle_;                  // finished easy handles, reused
     std::map<void*, HttpTransfer*> running_;   // easy handle -> transfer
+    std::vector<HttpTransfer*> finishing_;     // downloads whose body is in, waiting for their writer
+    std::unique_ptr<DownloadWriter> writer_;   // made with the first HTTP download
     std::map<std::string, std::weak_ptr<ZipPackage>> packages_;
 };
 
