@@ -19,5 +19,19 @@ TEST(HostHandles, NodesMadeAndDestroyedByScriptCodeAreReleased) {
     EXPECT_LT(hostHandleCount(), 5000u);  // 200,000 handed out
 }
 
+// Host calls over a hierarchy script code nested 200,000 deep (finding, activity, placement,
+// destruction, the frame's hooks) leave the client up.
+TEST(HostHandles, ADeepTreeFromInitGameIsWalkedAndDestroyed) {
+    Desktop d(testModule("DeepTree"));
+    ASSERT_TRUE(d.run([&] { return d.logged("deep tree built"); }, 120));
+    EXPECT_TRUE(d.logged("deep tree built, 200000 levels"));
+    ASSERT_TRUE(d.run([&] { return d.logged("deep tree gone"); }));
+    EXPECT_TRUE(d.logged("deepest found: True, active: True"));
+    EXPECT_TRUE(d.logged("hidden at the top, deepest active: False"));
+    EXPECT_TRUE(d.logged("deep tree gone: True"));
+    d.client->world->frames(2);
+    EXPECT_EQ(d.client->scene().find("Deepest"), nullptr);
+}
+
 }  // namespace
 }  // namespace hm

@@ -1,5 +1,7 @@
 #include "platform/input/hit_test.h"
 
+#include <vector>
+
 #include "platform/input/pointer_events.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/graphic.h"
@@ -33,12 +35,32 @@ bool masks(const Node& n) {
     return false;
 }
 
-void search(Node& n, bool passing, Vec2 screen, const Camera* camera, Node*& found) {
-    if (!n.activeSelf() || !n.alive()) return;
-    passing = passing || passesHits(n);
-    if (!passing && catchesHits(n) && rectContains(n, screen, camera)) found = &n;
-    if (masks(n) && !rectContains(n, screen, camera)) return;  // its children show only inside it
-    for (std::size_t i = 0; i < n.childCount(); ++i) search(*n.child(i), passing, screen, camera, found);
+// Depth-first in drawing order, the last match the topmost. The walk keeps its own stack of
+// levels: script code decides how deep a tree is.
+Node* search(const Scene& scene, Vec2 screen, const Camera* camera) {
+    struct Level {
+        const Node* node;  // null for the top of the scene
+        bool passing;      // a group setting on the node or above it lets hits pass
+        std::size_t next;
+    };
+    Node* found = nullptr;
+    std::vector<Level> levels{{nullptr, false, 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        std::size_t count = level.node ? level.node->childCount() : scene.roots().size();
+        if (level.next >= count) {
+            levels.pop_back();
+            continue;
+        }
+        Node& n = level.node ? *level.node->child(level.next) : *scene.roots()[level.next];
+        ++level.next;
+        if (!n.activeSelf() || !n.alive()) continue;
+        bool passing = level.passing || passesHits(n);
+        if (!passing && catchesHits(n) && rectContains(n, screen, camera)) found = &n;
+        if (masks(n) && !rectContains(n, screen, camera)) continue;  // its children show only inside it
+        levels.push_back({&n, passing, 0});
+    }
+    return found;
 }
 
 float cross(Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -79,10 +101,6 @@ std::optional<Vec3> screenToPlane(const Node& node, Vec2 screen, const Camera* c
     return intersectPlane(rayFor(screen, camera), node.worldPosition(), normal, camera != nullptr);
 }
 
-Node* hitTest(const Scene& scene, Vec2 screen, const Camera* camera) {
-    Node* found = nullptr;
-    for (auto& r : scene.roots()) search(*r, false, screen, camera, found);
-    return found;
-}
+Node* hitTest(const Scene& scene, Vec2 screen, const Camera* camera) { return search(scene, screen, camera); }
 
 }  // namespace hm

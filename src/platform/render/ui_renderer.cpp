@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
@@ -53,12 +54,12 @@ void UiRenderer::draw(const Scene& scene) {
     SDL_SetRenderDrawColor(r, background.r, background.g, background.b, background.a);
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);  // textures are set to blend when made
-    for (auto& root : scene.roots()) drawNode(*root);
+    for (auto& root : scene.roots()) drawTree(*root);
     texts_.endFrame();
 }
 
-void UiRenderer::drawNode(const Node& n) {
-    if (!n.alive() || !n.activeSelf()) return;
+bool UiRenderer::drawOwnElements(const Node& n, bool& masked, bool& hadClip, SDL_Rect& outer) {
+    if (!n.alive() || !n.activeSelf()) return false;
     bool disabled = disabledButton(n);
     for (auto& c : n.components()) {
         if (!c->alive()) continue;
@@ -70,20 +71,45 @@ void UiRenderer::drawNode(const Node& n) {
             drawText(n, *txt, disabled);
     }
     // A mask shows its descendants only inside its rectangle (its bounds on screen when turned).
-    bool masked = n.getComponent<RectMask>() != nullptr;
-    SDL_Rect outer{};
-    bool hadClip = false;
+    masked = n.getComponent<RectMask>() != nullptr;
+    hadClip = false;
     if (masked) {
         hadClip = SDL_RenderIsClipEnabled(target_.renderer());
         SDL_RenderGetClipRect(target_.renderer(), &outer);
         SDL_Rect mine = screenBounds(n);
         SDL_Rect clip = mine;
         if (hadClip && !SDL_IntersectRect(&outer, &mine, &clip)) clip = {0, 0, 0, 0};
-        if (clip.w <= 0 || clip.h <= 0) return;  // nothing of the subtree can show
+        if (clip.w <= 0 || clip.h <= 0) return false;  // nothing of the subtree can show
         SDL_RenderSetClipRect(target_.renderer(), &clip);
     }
-    for (std::size_t i = 0; i < n.childCount(); ++i) drawNode(*n.child(i));
-    if (masked) SDL_RenderSetClipRect(target_.renderer(), hadClip ? &outer : nullptr);
+    return true;
+}
+
+void UiRenderer::drawTree(const Node& top) {
+    // Script code decides how deep a tree is: the levels are kept here, not on the thread's stack.
+    struct Level {
+        const Node* node;
+        bool masked;
+        bool hadClip;
+        SDL_Rect outer;
+        std::size_t next;
+    };
+    std::vector<Level> levels;
+    auto enter = [&](const Node& n) {
+        Level level{&n, false, false, {}, 0};
+        if (drawOwnElements(n, level.masked, level.hadClip, level.outer)) levels.push_back(level);
+    };
+    enter(top);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next < level.node->childCount()) {
+            const Node* child = level.node->child(level.next++);
+            enter(*child);
+            continue;
+        }
+        if (level.masked) SDL_RenderSetClipRect(target_.renderer(), level.hadClip ? &level.outer : nullptr);
+        levels.pop_back();
+    }
 }
 
 SDL_Rect UiRenderer::screenBounds(const Node& n) const {

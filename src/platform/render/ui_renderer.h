@@ -44,7 +44,11 @@ private:
         float x0, y0, x1, y1;  // in the node's own rectangle space
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     };
-    void drawNode(const Node& node);
+    // Draws the node's own elements. Returns whether its children are to be drawn; masked says
+    // whether a mask on it set the clip, outer and hadClip what to put back after its children.
+    bool drawOwnElements(const Node& node, bool& masked, bool& hadClip, SDL_Rect& outer);
+    // The subtree of one node at the top of the scene, walked with a stack of its own.
+    void drawTree(const Node& top);
     void drawImage(const Node& node, const Image& image, bool disabled);
     void drawRawImage(const Node& node, const RawImage& image, bool disabled);
     void drawText(const Node& node, const Text& text, bool disabled);

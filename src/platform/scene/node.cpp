@@ -7,6 +7,50 @@
 
 namespace hm {
 
+namespace {
+
+// Calls f for the node's chain of parents from the top of the scene down to the node itself:
+// the order in which world placement is composed. The chain is gathered from the parent links
+// (the first levels in place, any further ones in a vector), never by recursion.
+template <class F>
+void fromTop(const Node& node, F&& f) {
+    constexpr std::size_t kNear = 32;
+    const Node* nearest[kNear];
+    std::size_t count = 0;
+    std::vector<const Node*> further;
+    for (const Node* up = &node; up; up = up->parent()) {
+        if (count < kNear)
+            nearest[count++] = up;
+        else
+            further.push_back(up);
+    }
+    for (auto it = further.rbegin(); it != further.rend(); ++it) f(**it);
+    while (count > 0) f(*nearest[--count]);
+}
+
+}  // namespace
+
+Node::~Node() {
+    // The same order as member destruction with nested destructors: a node's components, then
+    // its children one by one, each with its whole subtree. A child that something else still
+    // holds keeps its subtree.
+    components_.clear();
+    std::vector<std::shared_ptr<Node>> pending;
+    auto takeChildren = [&](Node& n) {
+        for (auto it = n.children_.rbegin(); it != n.children_.rend(); ++it) pending.push_back(std::move(*it));
+        n.children_.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+        std::shared_ptr<Node> n = std::move(pending.back());
+        pending.pop_back();
+        if (n.use_count() == 1) {
+            n->components_.clear();
+            takeChildren(*n);
+        }
+    }
+}
+
 bool Node::activeInHierarchy() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->active_) return false;
@@ -40,9 +84,12 @@ void Node::setAsLastSibling() {
 
 void Node::setParent(Node* newParent) {
     if (!newParent) newParent = scene_->root_.get();
-    if (newParent == parent_ || !parent_) return;
-    for (Node* n = newParent; n; n = n->parent_)
-        if (n == this) return;  // would make a loop
+    if (newParent == parent_ || !parent_ || newParent == this) return;
+    // Would make a loop: this node is above the new parent. A node without children is above
+    // none, so building a chain leaf by leaf needs no walk up the chain.
+    if (!children_.empty())
+        for (Node* n = newParent->parent_; n; n = n->parent_)
+            if (n == this) return;
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [&](auto& p) { return p.get() == this; });
     std::shared_ptr<Node> self = *it;
@@ -101,18 +148,20 @@ Node* Node::find(std::string_view path) const {
 void Node::rotate(Vec3 e) { setLocalRotation(localRotation_ * Quat::euler(e.x, e.y, e.z)); }
 
 Vec3 Node::transformPoint(Vec3 p) const {
-    Vec3 v = localPosition_ + localRotation_.rotate(Vec3::scale(localScale_, p));
-    Node* up = parent();
-    return up ? up->transformPoint(v) : v;
+    for (const Node* n = this; n; n = n->parent())
+        p = n->localPosition_ + n->localRotation_.rotate(Vec3::scale(n->localScale_, p));
+    return p;
 }
 
 Vec3 Node::inverseTransformPoint(Vec3 world) const {
-    Node* up = parent();
-    Vec3 v = up ? up->inverseTransformPoint(world) : world;
-    v = localRotation_.inverse().rotate(v - localPosition_);
-    // A flattened axis (scale 0) has no inverse; points on it map to 0.
-    auto div = [](float a, float s) { return std::fabs(s) < 1e-12f ? 0.0f : a / s; };
-    return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
+    Vec3 v = world;
+    fromTop(*this, [&](const Node& n) {
+        v = n.localRotation_.inverse().rotate(v - n.localPosition_);
+        // A flattened axis (scale 0) has no inverse; points on it map to 0.
+        auto div = [](float a, float s) { return std::fabs(s) < 1e-12f ? 0.0f : a / s; };
+        v = {div(v.x, n.localScale_.x), div(v.y, n.localScale_.y), div(v.z, n.localScale_.z)};
+    });
+    return v;
 }
 
 Vec3 Node::worldPosition() const {
@@ -126,8 +175,13 @@ void Node::setWorldPosition(Vec3 p) {
 }
 
 Quat Node::worldRotation() const {
-    Node* up = parent();
-    return up ? up->worldRotation() * localRotation_ : localRotation_;
+    Quat q;
+    bool top = true;
+    fromTop(*this, [&](const Node& n) {
+        q = top ? n.localRotation_ : q * n.localRotation_;
+        top = false;
+    });
+    return q;
 }
 
 void Node::setWorldRotation(Quat q) {
@@ -136,8 +190,13 @@ void Node::setWorldRotation(Quat q) {
 }
 
 Vec3 Node::lossyScale() const {
-    Node* up = parent();
-    return up ? Vec3::scale(up->lossyScale(), localScale_) : localScale_;
+    Vec3 s;
+    bool top = true;
+    fromTop(*this, [&](const Node& n) {
+        s = top ? n.localScale_ : Vec3::scale(s, n.localScale_);
+        top = false;
+    });
+    return s;
 }
 
 Vec2 Node::parentSize() const {

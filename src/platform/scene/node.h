@@ -119,13 +119,33 @@ public:
     void destroy();
 
     // Depth-first, this node first, children in order; stops descending into hidden nodes when
-    // activeOnly is set.
+    // activeOnly is set. Script code decides how deep a tree is, so the walk keeps its own stack
+    // of levels instead of the thread's; each level reads its child count afresh, as a recursive
+    // walk would.
     template <class F>
     void visit(F&& f, bool activeOnly) {
         if (activeOnly && !active_) return;
         f(*this);
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->visit(f, activeOnly);
+        struct Level {
+            Node* node;
+            std::size_t next;
+        };
+        std::vector<Level> levels{{this, 0}};
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            if (level.next >= level.node->children_.size()) {
+                levels.pop_back();
+                continue;
+            }
+            Node* c = level.node->children_[level.next++].get();
+            if (activeOnly && !c->active_) continue;
+            f(*c);
+            levels.push_back({c, 0});
+        }
     }
+
+    // Takes the subtree down without one nested destructor call per level.
+    ~Node() override;
 
 private:
     friend class Scene;

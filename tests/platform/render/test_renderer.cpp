@@ -258,6 +258,20 @@ TEST_F(RenderTest, MaskShowsItsDescendantsOnlyInsideItsRectangle) {
     EXPECT_EQ(both.x0, 440);  // the outer mask still holds inside the inner one
 }
 
+// Script code may nest nodes 200,000 deep; the deepest is drawn, inside a mask near the top.
+TEST_F(RenderTest, DeepChainIsDrawnInsideItsMask) {
+    Node* viewport = rect("Viewport", 640, 360, {200, 200}, {0, 0, 0, 1});
+    viewport->addComponent<RectMask>();
+    Node* n = viewport;
+    for (int i = 0; i < 200000; ++i) n = n->createChild("n");
+    n->setSize({400, 400});
+    n->addComponent<Image>()->setColor({1, 1, 1, 1});
+    Box shown = extent(draw(), bright);
+    EXPECT_EQ(shown.x0, 540);
+    EXPECT_EQ(shown.width(), 200);
+    EXPECT_EQ(shown.height(), 200);
+}
+
 TEST_F(RenderTest, WindowOfAnotherSizeShowsTheWholeCanvasFitted) {
     rect("Corner", 50, 50, {100, 100}, {1, 1, 1, 1});
     OffscreenShot half(defaultUiFont(), 640);
