@@ -106,6 +106,14 @@ std::string memberName(MonoImage* image, std::uint32_t token) {
     return name ? name : "";
 }
 
+// An auto-property's hidden field ("<Level>k__BackingField") is shown as the property.
+std::string shownFieldName(const std::string& field) {
+    constexpr std::string_view hidden = ">k__BackingField";
+    if (field.size() > hidden.size() + 1 && field[0] == '<' && field.ends_with(hidden))
+        return field.substr(1, field.size() - hidden.size() - 1);
+    return field;
+}
+
 struct ConstructorBody {
     bool onlyBaseCall = true;         // nothing but ldarg.0, a call of a .ctor, ret (and nops)
     std::vector<std::string> stored;  // the fields it stores into, in order, each once
@@ -152,7 +160,7 @@ ConstructorBody readConstructor(MonoImage* image, MonoMethod* ctor) {
         }
         const std::uint32_t token = operand == 4 ? read32(ip) : 0;
         if (op == MONO_CEE_STFLD) {
-            std::string field = memberName(image, token);
+            std::string field = shownFieldName(memberName(image, token));
             if (!field.empty() && std::find(body.stored.begin(), body.stored.end(), field) == body.stored.end())
                 body.stored.push_back(field);
         }

@@ -32,7 +32,7 @@ TEST(ModuleAuthorTraps, EachIsNamedOnceAtLoadAndTheModuleStillRuns) {
     d.client->world->frames(3);
     const std::string game = kMark + "Hollowmere_HotFix.Game.";
     const std::vector<std::string> want = {
-        game + "Initialised initialises count, title in its constructor" + kWhy + " (set them in OnCreate)",
+        game + "Initialised initialises count, title, Level in its constructor" + kWhy + " (set them in OnCreate)",
         game + "Constructed has code in its constructor" + kWhy + " (move it to OnCreate)",
         game + "Misspelt.OnFrme looks like the lifecycle method OnFrame but is not it, so it never runs",
         game + "LowerCase.onFrame looks like the lifecycle method OnFrame but is not it, so it never runs",
@@ -41,7 +41,7 @@ TEST(ModuleAuthorTraps, EachIsNamedOnceAtLoadAndTheModuleStillRuns) {
     EXPECT_EQ(warnings(d.client->log->lines()), want);
     for (auto& w : d.client->log->texts(LogLevel::Error)) EXPECT_EQ(w.find("Clean"), std::string::npos) << w;
     // What the warnings say: none of that code ran, and the module went on.
-    EXPECT_TRUE(d.logged("Initialised: count 0 title null"));
+    EXPECT_TRUE(d.logged("Initialised: count 0 title null level 0"));
     EXPECT_FALSE(d.logged("Constructed: constructor ran"));
     EXPECT_FALSE(d.logged("OnFrme ran"));
     EXPECT_FALSE(d.logged("onFrame ran"));

@@ -6,7 +6,8 @@ namespace Hollowmere_HotFix.Game {
     public class Initialised : Behaviour {
         public int count = 3;
         string title = "panel";
-        void OnCreate() { Log.Info("Initialised: count " + count + " title " + (title ?? "null")); }
+        public int Level { get; set; } = 2;
+        void OnCreate() { Log.Info("Initialised: count " + count + " title " + (title ?? "null") + " level " + Level); }
     }
 
     public class Constructed : Behaviour {
