@@ -6,7 +6,7 @@ using Hollowmere.Host;
 namespace Hollowmere_HotFix.Game {
     public class ResPackSample : Behaviour {
         public const string Wanted = "packs/forest/map.json";
-        int shown = -1;
+        int shown;  // set in OnCreate: the host runs no constructor, nor field initialisers
 
         public static void Begin(Node canvas) {
             AppStart launcher = AppStart.instance;
@@ -22,6 +22,8 @@ namespace Hollowmere_HotFix.Game {
         public static void Ended() { Log.Info("ResPack: the pack download has ended, " + Progress()); }
 
         static string Progress() { return AppStart._down_index + " of " + AppStart._down_lenght; }
+
+        void OnCreate() { shown = -1; }
 
         void OnFrame() {
             if (AppStart._down_index == shown) return;

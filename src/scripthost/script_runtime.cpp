@@ -19,6 +19,7 @@
 #include "platform/system/signature.h"
 #include "scripthost/host_call.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/module_author_checks.h"
 #include "scripthost/module_code_check.h"
 #include "scripthost/module_image_check.h"
 #include "scripthost/verified_modules.h"
@@ -156,6 +157,7 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
     }
     module_ = assembly;
     moduleImage_ = mono_assembly_get_image(assembly);
+    warnModuleAuthorTraps(moduleImage_, hostClass("Behaviour"));
 }
 
 std::string ScriptDomain::describe(MonoObject* exception) {

@@ -56,6 +56,8 @@ public:
     // Loads the module image, with its symbols (portable PDB or mdb bytes) when given. The image
     // is checked first (module_image_check.h). Throws ScriptError when the bytes are damaged or
     // not a loadable assembly; `name` says in that error where the bytes came from.
+    // Mistakes in its script components that leave code unrun are logged as warnings
+    // (module_author_checks.h); the module loads all the same.
     void LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols = nullptr,
                       const std::string& name = "the module");
     bool hasModule() const { return module_ != nullptr; }

@@ -1,0 +1,234 @@
+#include "scripthost/module_author_checks.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/opcodes.h>
+#include <mono/metadata/tokentype.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/system/log.h"
+
+namespace hm {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kLifecycle = {"OnCreate", "OnFirstRun", "OnFrame", "OnDestroy"};
+constexpr std::size_t kMaxDistance = 2;
+constexpr std::size_t kMaxLines = 40;     // warnings logged before the rest are only counted
+constexpr int kMaxBaseDepth = 256;        // a longer base chain is not followed
+constexpr std::uint32_t kStaticMethod = 0x0010;
+
+std::uint32_t read32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
+           static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Edits between a and b ignoring ASCII case: letters added, dropped or changed, and neighbours
+// swapped (each counts one). Only whether it is at most kMaxDistance matters, so longer names
+// are not measured.
+std::size_t distance(std::string_view a, std::string_view b) {
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kMaxDistance) return kMaxDistance + 1;
+    const std::size_t n = a.size(), m = b.size();
+    std::vector<std::size_t> d((n + 1) * (m + 1));
+    auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * (m + 1) + j]; };
+    for (std::size_t i = 0; i <= n; ++i) at(i, 0) = i;
+    for (std::size_t j = 0; j <= m; ++j) at(0, j) = j;
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j) {
+            const bool same = folded(a[i - 1]) == folded(b[j - 1]);
+            std::size_t v = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (same ? 0 : 1)});
+            if (i > 1 && j > 1 && folded(a[i - 1]) == folded(b[j - 2]) && folded(a[i - 2]) == folded(b[j - 1]))
+                v = std::min(v, at(i - 2, j - 2) + 1);
+            at(i, j) = v;
+        }
+    return at(n, m);
+}
+
+}  // namespace
+
+std::string_view missedLifecycleName(std::string_view name) {
+    std::string_view best;
+    std::size_t bestDistance = kMaxDistance + 1;
+    for (std::string_view life : kLifecycle) {
+        if (name == life) return {};
+        if (std::size_t d = distance(name, life); d < bestDistance) {
+            best = life;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+std::string fullName(MonoClass* k) {
+    std::string name = mono_class_get_name(k);
+    int depth = 0;
+    for (MonoClass* outer = mono_class_get_nesting_type(k); outer && depth < kMaxBaseDepth;
+         outer = mono_class_get_nesting_type(outer), ++depth) {
+        name = std::string(mono_class_get_name(outer)) + "." + name;
+        k = outer;
+    }
+    std::string ns = mono_class_get_namespace(k);
+    return ns.empty() ? name : ns + "." + name;
+}
+
+bool isComponent(MonoClass* k, MonoClass* behaviourBase) {
+    int depth = 0;
+    for (MonoClass* p = mono_class_get_parent(k); p && depth < kMaxBaseDepth; p = mono_class_get_parent(p), ++depth)
+        if (p == behaviourBase) return true;
+    return false;
+}
+
+// The name of a field or method the token names in the module's own tables (a definition or a
+// reference), or empty for other tokens and rows outside the table.
+std::string memberName(MonoImage* image, std::uint32_t token) {
+    int table = 0, column = 0;
+    switch (token & 0xff000000u) {
+        case MONO_TOKEN_FIELD_DEF: table = MONO_TABLE_FIELD, column = MONO_FIELD_NAME; break;
+        case MONO_TOKEN_METHOD_DEF: table = MONO_TABLE_METHOD, column = MONO_METHOD_NAME; break;
+        case MONO_TOKEN_MEMBER_REF: table = MONO_TABLE_MEMBERREF, column = MONO_MEMBERREF_NAME; break;
+        default: return "";
+    }
+    const MonoTableInfo* info = mono_image_get_table_info(image, table);
+    const std::uint32_t row = token & 0x00ffffffu;
+    if (!info || row == 0 || row > static_cast<std::uint32_t>(mono_table_info_get_rows(info))) return "";
+    const char* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(info, static_cast<int>(row - 1), column));
+    return name ? name : "";
+}
+
+// An auto-property's hidden field ("<Level>k__BackingField") is shown as the property.
+std::string shownFieldName(const std::string& field) {
+    constexpr std::string_view hidden = ">k__BackingField";
+    if (field.size() > hidden.size() + 1 && field[0] == '<' && field.ends_with(hidden))
+        return field.substr(1, field.size() - hidden.size() - 1);
+    return field;
+}
+
+struct ConstructorBody {
+    bool onlyBaseCall = true;         // nothing but ldarg.0, a call of a .ctor, ret (and nops)
+    std::vector<std::string> stored;  // the fields it stores into, in order, each once
+};
+
+// Reads the IL of an instance constructor. Field initialisers are compiled into it, so a body
+// that does anything but call the base constructor holds code the host never runs.
+ConstructorBody readConstructor(MonoImage* image, MonoMethod* ctor) {
+    ConstructorBody body;
+    MonoMethodHeader* header = mono_method_get_header(ctor);
+    if (!header) return body;  // no IL to read (the runtime could not decode it): nothing to say
+    std::uint32_t size = 0, maxStack = 0;
+    const unsigned char* ip = mono_method_header_get_code(header, &size, &maxStack);
+    const unsigned char* const end = ip ? ip + size : ip;
+    struct Step {
+        int op;
+        std::uint32_t token;
+    };
+    std::vector<Step> steps;  // the instructions other than nop, while there are at most four
+    bool readToEnd = ip != nullptr;
+    while (ip && ip < end) {
+        const int op = mono_opcode_value(&ip, end);
+        if (op < 0 || op >= MONO_CEE_LAST) {
+            readToEnd = false;
+            break;
+        }
+        ++ip;  // past the opcode's last byte
+        const auto left = static_cast<std::size_t>(end - ip);
+        std::size_t operand = 0;
+        switch (mono_opcodes[op].argument) {
+            case MonoInlineNone: break;
+            case MonoShortInlineVar:
+            case MonoShortInlineBrTarget:
+            case MonoShortInlineI: operand = 1; break;
+            case MonoInlineVar: operand = 2; break;
+            case MonoInlineR:
+            case MonoInlineI8: operand = 8; break;
+            case MonoInlineSwitch: operand = left < 4 ? left + 1 : 4 + 4 * static_cast<std::size_t>(read32(ip)); break;
+            default: operand = 4; break;  // tokens, 32-bit branch targets and constants
+        }
+        if (operand > left) {
+            readToEnd = false;
+            break;
+        }
+        const std::uint32_t token = operand == 4 ? read32(ip) : 0;
+        if (op == MONO_CEE_STFLD) {
+            std::string field = shownFieldName(memberName(image, token));
+            if (!field.empty() && std::find(body.stored.begin(), body.stored.end(), field) == body.stored.end())
+                body.stored.push_back(field);
+        }
+        if (op != MONO_CEE_NOP && steps.size() < 4) steps.push_back({op, token});
+        ip += operand;
+    }
+    mono_metadata_free_mh(header);
+    body.onlyBaseCall = readToEnd && steps.size() == 3 && steps[0].op == MONO_CEE_LDARG_0 &&
+                        steps[1].op == MONO_CEE_CALL && memberName(image, steps[1].token) == ".ctor" &&
+                        steps[2].op == MONO_CEE_RET;
+    return body;
+}
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+void checkComponent(MonoImage* image, MonoClass* k, std::vector<std::string>& out) {
+    const std::string name = fullName(k);
+    std::vector<std::string> stored, near;
+    bool constructorCode = false;
+    void* iter = nullptr;
+    while (MonoMethod* m = mono_class_get_methods(k, &iter)) {
+        const std::string_view method = mono_method_get_name(m);
+        if (method == ".ctor" && !(mono_method_get_flags(m, nullptr) & kStaticMethod)) {
+            ConstructorBody body = readConstructor(image, m);
+            if (body.onlyBaseCall) continue;
+            constructorCode = true;
+            for (auto& f : body.stored)
+                if (std::find(stored.begin(), stored.end(), f) == stored.end()) stored.push_back(f);
+            continue;
+        }
+        std::string_view life = missedLifecycleName(method);
+        if (life.empty()) continue;
+        std::string line = name + "." + std::string(method) + " looks like the lifecycle method " + std::string(life) +
+                           " but is not it, so it never runs";
+        if (std::find(near.begin(), near.end(), line) == near.end()) near.push_back(line);  // overloads once
+    }
+    const std::string why = ", which never runs: the host creates script components without running constructors";
+    if (!stored.empty())
+        out.push_back(name + " initialises " + listed(stored) + " in its constructor" + why + " (set them in OnCreate)");
+    else if (constructorCode)
+        out.push_back(name + " has code in its constructor" + why + " (move it to OnCreate)");
+    out.insert(out.end(), near.begin(), near.end());
+}
+
+}  // namespace
+
+std::vector<std::string> moduleAuthorTraps(MonoImage* module, MonoClass* behaviourBase) {
+    std::vector<std::string> out;
+    if (!module || !behaviourBase) return out;
+    const MonoTableInfo* types = mono_image_get_table_info(module, MONO_TABLE_TYPEDEF);
+    const int rows = types ? mono_table_info_get_rows(types) : 0;
+    for (int row = 2; row <= rows; ++row) {  // row 1 is the module's own pseudo type
+        MonoClass* k = mono_class_get(module, MONO_TOKEN_TYPE_DEF | static_cast<std::uint32_t>(row));
+        if (k && isComponent(k, behaviourBase)) checkComponent(module, k, out);
+    }
+    return out;
+}
+
+void warnModuleAuthorTraps(MonoImage* module, MonoClass* behaviourBase) {
+    const std::vector<std::string> traps = moduleAuthorTraps(module, behaviourBase);
+    for (std::size_t i = 0; i < traps.size() && i < kMaxLines; ++i) Log::error("script host: warning: " + traps[i]);
+    if (traps.size() > kMaxLines)
+        Log::error("script host: warning: " + std::to_string(traps.size() - kMaxLines) +
+                   " more of the same in the module's script components are not listed");
+}
+
+}  // namespace hm
