@@ -32,7 +32,9 @@
 #include "platform/resources/resources.h"
 #include "platform/system/device.h"
 #include "platform/system/log.h"
+#include "platform/system/quit_deadline.h"
 #include "platform/transfer/transfer_manager.h"
+#include "scripthost/script_watchdog.h"
 #include "sdk/sdk_types.h"
 #include "ui/panels/panel_types.h"
 #include "ui/ui_types.h"
@@ -68,6 +70,7 @@ struct CommandLine {
     std::vector<std::string> every;  // --screenshot-every N DIR
     hm::DemoOptions demo;
     std::string demoPlatform = "android";
+    hm::ScriptLimits scriptLimits;
     CLI::Option* platformOption = nullptr;
     CLI::Option* demoPlatformOption = nullptr;
     CLI::App* demoCommand = nullptr;
@@ -78,6 +81,14 @@ std::string endsWithSlash(const std::string& v) { return !v.empty() && v.back() 
 void addStartOptions(CLI::App& app, CommandLine& c) {
     hm::DeviceFacts& dev = hm::device();
     app.add_option("--frames", c.frames, "frames to run before quitting (0: until closed)");
+    app.add_option("--script-time-limit", c.scriptLimits.timeLimitSeconds,
+                   "seconds a call into the script module may run before it is named and interrupted (0: no limit)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--script-heap-limit", c.scriptLimits.heapLimitMiB,
+                   "the script module's managed heap cap in MiB (0: the runtime's own, no cap)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     app.add_option("--fps", c.fps, "frames per second")->check(CLI::PositiveNumber);
     app.add_option("--platform", c.platform, "platform kind: android, iphone, windows-editor, windows-player, other")
         ->check([](const std::string& v) {
@@ -208,7 +219,8 @@ std::string settleDevice(CommandLine& c) {
 }
 
 // The app package and every component type the start scene and the module may name.
-void prepareTheClient(const std::string& assets) {
+void prepareTheClient(const std::string& assets, const hm::ScriptLimits& limits) {
+    hm::setScriptLimits(limits);
     hm::resources().setPackageFolder(assets);
     auto& registry = hm::ComponentRegistry::global();
     hm::registerPanelComponentTypes(registry);
@@ -242,6 +254,8 @@ int runInRealTime(const CommandLine& c, const hm::ChannelChoice& channel) {
     struct sigaction quit {};
     quit.sa_handler = onQuitSignal;
     for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaction(sig, &quit, nullptr);
+    // A main thread held in a script call never reaches the next frame: the signal ends it then.
+    hm::armQuitDeadline();
     loop.addFrameStartService([&] {
         if (quitSignalled) loop.requestQuit();
     });
@@ -292,6 +306,6 @@ int main(int argc, char** argv) {
     }
     if (std::string why = attachLogSinks(c.logFile); !why.empty()) return refused("hollowmere: " + why);
     if (std::string why = settleDevice(c); !why.empty()) return refused(why);
-    prepareTheClient(c.assets);
+    prepareTheClient(c.assets, c.scriptLimits);
     return *c.demoCommand ? runTheDemo(c, channel) : runInRealTime(c, channel);
 }

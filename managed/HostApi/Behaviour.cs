@@ -20,7 +20,10 @@ namespace Hollowmere.Host {
     // Yielding null waits one frame; yielding another iterator runs it and waits for its end.
     public sealed class WaitSeconds {
         public float seconds;
-        public WaitSeconds(float seconds) { this.seconds = seconds; }
+        public WaitSeconds(float seconds) {
+            if (float.IsNaN(seconds)) throw new System.ArgumentException("WaitSeconds: the number of seconds is not a number");
+            this.seconds = seconds;
+        }
     }
     public sealed class EndOfFrame {}
 

@@ -41,11 +41,11 @@ void Image_SetPicture(std::int64_t h, MonoString* name) {
 }
 
 MonoString* Text_GetText(std::int64_t h) {
-    auto* t = hostAs<Text>(h);
-    return newScriptText(t ? t->text() : "");
+    auto* t = bindings::componentOrRaise<Text>(h, "text");
+    return t ? newScriptText(t->text()) : nullptr;
 }
 void Text_SetText(std::int64_t h, MonoString* s) {
-    if (auto* t = hostAs<Text>(h)) t->setText(scriptText(s));
+    if (auto* t = bindings::componentOrRaise<Text>(h, "text")) t->setText(scriptText(s));
 }
 float Image_GetFill(std::int64_t h) {
     auto* i = hostAs<Image>(h);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/system/log.h"
@@ -15,11 +16,15 @@ namespace {
 constexpr double kWindowSeconds = 60;
 constexpr std::size_t kTraceLines = 16;
 constexpr std::size_t kLineLength = 300;
-constexpr std::size_t kKinds = 512;  // distinct failures remembered before starting afresh
+constexpr std::size_t kKinds = 512;       // failing methods remembered before starting afresh
+constexpr std::size_t kFullReports = 3;   // different failures of one method written out in full
 
+// Counted per failing method (the call site), whatever its exceptions say: a text that changes
+// every frame is still one failure repeating.
 struct Count {
-    double lastLine = 0;   // when a line about this failure was last written
+    double lastLine = 0;   // when a line about this method's failures was last written
     long sinceLine = 0;    // repeats counted since then
+    std::set<std::string> reported;  // the first lines written out in full
 };
 
 struct State {
@@ -76,11 +81,14 @@ void reportScriptFailure(const std::string& where, const std::string& descriptio
     {
         std::lock_guard guard(s.lock);
         const double now = s.now ? s.now() : steadySeconds();
-        const std::string key = where + '\n' + firstLine(description);
-        auto it = s.kinds.find(key);
+        auto it = s.kinds.find(where);
+        const std::string first = firstLine(description);
         if (it == s.kinds.end()) {
             if (s.kinds.size() >= kKinds) s.kinds.clear();
-            s.kinds[key] = Count{now, 0};
+            s.kinds[where] = Count{now, 0, {first}};
+            line = "script module: " + where + " failed: " + cutScriptTrace(description);
+        } else if (!it->second.reported.contains(first) && it->second.reported.size() < kFullReports) {
+            it->second.reported.insert(first);
             line = "script module: " + where + " failed: " + cutScriptTrace(description);
         } else {
             Count& c = it->second;
@@ -89,7 +97,8 @@ void reportScriptFailure(const std::string& where, const std::string& descriptio
             long seconds = std::lround(now - c.lastLine);
             line = "script module: " + where + " failed again, " + std::to_string(c.sinceLine) +
                    (c.sinceLine == 1 ? " time" : " times") + " in the last " + std::to_string(seconds) + " s";
-            c = Count{now, 0};
+            c.lastLine = now;
+            c.sinceLine = 0;
         }
     }
     Log::error(line);

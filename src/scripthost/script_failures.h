@@ -1,8 +1,9 @@
 // Failures of script code that the host runs on its own initiative (per-frame methods, stepwise
 // tasks, timed actions, callbacks). Each is an error line naming the script class and method.
-// The first failure of a kind is logged in full with its trace cut to a sane length; the same
-// failure of the same method again is counted, and "<method> failed again, N times in the last
-// T s" is written at most once a minute while it goes on. Safe to use from any thread.
+// Failures are counted per method (the call site): the first few different failures of a method
+// are logged in full with their traces cut to a sane length; every later one of that method is
+// counted, and "<method> failed again, N times in the last T s" is written at most once a minute
+// while it goes on, however its exceptions' texts change. Safe to use from any thread.
 #pragma once
 
 #include <functional>

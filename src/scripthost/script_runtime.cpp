@@ -3,6 +3,7 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
 #include <mono/metadata/exception.h>
@@ -180,6 +181,9 @@ bool ScriptDomain::Invoke(const std::string& typeFullName, const std::string& me
     if (!klass) return false;
     MonoMethod* method = mono_class_get_method_from_name(klass, methodName.c_str(), static_cast<int>(args.size()));
     if (!method) return false;
+    if (!(mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC))
+        throw ScriptError("System.InvalidOperationException: " + typeFullName + "." + methodName +
+                          " is not static: the host calls it with no instance");
     MonoMethodSignature* sig = mono_method_signature(method);
     void* iter = nullptr;
     std::size_t i = 0;

@@ -4,6 +4,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/scene/component.h"
@@ -133,7 +134,7 @@ Task runScriptIterator(Component* owner, ScriptDomain* domain, std::uint32_t ite
         if (hostType && name == "WaitSeconds") {
             float seconds = 0;
             mono_field_get_value(current, mono_class_get_field_from_name(k, "seconds"), &seconds);
-            co_await waitSeconds(seconds);
+            co_await waitSeconds(std::isnan(seconds) ? 0.0f : seconds);  // a NaN set on the field would never end
         } else if (hostType && name == "EndOfFrame") {
             co_await endOfFrame();
         } else if (YieldWait wait = hostType ? yieldWaitOf(name) : nullptr) {
