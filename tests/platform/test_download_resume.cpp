@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,7 +104,12 @@ TEST(ResumeChild, DownloadsUntilKilledAtNinetyPercent) {
     const std::size_t whole = std::strtoull(std::getenv("HM_RESUME_SIZE"), nullptr, 10);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!t->isDone() && std::chrono::steady_clock::now() < end) {
-        if (t->size() * 10 >= whole * 9) ::raise(SIGKILL);
+        // Killed once 90 % is on disk (what arrived may be ahead of what the writer has written).
+        std::uintmax_t onDisk = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (e.is_regular_file(ec)) onDisk = std::max(onDisk, e.file_size(ec));
+        if (onDisk * 10 >= whole * 9) ::raise(SIGKILL);
         TransferManager::shared().waitAndPump(std::chrono::steady_clock::now() + std::chrono::milliseconds(1));
     }
     FAIL() << "the download was not killed: " << t->error();
