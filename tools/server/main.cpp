@@ -211,11 +211,11 @@ struct ServeCommand : Command {
     }
 
     // A fault's PATH=A[:B].
-    static void split(const std::string& spec, std::string& path, std::size_t& a, int& b) {
-        auto eq = spec.rfind('=');
-        if (eq == std::string::npos) throw CLI::ValidationError("fault", "expected PATH=VALUE: " + spec);
-        path = spec.substr(0, eq);
-        std::string v = spec.substr(eq + 1);
+    static void split(const std::string& setting, std::string& path, std::size_t& a, int& b) {
+        auto eq = setting.rfind('=');
+        if (eq == std::string::npos) throw CLI::ValidationError("fault", "expected PATH=VALUE: " + setting);
+        path = setting.substr(0, eq);
+        std::string v = setting.substr(eq + 1);
         auto colon = v.find(':');
         a = std::stoul(v.substr(0, colon));
         b = colon == std::string::npos ? 0 : std::stoi(v.substr(colon + 1));

@@ -1,6 +1,6 @@
 // The signature blobs of a module image: of fields, methods, member references, stand-alone
-// signatures, type specifications, properties and method instantiations, with the constants and
-// attribute values beside them. Each type they name must exist, and each type parameter must be
+// signatures, type signatures (TypeSpec rows), properties and method instantiations, with the
+// constants and attribute values beside them. Each type they name must exist, and each type parameter must be
 // one its owner declares.
 #pragma once
 

@@ -166,8 +166,8 @@ private:
         return 0;
     }
     // For a TypeSpec of a generic instance of a type of the module, that type's row.
-    std::uint32_t genericTypeDefOf(std::uint32_t spec) const {
-        auto sig = md_.blob(md_.cell(TypeSpec, spec, 0), md_.where(TypeSpec, spec));
+    std::uint32_t genericTypeDefOf(std::uint32_t typeSpecRow) const {
+        auto sig = md_.blob(md_.cell(TypeSpec, typeSpecRow, 0), md_.where(TypeSpec, typeSpecRow));
         if (sig.size() < 3 || sig[0] != ET_GENERICINST) return 0;
         Reader r(sig, "a type signature");
         r.skip(2);
