@@ -1,6 +1,7 @@
 // Failures of script code on threads that the host does not call on (threads of the module, items
 // of the thread pool, finalizers): reported in the host's log with the script's stack, and the
-// client goes on. The host installs the handler in every domain it makes.
+// client goes on (the host then ends only that thread). The host installs the handler in every
+// domain it makes.
 using System;
 using System.Runtime.CompilerServices;
 using System.Threading;
@@ -18,9 +19,6 @@ namespace Hollowmere.Host {
             if (ex != null && ex.TargetSite != null && ex.TargetSite.DeclaringType != null)
                 site = ex.TargetSite.DeclaringType.FullName + "." + ex.TargetSite.Name;
             Report(site + " (on " + where + ")", e.ExceptionObject == null ? "null" : e.ExceptionObject.ToString());
-            // The runtime ends the process after the handlers unless the exit code it set for
-            // that is taken back.
-            Environment.ExitCode = 0;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Report(string where, string description);

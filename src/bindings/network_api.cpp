@@ -67,8 +67,6 @@ void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F make
         return;
     }
     try {
-        // Arguments are made in the domain, so the thread is attached for the whole delivery.
-        ScriptThreadScope scope(d->domain());
         makeArgs([&](void** args) { d->call(args); });
     } catch (const std::exception& e) {
         Log::error(std::string("script module: ") + what + " failed: " + e.what());

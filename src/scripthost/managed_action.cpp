@@ -8,6 +8,7 @@
 
 #include "platform/system/log.h"
 #include "scripthost/script_failures.h"
+#include "scripthost/script_names.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
@@ -22,14 +23,7 @@ std::string delegateMethodName(MonoObject* delegate) {
     MonoMethod* target = nullptr;
     mono_field_get_value(delegate, field, &target);
     if (!target) return mono_class_get_name(k);
-    MonoClass* owner = mono_method_get_class(target);
-    std::string name = mono_class_get_name(owner);
-    for (MonoClass* outer = mono_class_get_nesting_type(owner); outer; outer = mono_class_get_nesting_type(outer)) {
-        name = std::string(mono_class_get_name(outer)) + "." + name;
-        owner = outer;
-    }
-    std::string ns = mono_class_get_namespace(owner);
-    return (ns.empty() ? name : ns + "." + name) + "." + mono_method_get_name(target);
+    return qualifiedClassName(mono_method_get_class(target)) + "." + mono_method_get_name(target);
 }
 
 void noteStaleScriptCall(std::atomic<bool>& noted, const std::string& what, std::uint64_t generation) {
@@ -91,7 +85,7 @@ thread_local MonoThread* attachedThread = nullptr;
 }  // namespace
 
 ScriptThreadScope::ScriptThreadScope(ScriptDomain& domain) {
-    if (onRuntimeThread()) return;
+    if (onScriptMainThread()) return;  // the thread that started the runtime stays attached
     counted_ = true;
     if (scopeDepth++ == 0) attachedThread = mono_thread_attach(domain.raw());
 }

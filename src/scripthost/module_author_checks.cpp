@@ -4,16 +4,18 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/metadata.h>
-#include <mono/metadata/opcodes.h>
 #include <mono/metadata/tokentype.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/system/log.h"
+#include "scripthost/constructor_code.h"
+#include "scripthost/script_names.h"
 
 namespace hm {
 
@@ -24,11 +26,6 @@ constexpr std::size_t kMaxDistance = 2;
 constexpr std::size_t kMaxLines = 40;     // warnings logged before the rest are only counted
 constexpr int kMaxBaseDepth = 256;        // a longer base chain is not followed
 constexpr std::uint32_t kStaticMethod = 0x0010;
-
-std::uint32_t read32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -69,18 +66,6 @@ std::string_view missedLifecycleName(std::string_view name) {
 }
 
 namespace {
-
-std::string fullName(MonoClass* k) {
-    std::string name = mono_class_get_name(k);
-    int depth = 0;
-    for (MonoClass* outer = mono_class_get_nesting_type(k); outer && depth < kMaxBaseDepth;
-         outer = mono_class_get_nesting_type(outer), ++depth) {
-        name = std::string(mono_class_get_name(outer)) + "." + name;
-        k = outer;
-    }
-    std::string ns = mono_class_get_namespace(k);
-    return ns.empty() ? name : ns + "." + name;
-}
 
 bool isComponent(MonoClass* k, MonoClass* behaviourBase) {
     int depth = 0;
@@ -127,50 +112,15 @@ ConstructorBody readConstructor(MonoImage* image, MonoMethod* ctor) {
     if (!header) return body;  // no IL to read (the runtime could not decode it): nothing to say
     std::uint32_t size = 0, maxStack = 0;
     const unsigned char* ip = mono_method_header_get_code(header, &size, &maxStack);
-    const unsigned char* const end = ip ? ip + size : ip;
-    struct Step {
-        int op;
-        std::uint32_t token;
-    };
-    std::vector<Step> steps;  // the instructions other than nop, while there are at most four
-    bool readToEnd = ip != nullptr;
-    while (ip && ip < end) {
-        const int op = mono_opcode_value(&ip, end);
-        if (op < 0 || op >= MONO_CEE_LAST) {
-            readToEnd = false;
-            break;
-        }
-        ++ip;  // past the opcode's last byte
-        const auto left = static_cast<std::size_t>(end - ip);
-        std::size_t operand = 0;
-        switch (mono_opcodes[op].argument) {
-            case MonoInlineNone: break;
-            case MonoShortInlineVar:
-            case MonoShortInlineBrTarget:
-            case MonoShortInlineI: operand = 1; break;
-            case MonoInlineVar: operand = 2; break;
-            case MonoInlineR:
-            case MonoInlineI8: operand = 8; break;
-            case MonoInlineSwitch: operand = left < 4 ? left + 1 : 4 + 4 * static_cast<std::size_t>(read32(ip)); break;
-            default: operand = 4; break;  // tokens, 32-bit branch targets and constants
-        }
-        if (operand > left) {
-            readToEnd = false;
-            break;
-        }
-        const std::uint32_t token = operand == 4 ? read32(ip) : 0;
-        if (op == MONO_CEE_STFLD) {
-            std::string field = shownFieldName(memberName(image, token));
-            if (!field.empty() && std::find(body.stored.begin(), body.stored.end(), field) == body.stored.end())
-                body.stored.push_back(field);
-        }
-        if (op != MONO_CEE_NOP && steps.size() < 4) steps.push_back({op, token});
-        ip += operand;
-    }
+    const ConstructorCode code = readConstructorCode(ip ? std::span<const std::uint8_t>(ip, size)
+                                                        : std::span<const std::uint8_t>());
     mono_metadata_free_mh(header);
-    body.onlyBaseCall = readToEnd && steps.size() == 3 && steps[0].op == MONO_CEE_LDARG_0 &&
-                        steps[1].op == MONO_CEE_CALL && memberName(image, steps[1].token) == ".ctor" &&
-                        steps[2].op == MONO_CEE_RET;
+    for (std::uint32_t token : code.storedFields) {
+        std::string field = shownFieldName(memberName(image, token));
+        if (!field.empty() && std::find(body.stored.begin(), body.stored.end(), field) == body.stored.end())
+            body.stored.push_back(field);
+    }
+    body.onlyBaseCall = code.onlyCallAndReturn && memberName(image, code.calledToken) == ".ctor";
     return body;
 }
 
@@ -181,7 +131,7 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 void checkComponent(MonoImage* image, MonoClass* k, std::vector<std::string>& out) {
-    const std::string name = fullName(k);
+    const std::string name = qualifiedClassName(k);
     std::vector<std::string> stored, near;
     bool constructorCode = false;
     void* iter = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/system/log.h"
 #include "scripthost/script_failures.h"
+#include "scripthost/script_names.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
@@ -21,16 +22,6 @@ ScriptBehaviour::Thunk thunkFor(MonoObject* obj, const char* name) {
             return reinterpret_cast<ScriptBehaviour::Thunk>(mono_method_get_unmanaged_thunk(virt ? virt : m));
         }
     return nullptr;
-}
-
-std::string fullName(MonoClass* k) {
-    std::string name = mono_class_get_name(k);
-    for (MonoClass* outer = mono_class_get_nesting_type(k); outer; outer = mono_class_get_nesting_type(outer)) {
-        name = std::string(mono_class_get_name(outer)) + "." + name;
-        k = outer;
-    }
-    std::string ns = mono_class_get_namespace(k);
-    return ns.empty() ? name : ns + "." + name;
 }
 
 // Every adaptor that has a script object attached, so that an unloading domain can end its own.
@@ -60,7 +51,7 @@ void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     detach();
     generation_ = domain.generation();
     handle_ = mono_gchandle_new(obj, 0);
-    scriptClass_ = fullName(mono_object_get_class(obj));
+    scriptClass_ = qualifiedClassName(mono_object_get_class(obj));
     scriptClassName_ = internScriptName(scriptClass_);
     onCreate_ = thunkFor(obj, "OnCreate");
     onFirstRun_ = thunkFor(obj, "OnFirstRun");

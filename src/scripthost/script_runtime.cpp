@@ -14,7 +14,6 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
@@ -49,7 +48,6 @@ void endFailedScriptThread() {
     mono_free(name);
     mono_thread_exit();
 }
-std::thread::id runtimeThread;
 std::uint64_t domainCounter = 0;
 }  // namespace
 
@@ -75,7 +73,6 @@ void startScriptRuntime() {
         mono_config_parse(nullptr);
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
         routeRuntimeOutputToLog();  // the start sets the runtime's own handlers again
-        runtimeThread = std::this_thread::get_id();
         // An exception left unhandled on a thread of the module, a pool item or a finalizer has
         // been logged by the host API's handler; the runtime would end the process after it, so
         // only that thread ends.
@@ -85,8 +82,6 @@ void startScriptRuntime() {
         runHostCallInstaller();
     });
 }
-
-bool onRuntimeThread() { return std::this_thread::get_id() == runtimeThread; }
 
 ScriptDomain::ScriptDomain() {
     startScriptRuntime();

@@ -109,7 +109,5 @@ private:
 
 // Starts the runtime if it has not started (also done by the first ScriptDomain).
 void startScriptRuntime();
-// Whether this is the thread that started the runtime (the main thread), which stays attached.
-bool onRuntimeThread();
 
 }  // namespace hm

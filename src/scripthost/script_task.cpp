@@ -10,6 +10,7 @@
 #include "platform/scene/component.h"
 #include "scripthost/managed_action.h"
 #include "scripthost/script_failures.h"
+#include "scripthost/script_names.h"
 #include "scripthost/script_runtime.h"
 
 namespace hm {
@@ -25,12 +26,7 @@ std::string routineName(MonoObject* it) {
     std::string name = mono_class_get_name(k);
     if (auto open = name.find('<'), close = name.find('>'); open == 0 && close != std::string::npos)
         name = name.substr(1, close - 1);
-    for (MonoClass* outer = mono_class_get_nesting_type(k); outer; outer = mono_class_get_nesting_type(outer)) {
-        name = std::string(mono_class_get_name(outer)) + "." + name;
-        k = outer;
-    }
-    std::string ns = mono_class_get_namespace(k);
-    return ns.empty() ? name : ns + "." + name;
+    return qualifiedClassName(k, name);
 }
 
 // Calls a parameterless method of an interface on the iterator; false with the failure

@@ -51,4 +51,20 @@ Operand twoByteOperand(std::uint8_t op) {
     }
 }
 
+std::size_t operandLength(Operand kind, std::span<const std::uint8_t> rest) {
+    switch (kind) {
+        case None: case Bad: return 0;
+        case I8: case U8: case ArgS: case LocS: case Br8: return 1;
+        case U16i: case Arg16: case Loc16: return 2;
+        case I64: case R8: return 8;
+        case Switch: {
+            if (rest.size() < 4) return rest.size() + 1;
+            const std::size_t n = static_cast<std::size_t>(rest[0]) | static_cast<std::size_t>(rest[1]) << 8 |
+                                  static_cast<std::size_t>(rest[2]) << 16 | static_cast<std::size_t>(rest[3]) << 24;
+            return 4 + 4 * n;
+        }
+        default: return 4;  // 32-bit constants and branch targets, tokens
+    }
+}
+
 }  // namespace hm::image_check

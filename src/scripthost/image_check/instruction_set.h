@@ -3,7 +3,9 @@
 // that the runtime does not know the opcode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace hm::image_check {
 
@@ -15,5 +17,9 @@ enum Operand : std::uint8_t {
 Operand oneByteOperand(std::uint8_t op);
 // The opcode after the 0xFE prefix.
 Operand twoByteOperand(std::uint8_t op);
+
+// The bytes an operand of that kind takes at the start of `rest`, a switch's table included (more
+// than rest.size() when it would run past the code); 0 for none and for an unknown instruction.
+std::size_t operandLength(Operand kind, std::span<const std::uint8_t> rest);
 
 }  // namespace hm::image_check
