@@ -17,6 +17,7 @@
 #include "app/screen_output.h"
 #include "app/demo_script.h"
 #include "app/demo_update_server.h"
+#include "app/offer_button.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_view.h"
 #include "network/network.h"
@@ -27,7 +28,6 @@
 #include "platform/resources/resources.h"
 #include "platform/system/log.h"
 #include "platform/transfer/transfer_manager.h"
-#include "platform/ui/button.h"
 #include "ui/panels/prompt_ui.h"
 
 namespace hm {
@@ -38,17 +38,6 @@ namespace {
 bool packBusy() {
     return (AppStart::instance && AppStart::instance->_DownResPack.running()) || AppStart::_CheckDownEnd.running() ||
            AppStart::_DownUrlFile.running();
-}
-
-// The update prompt's button, when one is on screen and can be pressed.
-Node* offerButton(Scene& scene) {
-    std::vector<std::shared_ptr<Component>> all;
-    scene.collectActiveComponents(all);
-    for (auto& c : all)
-        if (auto* p = dynamic_cast<PromptUI*>(c.get()))
-            if (Node* btn = p->buttonNode(); btn && btn->activeInHierarchy())
-                if (auto* b = btn->getComponent<Button>(); b && b->clickListenerCount() > 0) return btn;
-    return nullptr;
 }
 
 // A prompt without a button: an outcome that stops the start.
@@ -299,6 +288,26 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
+    // A game server that runs already learns the logins this run's channel issues from the
+    // accounts file in its folder (scripts/game-server.sh DIR), which it reads again when it
+    // changes: they are added there before the channel logs in.
+    void registerChannelLogins() {
+        if (o_.platform != PlatformKind::Android && o_.platform != PlatformKind::IPhone) return;
+        auto issued = channelAccounts(*channel_.scenario);
+        issued.insert(issued.end(), o_.accounts.begin(), o_.accounts.end());
+        if (o_.gameDataDir.empty()) {
+            Log::info("demo: the game server's folder is not given (--game-data DIR): it accepts the channel's login "
+                      "only if it issued it itself");
+            return;
+        }
+        try {
+            addGameServerAccounts(o_.gameDataDir + "/accounts.json", issued);
+            Log::info("demo: the channel's login is registered with the game server in " + o_.gameDataDir);
+        } catch (const std::exception& e) {
+            Log::error("demo: cannot register the channel's login with the game server: " + std::string(e.what()));
+        }
+    }
+
     bool startUpdateServer() {
         if (!o_.updateServer.empty()) {
             AppConst::WebUrl = o_.updateServer;
@@ -320,6 +329,7 @@ private:
         if (o_.gatewayPort > 0) {
             Network::_Gateway_Port = o_.gatewayPort;
             Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o_.gatewayPort));
+            registerChannelLogins();
             return;
         }
         if (o_.gameServerDir.empty()) {
@@ -395,7 +405,7 @@ private:
 
     // The update prompt's button is pressed through the input API, as a player would.
     void pressTheOffer(Scene& scene) {
-        Node* offer = offerButton(scene);
+        Node* offer = offeredButton(scene);
         if (screens_) screens_->observe(scene, screenPhase(), offer != nullptr);
         if (!offer) return;
         Vec3 at = offer->worldPosition();

@@ -161,4 +161,23 @@ std::string GameServer::output() const {
     }
 }
 
+void addGameServerAccounts(const std::string& file, const std::vector<std::pair<std::string, std::string>>& accounts) {
+    nlohmann::json list = nlohmann::json::array();
+    if (files::isFile(file)) {
+        list = nlohmann::json::parse(files::readText(file), nullptr, false);
+        if (!list.is_array()) throw std::runtime_error(file + " does not hold a list of accounts");
+    }
+    for (auto& [uid, token] : accounts) {
+        nlohmann::json kept = nlohmann::json::array();
+        for (auto& a : list)
+            if (!(a.is_object() && a.contains("uid") && a["uid"].is_string() && a["uid"] == uid)) kept.push_back(a);
+        kept.push_back({{"uid", uid}, {"token", token}});
+        list = std::move(kept);
+    }
+    files::createDirectories(files::parentFolder(file));
+    files::writeAtomic(file, list.dump());
+    namespace fs = std::filesystem;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
 }  // namespace hm

@@ -45,6 +45,11 @@ private:
     std::string runDir_, why_;
 };
 
+// Adds the accounts (uid, token) to a game server's accounts file, replacing a uid's old token
+// and keeping the others; written through a temporary file and a rename, readable by its owner
+// only. Throws std::runtime_error when the file exists and is not such a list.
+void addGameServerAccounts(const std::string& file, const std::vector<std::pair<std::string, std::string>>& accounts);
+
 // Whether a Node.js interpreter can be started ("node" on the PATH).
 bool nodeAvailable();
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "app/offer_button.h"
 #include "platform/scene/scene.h"
+#include "platform/system/log.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "sdk/channel/simulated_channel_sdk.h"
@@ -42,7 +45,7 @@ std::string stateOf(Component& c, bool& isBar) {
         Node* btn = p->buttonNode();
         if (btn && btn->activeInHierarchy())
             if (Node* label = btn->findChild("Text"))
-                if (auto* t = label->getComponent<hm::Text>()) line += " | [" + t->text() + "]";
+                if (auto* t = label->getComponent<hm::Text>()) line += " | [Enter] " + t->text();
         return line;
     }
     return {};
@@ -59,17 +62,18 @@ TerminalView::TerminalView(std::FILE* out, bool redrawInPlace) : out_(out), redr
 
 void TerminalView::show(const std::string& line, bool isBar) {
     if (isBar && redraw_) {
-        std::fprintf(out_, "\r%s\x1b[K", line.c_str());
+        // Log lines that come while the bar is redrawn print above it, not glued onto it.
+        ConsoleLogSink::showStatusLine(out_, line);
         barOpen_ = true;
     } else {
         finish();
         std::fprintf(out_, "%s\n", line.c_str());
+        std::fflush(out_);
     }
-    std::fflush(out_);
 }
 
 void TerminalView::finish() {
-    if (barOpen_) std::fputc('\n', out_);
+    if (barOpen_) ConsoleLogSink::endStatusLine();
     barOpen_ = false;
 }
 
@@ -101,6 +105,10 @@ void TerminalView::handleKeys(const std::vector<TypedKey>& keys, Scene& scene) {
             scene.input().releaseBackKey();
         } else if (dialog && (k.key == TerminalKey::Enter || k.character == 'y' || k.character == 'Y')) {
             channel_->confirmExitDialog();
+        } else if (k.key == TerminalKey::Enter) {
+            // The offered button is the prompt's only control: Enter presses it.
+            if (Node* offer = offeredButton(scene))
+                if (auto* b = offer->getComponent<Button>()) b->click();
         } else if (dialog && (k.character == 'n' || k.character == 'N')) {
             channel_->cancelExitDialog();
         }

@@ -1,11 +1,12 @@
 // Shows the launcher's panels in the terminal until a window exists: the waiting indicator's
 // text, the progress panel as a bar with its text and percentage, and a prompt's title, text
-// and button label. One line per change; on a terminal the progress bar is redrawn in place,
-// until the launcher's next step begins (a launch event): the step's log lines start on a line
-// of their own.
+// and button label. One line per change; on a terminal the progress bar is redrawn in place on
+// a line of its own (log lines print above it), until the launcher's next step begins (a launch
+// event): the bar then stays as a line and the step's log lines follow.
 // With a simulated channel it also shows the channel's exit dialog as a panel, and it maps the
-// keys typed into the terminal: Escape is the device's back key, Enter (or "y") confirms the
-// channel's exit dialog and "n" closes it.
+// keys typed into the terminal: Escape is the device's back key, Enter presses the update offer's
+// button ("[Enter]" beside its label), and Enter (or "y") confirms the channel's exit dialog and
+// "n" closes it.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +28,7 @@ class SimulatedChannelSdk;
 class TerminalView {
 public:
     TerminalView(std::FILE* out, bool redrawInPlace);
+    ~TerminalView() { finish(); }
     TerminalView(const TerminalView&) = delete;
     TerminalView& operator=(const TerminalView&) = delete;
     // Looks at the panels on screen and prints what changed since the last look.

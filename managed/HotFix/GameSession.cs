@@ -90,7 +90,6 @@ namespace Hollowmere_HotFix.Game {
                 return;
             }
             loggedIn = true;
-            GameStart.ClearLauncherScreen();
             Log.Info("GameSession: logged in to the game server as " + answer["uid"]);
             Ask("connector.lineup.get", JsonObject.Empty, OnLineup);
         }

@@ -17,10 +17,13 @@ namespace Hollowmere_HotFix.Game {
             canvas.AddComponent<LineupGame>();
             ResPackSample.Begin(canvas);
             ChannelLogin.Begin(canvas);
+            // The game is initialised: the launcher's last panel (its waiting indicator,
+            // "initialising the game") has ended its wait. The module's own waits (the connect)
+            // show their own indicator, one at a time.
+            ClearLauncherScreen();
         }
 
-        // The launcher's last panel (its waiting indicator, "initialising the game") stays until
-        // the game is ready: the session calls this once the game server has logged the player in.
+        // Removes what the launcher left on screen (the host leaves it for the module).
         public static void ClearLauncherScreen() {
             Node start = Node.FindNamed("StartScene");
             if (start == null) return;

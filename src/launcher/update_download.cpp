@@ -94,7 +94,8 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
         sig->release();
         if (!why.empty()) {
             Log::error("launcher: the list " + filename + " is refused: " + why);
-            renew(10);
+            // As for a failed transfer: nothing of this version was had (not the 100% of 0 of 0).
+            if (auto* p = panelRef.get()) p->RenewInfo(0, 1, fillMessage(gameDesc[10], ver));
             co_await waitSeconds(kFailedListPause);
             co_return;
         }

@@ -17,7 +17,11 @@
 #include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "tools/dev_server/dev_http_server.h"
+#include "network/network.h"
+#include "support/nginx_server.h"
+#include "support/sim_channel.h"
 #include "ui/panels/prompt_ui.h"
+#include "ui/panels/wait_ui.h"
 
 namespace hm {
 namespace {
@@ -113,6 +117,39 @@ TEST_F(SampleGame, AMissingOrDamagedBundleIsRefusedByNameAndTheGameGoesOn) {
         client->world->frames(30);  // the main screen goes on
         EXPECT_NE(find("MainScreen/Stamina")->getComponent<Text>()->text(), "Stamina 0/10");
     }
+}
+
+// The waiting indicators on screen now.
+int waitingIndicators(Scene& scene) {
+    std::vector<std::shared_ptr<Component>> all;
+    scene.collectActiveComponents(all);
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](auto& c) { return dynamic_cast<WaitUI*>(c.get()); }));
+}
+
+// The launcher's indicator ends its wait when the module starts; the connect's indicator, to a
+// game server that is not there, ends with the connect. Never two at once.
+TEST_F(SampleGame, OneWaitingIndicatorAtATimeGoneWhenItsWaitEnds) {
+    test::SimChannel channel(client->world->loop, test::scenarioWith(false, 0.1));
+    const int savedPort = Network::_Gateway_Port;
+    Network::_Gateway_Port = test::freeLoopbackPort();  // nothing listens there
+    int most = 0;
+    auto watch = [&](const std::string& until) {
+        return run([&] {
+            most = std::max(most, waitingIndicators(client->scene()));
+            return logged(until);
+        });
+    };
+    client->start();
+    ASSERT_TRUE(acceptUpdate());
+    EXPECT_TRUE(watch("GameSession: connecting through the gateway"));
+    client->world->frames(2);
+    EXPECT_EQ(waitingIndicators(client->scene()), 1);  // the connect's, alone
+    EXPECT_TRUE(run([&] {
+        most = std::max(most, waitingIndicators(client->scene()));
+        return waitingIndicators(client->scene()) == 0;
+    })) << "a waiting indicator stays after its wait ended";
+    EXPECT_LE(most, 1);
+    Network::_Gateway_Port = savedPort;
 }
 
 }  // namespace

@@ -429,6 +429,21 @@ TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
         Node* n = AppStart::instance->infoObj.get();
         EXPECT_EQ(n->getComponent<ExtractResInfoUI>()->parImg()->fillAmount(), 0.0f);
     }
+    {
+        // A list refused for its signature has nothing done either: an empty bar and 0%.
+        test::TrustedKeyFor otherPublisher(std::string(64, 'a'));
+        Phone phone;
+        phone.extracted();
+        phone.serve("VersionManage.txt", "1|v1.0.1|0.5");
+        phone.client->start();
+        ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
+        phone.press(phone.prompt());
+        ASSERT_TRUE(phone.run([&] { return phone.logged("is refused"); }));
+        phone.client->world->frames(2);
+        EXPECT_EQ(phone.panelText(), "获取版本v1.0.1资源失败！0%");
+        Node* n = AppStart::instance->infoObj.get();
+        EXPECT_EQ(n->getComponent<ExtractResInfoUI>()->parImg()->fillAmount(), 0.0f);
+    }
 }
 
 TEST(UpdateDownload, EntriesThatWouldLeaveTheDataFolderAreRefused) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <zip.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -229,6 +230,97 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
         EXPECT_EQ(phone.version(), "v1.0.2");
         phone.expectHolds(kRelease2);
     }
+}
+
+// The entries of a zip file, by name.
+Files zipEntries(const std::string& path) {
+    Files out;
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
+    if (!z) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string bytes(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, bytes.data(), st.size);
+        zip_fclose(f);
+        out[st.name] = bytes;
+    }
+    zip_close(z);
+    return out;
+}
+
+// A folder named *.bundle or *.manifest is published as the resource bundle packed from it, the
+// same bytes each time, so an unchanged bundle is not published again and a changed one is.
+TEST(Publish, BundleFoldersArePackedIntoResourceBundles) {
+    TempDir tree, release;
+    const Files lineup = {{"templates/LineupScreen.json", "{}"}, {"pictures/hero.png", "png-1"}};
+    writeAll(release, {{"config/game.json", "{}"}});
+    for (auto& [path, content] : lineup) release.write("bundles/lineup.bundle/" + path, content);
+    release.write("bundles/bundles.manifest/manifest.json", "{\"bundles\": [\"lineup.bundle\"]}");
+    PublishOptions o{tree.path(), release.path(), "v1.0.1", true, true, kMark, kKey};
+    PublishPlan plan = planPublish(o);
+    EXPECT_NE(plan.summary.find("new       bundles/lineup.bundle"), std::string::npos) << plan.summary;
+    EXPECT_NE(plan.summary.find("(a resource bundle packed from the folder's 2 files)"), std::string::npos) << plan.summary;
+    plan.writes.run();
+    const std::string res = tree.path() + "/Hollowmere/res/";
+    EXPECT_EQ(zipEntries(res + "AssetsBundle/bundles/lineup.bundle"), lineup);
+    EXPECT_EQ(zipEntries(res + "AssetsBundle/bundles/bundles.manifest").size(), 1u);
+    const std::string list = files::readText(res + "UpdateFile/1101.txt");
+    EXPECT_NE(list.find("|bundles/lineup.bundle|"), std::string::npos) << list;
+    EXPECT_EQ(list.find("templates/LineupScreen.json"), std::string::npos) << list;
+    EXPECT_TRUE(check(tree.path()).phonesStartCleanly()) << describe(check(tree.path()));
+
+    // Packed again, the unchanged folders give the same bundles; a changed picture changes one.
+    release.write("bundles/lineup.bundle/pictures/hero.png", "png-2");
+    o.version = "v1.0.2";
+    plan = planPublish(o);
+    EXPECT_NE(plan.summary.find("changed   bundles/lineup.bundle"), std::string::npos) << plan.summary;
+    EXPECT_EQ(plan.summary.find("bundles.manifest"), std::string::npos) << plan.summary;
+    EXPECT_NE(plan.summary.find("unchanged 2 files"), std::string::npos) << plan.summary;
+
+    // A bundle folder with a link, or with no file, is refused by name.
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        const char* named;
+    } cases[] = {
+        {"a link inside", [](const TempDir& d) { fs::create_symlink("/etc/passwd", d / "b/x.bundle/passwd"); },
+         "b/x.bundle/passwd: a link"},
+        {"no file", [](const TempDir& d) { fs::create_directories(d / "b/y.bundle/empty"); }, "b/y.bundle holds no file"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir bad, other;
+        bad.write("b/x.bundle/a.json", "{}");
+        bad.write("config/game.json", "{}");
+        c.make(bad);
+        try {
+            planPublish({other.path(), bad.path(), "v1.0.1", true, true, kMark, kKey});
+            ADD_FAILURE() << "not refused";
+        } catch (const PublishRefused& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A publish with another key signs the version lists it writes; the pack list keeps the old
+// key's signature until pack is run, and publish says so.
+TEST(Publish, ANewKeyWarnsThatThePackListIsSignedByTheOldOne) {
+    TempDir tree, keys, release;
+    publish(tree.path(), kRelease1, "v1.0.1");
+    pack(tree.path(), {{"maps/north.png", "map-north"}});
+    writeAll(release, kRelease2);
+    PublishOptions o{tree.path(), release.path(), "v1.0.2", true, true, std::nullopt, kKey};
+    EXPECT_TRUE(planPublish(o).warnings.empty());  // the same key: nothing to say
+    writeKeyPair(keys / "new.key", keys / "new.pub");
+    o.keyFile = keys / "new.key";
+    PublishPlan plan = planPublish(o);
+    ASSERT_EQ(plan.warnings.size(), 1u);
+    EXPECT_NE(plan.warnings[0].find("Hollowmere/res/UpdateFile/DownResPack.txt is not signed by this key"),
+              std::string::npos) << plan.warnings[0];
+    EXPECT_NE(plan.warnings[0].find("hollowmere-server pack"), std::string::npos);
 }
 
 TEST(Publish, RefusesWhatPhonesCouldNotUse) {

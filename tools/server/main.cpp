@@ -4,6 +4,7 @@
 //   check    read a tree (folder or live server) as phones will, and report what would break
 //   serve    serve a tree on 127.0.0.1 for a local client, with the development server's faults
 //   keygen   make the publisher's key pair (the lists' signatures; clients trust the public key)
+//   new-module  a folder to start a script module from (what publish then ships)
 // Each subcommand is one command object here: its options, and what it runs once they are read.
 #include <CLI/CLI.hpp>
 
@@ -17,6 +18,7 @@
 #include "platform/system/numbers.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
+#include "tools/server/new_module.h"
 #include "tools/server/publish.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/signing.h"
@@ -58,6 +60,7 @@ int runPlan(const std::function<PublishPlan()>& makePlan, bool dryRun) {
     try {
         PublishPlan plan = makePlan();
         std::cout << plan.summary << plan.writes.plan();
+        for (auto& w : plan.warnings) std::cerr << "warning: " << w << "\n";
         if (dryRun) {
             std::cout << "dry run: nothing written\n";
             return 0;
@@ -192,6 +195,32 @@ struct KeygenCommand : Command {
     }
 };
 
+#ifndef HM_HOST_API_DLL
+#define HM_HOST_API_DLL ""
+#define HM_CLIENT_EXE ""
+#endif
+
+struct NewModuleCommand : Command {
+    NewModuleOptions options{"", HM_HOST_API_DLL, HM_CLIENT_EXE};
+
+    explicit NewModuleCommand(CLI::App& app) {
+        cli = app.add_subcommand("new-module", "make FOLDER: a script module's source, its build line and its run line");
+        cli->add_option("folder", options.folder, "the new module's folder (new or empty)")->required();
+        cli->add_option("--host-api", options.hostApi, "the host API assembly it compiles against")->capture_default_str();
+        cli->add_option("--client", options.client, "the hollowmere executable its run line starts")->capture_default_str();
+    }
+
+    int run() {
+        try {
+            std::cout << makeNewModule(options);
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "new-module: " << e.what() << "\n";
+            return 1;
+        }
+    }
+};
+
 volatile std::sig_atomic_t stopServing = 0;
 
 struct ServeCommand : Command {
@@ -256,9 +285,11 @@ int main(int argc, char** argv) {
     CheckCommand check(app);
     KeygenCommand keygen(app);
     ServeCommand serve(app);
+    NewModuleCommand newModule(app);
 
     CLI11_PARSE(app, argc, argv);
 
+    if (newModule.chosen()) return newModule.run();
     if (keygen.chosen()) return keygen.run();
     if (publish.chosen()) return publish.run(app);
     if (pack.chosen()) return pack.run(app);

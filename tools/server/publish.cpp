@@ -33,11 +33,23 @@ std::vector<const ReleaseFile*> changedFiles(const std::vector<ReleaseFile>& rel
             ++unchanged;
             continue;
         }
-        summary += std::string(it == published.end() ? "  new       " : "  changed   ") + f.path + "  " + bytesText(f.size) + "\n";
+        summary += std::string(it == published.end() ? "  new       " : "  changed   ") + f.path + "  " + bytesText(f.size) +
+                   (f.packedEntries ? " (a resource bundle packed from the folder's " + std::to_string(f.packedEntries) +
+                                          (f.packedEntries == 1 ? " file)" : " files)")
+                                    : std::string()) +
+                   "\n";
         out.push_back(&f);
     }
     if (unchanged) summary += "  unchanged " + std::to_string(unchanged) + (unchanged == 1 ? " file\n" : " files\n");
     return out;
+}
+
+// A release file into the tree: copied, or a packed bundle written.
+void placeFile(WriteSequence& writes, const std::string& tree, const std::string& relative, const ReleaseFile& f) {
+    if (f.source.empty())
+        writes.write(tree, relative, f.content);
+    else
+        writes.copy(tree, relative, f.source);
 }
 
 std::string listText(const std::vector<const ReleaseFile*>& files) {
@@ -147,7 +159,7 @@ PublishPlan planPublish(const PublishOptions& o) {
                 throw PublishRefused(f->path + " is named by the pack list " + b.relative +
                                      "UpdateFile/DownResPack.txt with other content: one path holds one file on the server");
             bytes += f->size;
-            plan.writes.copy(o.tree, b.relative + "AssetsBundle/" + f->path, f->source);
+            placeFile(plan.writes, o.tree, b.relative + "AssetsBundle/" + f->path, *f);
         }
         for (auto& [path, md5] : b.files)
             if (!std::any_of(release.begin(), release.end(), [&](auto& f) { return f.path == path; }))
@@ -161,6 +173,15 @@ PublishPlan planPublish(const PublishOptions& o) {
         writeList(plan.writes, o.tree, b.relative, listName, listText(changed), key);
         plan.summary += "  list      UpdateFile/" + listName + " (" + std::to_string(changed.size()) + " files, " +
                         bytesText(bytes) + ")\n  version   " + line + "\n";
+        if (key && b.packList) {
+            // publish signs the version lists only: a pack list signed by another key stays so.
+            const std::string sigFile = b.folder + "UpdateFile/" + signatureName("DownResPack.txt");
+            if (!files::isFile(sigFile) ||
+                !listSignatureProblem(key->publicHex(), "DownResPack.txt", *b.packList, files::readText(sigFile)).empty())
+                plan.warnings.push_back(b.relative + "UpdateFile/DownResPack.txt is not signed by this key: phones "
+                                        "that trust it refuse the resource pack until `hollowmere-server pack` is run "
+                                        "with it");
+        }
         if (!b.hasNotice) plan.writes.write(o.tree, b.relative + "OpenServiceNotice.txt", "false");
         std::string versions = b.versionList.value_or("");
         if (!versions.empty() && versions.back() != '\n') versions += "\n";
@@ -190,7 +211,7 @@ PublishPlan planPack(const PackOptions& o) {
             if (auto v = b.files.find(f.path); v != b.files.end() && v->second != f.md5)
                 throw PublishRefused(f.path + " is named by a published version with other content: one path holds one file on the server");
         auto changed = changedFiles(release, b.pack, plan.summary);
-        for (auto* f : changed) plan.writes.copy(o.tree, b.relative + "AssetsBundle/" + f->path, f->source);
+        for (auto* f : changed) placeFile(plan.writes, o.tree, b.relative + "AssetsBundle/" + f->path, *f);
         std::vector<const ReleaseFile*> all;
         for (auto& f : release) all.push_back(&f);
         for (auto& [path, md5] : b.pack)

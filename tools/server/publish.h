@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/server/write_sequence.h"
 
@@ -23,6 +24,7 @@ struct PublishOptions {
 
 struct PublishPlan {
     std::string summary;  // what will change, for people
+    std::vector<std::string> warnings;  // what the plan leaves that phones will not accept
     WriteSequence writes;
 };
 

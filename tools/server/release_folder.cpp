@@ -7,6 +7,7 @@
 #include "platform/system/files.h"
 #include "platform/system/md5.h"
 #include "platform/system/signature.h"
+#include "tools/server/bundle_folder.h"
 
 namespace hm {
 
@@ -35,7 +36,28 @@ std::vector<ReleaseFile> scanReleaseFolder(const std::string& folder) {
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
-        if (it->is_directory()) continue;
+        if (it->is_directory()) {
+            if (!isBundleFolderName(p.filename().string())) continue;
+            it.disable_recursion_pending();
+            if (std::string why = releaseNameProblem(rel); !why.empty()) {
+                refused += "\n  " + rel + ": " + why;
+                continue;
+            }
+            try {
+                PackedBundle packed = packBundleFolder(p.string(), rel);
+                ReleaseFile f;
+                f.path = rel;
+                f.size = packed.bytes.size();
+                f.md5 = md5Hex(packed.bytes);
+                f.sha256 = sha256Hex(packed.bytes);
+                f.packedEntries = packed.entries;
+                f.content = std::move(packed.bytes);
+                out.push_back(std::move(f));
+            } catch (const PublishRefused& e) {
+                refused += "\n  " + rel + ": " + e.what();
+            }
+            continue;
+        }
         if (!it->is_regular_file()) {
             refused += "\n  " + rel + ": not a plain file";
             continue;

@@ -1,6 +1,8 @@
 // The folder of resources a release is made from: every regular file below it, by the relative
-// path phones will store it under, with its size and MD5. Names that the launcher would refuse,
-// or that would break a list line ("|", line breaks), links and empty files are refused.
+// path phones will store it under, with its size and MD5; a folder named *.bundle or *.manifest
+// is one file, the resource bundle packed from it (bundle_folder.h). Names that the launcher
+// would refuse, or that would break a list line ("|", line breaks), links and empty files are
+// refused.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,9 @@ public:
 
 struct ReleaseFile {
     std::string path;    // relative, "/" between folders
-    std::string source;  // where it lies on this machine
+    std::string source;   // where it lies on this machine; empty for a packed bundle
+    std::string content;  // a packed bundle's bytes
+    std::size_t packedEntries = 0;  // a packed bundle's files
     std::uint64_t size = 0;
     std::string md5;
     std::string sha256;

@@ -13,19 +13,30 @@ function readJson(file, fallback) {
   try { return JSON.parse(fs.readFileSync(file, 'utf8')); } catch (e) { return fallback; }
 }
 
-// The accounts file: [{ uid, token }] (or { accounts: [...] }).
+// The accounts file: [{ uid, token }] (or { accounts: [...] }), the logins the channel issued. It
+// is read again whenever it changes: a client's channel registers a fresh login there before it
+// logs in, also with a server that was started by hand and runs on.
+const accountsFile = process.env.HM_GAME_ACCOUNTS || '';
 const accounts = new Map();
-{
-  const value = readJson(process.env.HM_GAME_ACCOUNTS || '', []);
-  const list = Array.isArray(value) ? value : Array.isArray(value.accounts) ? value.accounts : [];
+let accountsStamp = '';
+function refreshAccounts() {
+  let stamp = '';
+  try { const st = fs.statSync(accountsFile); stamp = st.mtimeMs + ':' + st.size + ':' + st.ino; } catch (e) { stamp = 'none'; }
+  if (stamp === accountsStamp) return;
+  accountsStamp = stamp;
+  accounts.clear();
+  const value = readJson(accountsFile, []);
+  const list = Array.isArray(value) ? value : value && Array.isArray(value.accounts) ? value.accounts : [];
   for (const a of list)
     if (a && typeof a.uid === 'string' && typeof a.token === 'string' && a.uid && a.token) accounts.set(a.uid, a.token);
 }
+refreshAccounts();
 
 let records = readJson(recordFile, {});
 if (typeof records !== 'object' || records === null || Array.isArray(records)) records = {};
 
 function tokenMatches(uid, token) {
+  refreshAccounts();
   const expected = accounts.get(uid);
   if (!expected || !token) return false;
   const a = crypto.createHash('sha256').update(expected).digest();

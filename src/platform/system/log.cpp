@@ -85,14 +85,65 @@ std::string escaped(std::string_view text, std::size_t limit, bool quoted) {
 std::string logSafe(std::string_view text, std::size_t limit) { return escaped(text, limit, false); }
 std::string logQuote(std::string_view text, std::size_t limit) { return escaped(text, limit, true); }
 
+namespace {
+
+// The line kept below the console's log lines, and the lock that keeps a log line from being
+// written while it is drawn.
+struct StatusLine {
+    std::mutex mutex;
+    std::FILE* out = nullptr;
+    std::string line;
+};
+
+StatusLine& statusLine() {
+    static StatusLine s;
+    return s;
+}
+
+void drawStatus(const StatusLine& s) {
+    std::fputc('\r', s.out);
+    std::fwrite(s.line.data(), 1, s.line.size(), s.out);
+    std::fputs("\x1b[K", s.out);
+    std::fflush(s.out);
+}
+
+}  // namespace
+
 void ConsoleLogSink::write(LogLevel level, std::string_view line) {
     // One fwrite per line keeps lines from different threads whole.
     std::string out = level == LogLevel::Error ? "error: " : "";
     out.append(line);
     out.push_back('\n');
-    std::FILE* f = level == LogLevel::Error ? stderr : stdout;
+    std::FILE* f = level == LogLevel::Error ? err_ : out_;
+    auto& s = statusLine();
+    std::lock_guard lock(s.mutex);
+    if (s.out) {
+        // The log line takes the status line's place; the status line is drawn below it again.
+        std::fputs("\r\x1b[K", s.out);
+        std::fflush(s.out);
+    }
     std::fwrite(out.data(), 1, out.size(), f);
     std::fflush(f);
+    if (s.out) drawStatus(s);
+}
+
+void ConsoleLogSink::showStatusLine(std::FILE* out, std::string_view line) {
+    auto& s = statusLine();
+    std::lock_guard lock(s.mutex);
+    if (s.out && s.out != out) std::fputc('\n', s.out);
+    s.out = out;
+    s.line = std::string(line);
+    drawStatus(s);
+}
+
+void ConsoleLogSink::endStatusLine() {
+    auto& s = statusLine();
+    std::lock_guard lock(s.mutex);
+    if (!s.out) return;
+    std::fputc('\n', s.out);
+    std::fflush(s.out);
+    s.out = nullptr;
+    s.line.clear();
 }
 
 FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {

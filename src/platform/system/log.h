@@ -2,6 +2,7 @@
 // Sinks: the console, a file, and a capture that tests read back. Safe to use from any thread.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,10 +19,22 @@ public:
     virtual void write(LogLevel level, std::string_view line) = 0;
 };
 
-// Ordinary lines to stdout, error lines to stderr with an "error: " mark.
+// Ordinary lines to stdout, error lines to stderr with an "error: " mark. A status line (a
+// progress bar redrawn in place on a terminal) may be kept below them: each log line is then
+// printed above it, on a line of its own, and the status line is drawn again after it.
 class ConsoleLogSink : public LogSink {
 public:
+    explicit ConsoleLogSink(std::FILE* out = stdout, std::FILE* err = stderr) : out_(out), err_(err) {}
     void write(LogLevel level, std::string_view line) override;
+
+    // Draws `line` over the status line on `out` (a terminal), in place.
+    static void showStatusLine(std::FILE* out, std::string_view line);
+    // Leaves the status line as it stands and moves on to a fresh line; later log lines follow it.
+    static void endStatusLine();
+
+private:
+    std::FILE* out_;
+    std::FILE* err_;
 };
 
 // Appends every line to a file, flushed per line so that a kill loses nothing already logged.
