@@ -127,7 +127,7 @@ while IFS= read -r line; do
       setsid bash -c "${cmd% &}" >"$out" 2>&1 &
       pids+=($!)
       case "$line" in
-        *serve*) wait_for "$out" 20 "serving" || fail "$line: does not serve: $(cat "$out")" ;;
+        *' serve '*) wait_for "$out" 20 "serving" || fail "$line: does not serve: $(cat "$out")" ;;
         *game-server*)
           for note in gate.started connector.started; do
             for ((i = 0; i < 600; i++)); do [ -f "$work/tmp/game/base/$note" ] && break; sleep 0.1; done
@@ -163,7 +163,7 @@ while IFS= read -r line; do
       grep -q 'changed   config/game.json' "$out" || fail "$line: the plan does not name the changed file: $(cat "$out")"
       [ ! -e "$work/tmp/tree/Hollowmere/res/UpdateFile/1104.txt" ] || fail "$line: the dry run wrote the list" ;;
     *'publish '*) grep -q '^done' "$out" || fail "$line: $(cat "$out")" ;;
-    *'check '*) grep -q '1104.txt' "$out" || fail "$line: check does not show the new version: $(cat "$out")" ;;
+    *'check '*) grep -q 'from v1.0.3: v1.0.4; 1 files' "$out" && grep -q '^phones start cleanly' "$out" || fail "$line: check does not show the new version: $(cat "$out")" ;;
     *run.sh*)
       grep -q 'InitGame: Hello from the new module' "$out" || fail "$line: the module did not start: $(cat "$out")"
       grep -q 'FrameCounter: 30 frames' "$out" || fail "$line: the module's component did not run: $(cat "$out")" ;;
