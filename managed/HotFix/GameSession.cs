@@ -135,6 +135,9 @@ namespace Hollowmere_HotFix.Game {
             CloseIndicator();
             Node parent = Node.FindNamed("UIManage");
             if (parent == null) return;
+            // Over the game's screens, which the module adds to the canvas after the start scene's
+            // UIManage: the indicator dims them while the connect runs.
+            parent.SetAsLastSibling();
             indicator = Templates.Instantiate("Prefab/WaitUI", parent);
             WaitUI wait = indicator == null ? null : indicator.GetComponent<WaitUI>();
             if (wait != null) wait.InitUI(text);
