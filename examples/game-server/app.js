@@ -2,7 +2,8 @@
 // framework), with the few routes of a tiny game: log in with the channel's token, fetch and
 // save a line-up, a push when it changes, and a kick when the same account logs in elsewhere.
 //
-// Everything of a run comes from the environment, so the demo can pick free ports:
+// Everything of a run comes from the environment, so the demo can pick free ports (by hand:
+// scripts/game-server.sh DIR [GATE_PORT]):
 //   HM_GAME_BASE      a folder of this run: the server configuration is written there
 //   HM_GAME_PORTS     five loopback ports: gate (clients), connector (clients), master,
 //                     gate (internal), connector (internal)

@@ -211,5 +211,20 @@ TEST(WalkThrough, AFailedFirstChannelLoginIsNotCountedAndStopsTheDemoNamingIt) {
         << demo.output;
 }
 
+// What the demo writes into a running game server's accounts file: its channel's logins added,
+// an account's old token replaced, the others kept; readable by its owner only.
+TEST(GameServerAccounts, TheDemosLoginsJoinTheFileOfAServerThatRuns) {
+    test::TempDir dir;
+    const std::string file = dir / "game/accounts.json";
+    addGameServerAccounts(file, {{"100001", "old"}, {"7", "seven"}});
+    addGameServerAccounts(file, {{"100001", "fresh"}});
+    EXPECT_EQ(Json::parse(files::readText(file)),
+              Json::parse(R"([{"uid": "7", "token": "seven"}, {"uid": "100001", "token": "fresh"}])"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    dir.write("bad.json", "{\"accounts\": 1}");
+    EXPECT_THROW(addGameServerAccounts(dir / "bad.json", {{"1", "t"}}), std::runtime_error);
+    EXPECT_EQ(files::readText(dir / "bad.json"), "{\"accounts\": 1}");
+}
+
 }  // namespace
 }  // namespace hm

@@ -43,7 +43,9 @@ TEST(ModuleLoading, DesktopLoadsTheSampleModuleAndHandsOverTheCanvas) {
     ASSERT_NE(canvas->findChild("GameTitle"), nullptr);
     EXPECT_EQ(canvas->findChild("GameTitle")->getComponent<Text>()->text(), "Hollowmere");
     EXPECT_NE(canvas->getComponent<ScriptBehaviour>(), nullptr);
-    EXPECT_EQ(indicatorText(), "正在初始化游戏!");
+    // The host leaves its indicator to the module (see ScriptComponentsAddedAndFound); the sample
+    // module, its wait over, removes it.
+    EXPECT_EQ(AppStart::instance->infoObj.get(), nullptr);
     EXPECT_TRUE(AppStart::instance->p && !AppStart::instance->p->bytes().empty());  // the symbols were read
 }
 
@@ -75,6 +77,7 @@ TEST(ModuleLoading, ScriptComponentsAddedAndFound) {
     EXPECT_TRUE(d.logged("none here: True"));
     EXPECT_TRUE(d.logged("destroyed node still there this frame: True"));
     EXPECT_EQ(d.client->scene().find("Holder")->getComponents<ScriptBehaviour>().size(), 2u);
+    EXPECT_EQ(indicatorText(), "正在初始化游戏!");  // the host leaves its indicator to the module
 }
 
 TEST(ModuleLoading, BrokenModulesLeaveTheClientRunning) {

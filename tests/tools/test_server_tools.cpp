@@ -27,6 +27,7 @@
 #include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
+#include "tools/server/new_module.h"
 #include "tools/server/publish.h"
 #include "tools/server/published_tree.h"
 #include "tools/server/release_folder.h"
@@ -321,6 +322,22 @@ TEST(Publish, ANewKeyWarnsThatThePackListIsSignedByTheOldOne) {
     EXPECT_NE(plan.warnings[0].find("Hollowmere/res/UpdateFile/DownResPack.txt is not signed by this key"),
               std::string::npos) << plan.warnings[0];
     EXPECT_NE(plan.warnings[0].find("hollowmere-server pack"), std::string::npos);
+}
+
+// new-module lays out a module's source with its build and run lines in a new folder only.
+TEST(NewModule, MakesTheTemplateInANewOrEmptyFolderOnly) {
+    TempDir root;
+    const std::string api = root / "Host.dll", client = root / "hollowmere";
+    root.write("Host.dll", "dll");
+    root.write("hollowmere", "exe");
+    EXPECT_NO_THROW(makeNewModule({root / "it's mine", api, client}));
+    for (const char* f : {"src/GameStart.cs", "build.sh", "run.sh"}) EXPECT_TRUE(files::isFile(root / "it's mine/" + std::string(f))) << f;
+    EXPECT_NE(files::readText(root / "it's mine/build.sh").find("HOST_API=${HOST_API:-'" + api + "'}"), std::string::npos);
+    EXPECT_NE(files::readText(root / "it's mine/run.sh").find("--app-data Assets"), std::string::npos);
+    EXPECT_TRUE((fs::status(root / "it's mine/run.sh").permissions() & fs::perms::owner_exec) != fs::perms::none);
+    EXPECT_THROW(makeNewModule({root / "it's mine", api, client}), PublishRefused);  // not empty: nothing replaced
+    EXPECT_THROW(makeNewModule({root / "other", root / "missing.dll", client}), PublishRefused);
+    EXPECT_FALSE(fs::exists(root / "other"));
 }
 
 TEST(Publish, RefusesWhatPhonesCouldNotUse) {
