@@ -1,7 +1,8 @@
 # Lays out the sample update-server tree with the tools themselves, so that the sample and the
 # tools cannot drift apart: every release folder under releases/, in version order (its *.bundle
 # and *.manifest folders zipped into resource bundles first), then the pack,
-# all signed with the sample publisher key of keys/ (the key client builds trust by default).
+# all signed with the sample publisher key of keys/ (the key client builds trust by default). Its
+# signed index holds for ten years, so a build folder kept for long still runs the demo verified.
 #   cmake -DTOOL=<hollowmere-server> -DEXAMPLES=<this folder> -DMARK=<client build's Md5.txt> -DOUT=<tree> -P make_update_server.cmake
 file(REMOVE_RECURSE ${OUT} ${OUT}.releases)
 file(MAKE_DIRECTORY ${OUT})
@@ -23,8 +24,8 @@ file(GLOB releases RELATIVE ${OUT}.releases ${OUT}.releases/v*)
 list(SORT releases COMPARE NATURAL)
 foreach(version ${releases})
   execute_process(COMMAND ${TOOL} publish ${OUT} --from ${OUT}.releases/${version} --version ${version}
-                          --build-mark ${MARK} --key ${EXAMPLES}/keys/sample-publisher.key
+                          --build-mark ${MARK} --key ${EXAMPLES}/keys/sample-publisher.key --expires-in 3650d
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-execute_process(COMMAND ${TOOL} pack ${OUT} --from ${EXAMPLES}/pack --key ${EXAMPLES}/keys/sample-publisher.key OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${TOOL} pack ${OUT} --from ${EXAMPLES}/pack --key ${EXAMPLES}/keys/sample-publisher.key --expires-in 3650d OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE ${OUT}.releases)

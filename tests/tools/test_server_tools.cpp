@@ -32,6 +32,7 @@
 #include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
 #include "ui/panels/prompt_ui.h"
+#include "ui/panels/wait_ui.h"
 
 extern char** environ;
 
@@ -201,9 +202,9 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
     writeAll(next, kRelease2);
     PublishOptions o{base.path(), next.path(), "v1.0.2", true, true, std::nullopt, kKey};
     const std::size_t writes = planPublish(o).writes.writes().size();
-    // Two files; the older list that names the changed one, and its signature; the new list and
-    // its signature; the version list.
-    ASSERT_EQ(writes, 7u);
+    // The passing index (the old and the new lists); two files; the older list that names the
+    // changed one, and its signature; the new list and its signature; the version list; the index.
+    ASSERT_EQ(writes, 9u);
     for (std::size_t k = 1; k <= writes; ++k) {
         SCOPED_TRACE("killed before write " + std::to_string(k));
         TempDir tree;
@@ -495,6 +496,114 @@ TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
     EXPECT_NE(signedFileProblem(*north, "map-south"), "");
     EXPECT_EQ(UpdateTrust::packEntry("ui/icons/sword.png"), nullptr);
     UpdateTrust::forgetPackList();
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A tree whose signed lists are all valid, served as an attacker in the middle (or a frozen or
+// replaying server) serves it, against a phone at v1.0.1 that has accepted the tree's index before.
+struct IndexAttack {
+    const char* what;
+    std::function<void(SignedTree&, Phone&)> attack;
+    const char* logged;   // the client's reason, in the log (and on the waiting indicator when the check ends)
+    const char* version;  // what the phone records
+};
+
+std::string startUntil(Phone& phone, const std::string& logged) {
+    phone.client->start();
+    bool seen = test::runUntil(*phone.client->world, [&] { return phone.client->log->contains(logged); }, 20);
+    if (!seen) return "not logged: " + logged;
+    Node* n = AppStart::instance ? AppStart::instance->infoObj.get() : nullptr;
+    auto* w = n ? n->getComponent<WaitUI>() : nullptr;
+    return w && w->textElement() ? w->textElement()->text() : "";
+}
+
+struct ClockAt {
+    std::function<std::int64_t()> saved = UpdateTrust::Clock;
+    explicit ClockAt(std::int64_t offset) {
+        UpdateTrust::Clock = [s = saved, offset] { return s() + offset; };
+    }
+    ~ClockAt() { UpdateTrust::Clock = saved; }
+};
+
+TEST(SignedIndex, EachAttackTheListSignaturesLetThroughIsRefused) {
+    const std::vector<IndexAttack> attacks = {
+        {"v1.0.2 dropped from the version list: the phone would take v1.0.3 alone",
+         [](SignedTree& t, Phone&) {
+             publish(t.root.path(), kRelease3, "v1.0.3");
+             std::string versions = t.read("VersionManage.txt");
+             versions.erase(versions.find("1|v1.0.2"), versions.find("1|v1.0.3") - versions.find("1|v1.0.2"));
+             t.write("VersionManage.txt", versions);
+         },
+         "is not the Hollowmere/res/VersionManage.txt that the signed index of the update tree gives", "v1.0.1"},
+        {"an older, validly signed list replayed with its old signature after a re-sign",
+         [](SignedTree& t, Phone&) {
+             const std::string oldList = t.read("UpdateFile/1102.txt"), oldSig = t.read("UpdateFile/1102.txt.sig");
+             const std::string oldIcon = t.read("AssetsBundle/ui/icons/sword.png");
+             Files withdrawn = t.release2;
+             withdrawn["ui/icons/sword.png"] = "sword-fixed";  // v1.0.3 replaces the icon, and 1102.txt is signed again
+             publish(t.root.path(), withdrawn, "v1.0.3");
+             t.write("UpdateFile/1102.txt", oldList);
+             t.write("UpdateFile/1102.txt.sig", oldSig);
+             t.write("AssetsBundle/ui/icons/sword.png", oldIcon);
+         },
+         "the list 1102.txt is refused: it is not the Hollowmere/res/UpdateFile/1102.txt that the signed index",
+         "v1.0.3"},  // v1.0.2 fails with its reason on the panel; v1.0.3 brings the fixed icon
+        {"a frozen tree shown past its index's expiry",
+         [](SignedTree&, Phone&) {},  // the clock is moved past the expiry below
+         "the signed index of the update tree expired at", "v1.0.1"},
+        {"an older state of the tree, validly signed, after the phone accepted a newer one",
+         [](SignedTree& t, Phone& phone) {
+             TempDir older;
+             fs::copy(t.root.path(), older.path(), fs::copy_options::recursive);
+             publish(t.root.path(), kRelease3, "v1.0.3");
+             // The phone reads the newer index once (a start with no network after it changes nothing).
+             UpdateTrust::forgetIndex();
+             Fetched index = TreeSource(t.root.path()).fetch("Hollowmere/TreeIndex.txt");
+             ASSERT_EQ(UpdateTrust::acceptIndex(index.content).outcome, UpdateTrust::IndexOutcome::Accepted);
+             (void)phone;
+             fs::remove_all(t.root.path() + "/Hollowmere");
+             fs::copy(older.path(), t.root.path(), fs::copy_options::recursive);
+         },
+         "the update server shows an older state of the update tree (index serial", "v1.0.1"},
+        {"the index missing", [](SignedTree& t, Phone&) { fs::remove(t.root.path() + "/Hollowmere/TreeIndex.txt"); },
+         "the signed index of the update tree cannot be had", "v1.0.1"},
+        {"a list's signature of 8 MB",
+         [](SignedTree& t, Phone&) { t.write("UpdateFile/1102.txt.sig", std::string(8u << 20, '0')); },
+         "is larger than the limit of 65536 bytes", "v1.0.1"},
+    };
+    for (auto& a : attacks) {
+        SCOPED_TRACE(a.what);
+        SignedTree tree;
+        Phone phone(tree.root.path());
+        phone.at("v1.0.1", kRelease1);
+        a.attack(tree, phone);
+        const bool expiry = std::string(a.what).find("expiry") != std::string::npos;
+        ClockAt later(expiry ? kDefaultIndexLifetime + 60 : 0);
+        const std::string shown = startUntil(phone, a.logged);
+        EXPECT_TRUE(phone.client->log->contains(a.logged)) << a.logged;
+        if (std::string(a.what).find("signature of 8 MB") == std::string::npos &&
+            std::string(a.what).find("replayed") == std::string::npos) {
+            EXPECT_NE(shown.find(a.logged), std::string::npos) << shown;  // on the waiting indicator
+        }
+        // Whatever the offer, nothing the attack served is installed or recorded.
+        test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("launcher: LoadHotFixAssembly"); }, 3);
+        if (PromptUI* p = phone.offer()) {
+            Vec3 at = p->buttonNode()->worldPosition();
+            phone.client->scene().input().pressPointer({at.x, at.y});
+            phone.client->scene().input().releasePointer({at.x, at.y});
+            test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("launcher: LoadHotFixAssembly"); }, 20);
+        }
+        EXPECT_EQ(phone.version(), a.version);
+        EXPECT_NE(files::readText(phone.data("ui/icons/sword.png")), "sword-9");  // the withdrawn icon
+        if (expiry) {
+            EXPECT_TRUE(phone.client->log->contains("launcher: LoadHotFixAssembly"));  // the installed version starts
+        }
+    }
 }
 
 }  // namespace

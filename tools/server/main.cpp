@@ -4,6 +4,7 @@
 //   check    read a tree (folder or live server) as phones will, and report what would break
 //   serve    serve a tree on 127.0.0.1 for a local client, with the development server's faults
 //   keygen   make the publisher's key pair (the lists' signatures; clients trust the public key)
+//   refresh  renew the signed index of a tree (refresh_command.h)
 // Each subcommand is one command object here: its options, and what it runs once they are read.
 #include <CLI/CLI.hpp>
 
@@ -18,6 +19,7 @@
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/publish.h"
+#include "tools/server/refresh_command.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
@@ -99,6 +101,7 @@ struct PublishCommand : Command {
         cli->add_flag("--dry-run", dryRun, "print the plan, write nothing");
         cli->add_option("--key", key, "the publisher's private key (hollowmere-server keygen)")->check(CLI::ExistingFile);
         cli->add_flag("--unsigned", unsignedLists, "write the lists unsigned (for clients built without a trusted key)");
+        addExpiryOption(cli, options.indexLifetime);
     }
 
     int run(CLI::App& app) {
@@ -126,6 +129,7 @@ struct PackCommand : Command {
         cli->add_flag("--dry-run", dryRun, "print the plan, write nothing");
         cli->add_option("--key", key, "the publisher's private key")->check(CLI::ExistingFile);
         cli->add_flag("--unsigned", unsignedLists, "write the pack list unsigned");
+        addExpiryOption(cli, options.indexLifetime);
     }
 
     int run(CLI::App& app) {
@@ -256,6 +260,7 @@ int main(int argc, char** argv) {
     CheckCommand check(app);
     KeygenCommand keygen(app);
     ServeCommand serve(app);
+    RefreshCommand refresh(app);
 
     CLI11_PARSE(app, argc, argv);
 
@@ -263,5 +268,6 @@ int main(int argc, char** argv) {
     if (publish.chosen()) return publish.run(app);
     if (pack.chosen()) return pack.run(app);
     if (check.chosen()) return check.run();
+    if (refresh.chosen()) return refresh.run(runPlan);
     return serve.run();
 }
