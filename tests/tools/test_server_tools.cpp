@@ -14,6 +14,7 @@
 #include <map>
 
 #include "formats/signed_list.h"
+#include "formats/tree_index.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
@@ -26,6 +27,8 @@
 #include "support/trusted_key.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
+#include "tools/server/check_index.h"
+#include "tools/server/refresh.h"
 #include "tools/server/publish.h"
 #include "tools/server/published_tree.h"
 #include "tools/server/release_folder.h"
@@ -207,6 +210,9 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
     ASSERT_EQ(writes, 9u);
     for (std::size_t k = 1; k <= writes; ++k) {
         SCOPED_TRACE("killed before write " + std::to_string(k));
+        // Killed before its last write, the index of the finished tree, the tree holds the new
+        // release under the passing index: phones take it whole, and refresh finishes the index.
+        const bool beforeIndex = k == writes;
         TempDir tree;
         fs::copy(base.path(), tree.path(), fs::copy_options::recursive);
         const std::vector<std::string> args = {"publish", tree.path(), "--from", next.path(), "--version", "v1.0.2", "--key", kKey};
@@ -217,11 +223,14 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
             Phone phone(tree.path());
             phone.at("v1.0.1", kRelease1);
             ASSERT_TRUE(phone.startAndUpdate());
-            EXPECT_EQ(phone.version(), "v1.0.1");  // the version line comes last
+            EXPECT_EQ(phone.version(), beforeIndex ? "v1.0.2" : "v1.0.1");  // the version line comes last of the lists
             EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
         }
-        // Publishing again completes the release.
-        ASSERT_EQ(runTool(args, 0), 0);
+        // Publishing again completes the release (refreshing, when only the index was missing).
+        if (beforeIndex)
+            ASSERT_EQ(runTool({"refresh", tree.path(), "--key", kKey}, 0), 0);
+        else
+            ASSERT_EQ(runTool(args, 0), 0);
         report = check(tree.path(), "v1.0.1");
         EXPECT_TRUE(report.findings.empty()) << describe(report);
         Phone phone(tree.path());
@@ -515,7 +524,17 @@ struct IndexAttack {
 
 std::string startUntil(Phone& phone, const std::string& logged) {
     phone.client->start();
-    bool seen = test::runUntil(*phone.client->world, [&] { return phone.client->log->contains(logged); }, 20);
+    bool pressed = false;
+    bool seen = test::runUntil(*phone.client->world, [&] {
+        if (!pressed)
+            if (PromptUI* p = phone.offer()) {
+                Vec3 at = p->buttonNode()->worldPosition();
+                phone.client->scene().input().pressPointer({at.x, at.y});
+                phone.client->scene().input().releasePointer({at.x, at.y});
+                pressed = true;
+            }
+        return phone.client->log->contains(logged);
+    }, 20);
     if (!seen) return "not logged: " + logged;
     Node* n = AppStart::instance ? AppStart::instance->infoObj.get() : nullptr;
     auto* w = n ? n->getComponent<WaitUI>() : nullptr;
@@ -552,7 +571,7 @@ TEST(SignedIndex, EachAttackTheListSignaturesLetThroughIsRefused) {
              t.write("AssetsBundle/ui/icons/sword.png", oldIcon);
          },
          "the list 1102.txt is refused: it is not the Hollowmere/res/UpdateFile/1102.txt that the signed index",
-         "v1.0.3"},  // v1.0.2 fails with its reason on the panel; v1.0.3 brings the fixed icon
+         "v1.0.1"},  // v1.0.2 fails with its reason on the panel; v1.0.3's icon is the withdrawn one served
         {"a frozen tree shown past its index's expiry",
          [](SignedTree&, Phone&) {},  // the clock is moved past the expiry below
          "the signed index of the update tree expired at", "v1.0.1"},
@@ -590,20 +609,60 @@ TEST(SignedIndex, EachAttackTheListSignaturesLetThroughIsRefused) {
             std::string(a.what).find("replayed") == std::string::npos) {
             EXPECT_NE(shown.find(a.logged), std::string::npos) << shown;  // on the waiting indicator
         }
-        // Whatever the offer, nothing the attack served is installed or recorded.
-        test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("launcher: LoadHotFixAssembly"); }, 3);
-        if (PromptUI* p = phone.offer()) {
-            Vec3 at = p->buttonNode()->worldPosition();
-            phone.client->scene().input().pressPointer({at.x, at.y});
-            phone.client->scene().input().releasePointer({at.x, at.y});
-            test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("launcher: LoadHotFixAssembly"); }, 20);
-        }
+        // Nothing the attack served is installed or recorded.
+        test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("launcher: LoadHotFixAssembly"); },
+                       expiry || std::string(a.what).find("replayed") != std::string::npos ? 20 : 2);
         EXPECT_EQ(phone.version(), a.version);
         EXPECT_NE(files::readText(phone.data("ui/icons/sword.png")), "sword-9");  // the withdrawn icon
         if (expiry) {
             EXPECT_TRUE(phone.client->log->contains("launcher: LoadHotFixAssembly"));  // the installed version starts
         }
     }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+bool reports(const CheckReport& r, const std::string& text) { return r.text().find(text) != std::string::npos; }
+
+TEST(SignedIndex, RefreshRenewsOnlyAnIndexInStepAndCheckReportsEachFault) {
+    SignedTree tree;
+    const std::string indexFile = tree.root.path() + "/Hollowmere/TreeIndex.txt";
+    auto present = [&] { return parseTreeIndex(files::readText(indexFile)).index; };
+    const TreeIndex before = present();
+    // Renewed: a higher serial, a new expiry, the same lists.
+    RefreshOptions o{tree.root.path(), kKey, 3 * 24 * 3600};
+    planRefresh(o).writes.run();
+    EXPECT_GT(present().serial, before.serial);
+    EXPECT_EQ(present().files, before.files);
+    CheckReport soon = check(tree.root.path());
+    EXPECT_TRUE(soon.phonesStartCleanly()) << describe(soon);
+    EXPECT_TRUE(reports(soon, "within a week")) << describe(soon);
+    // A list changed by hand is not signed over, and check names it.
+    tree.write("VersionManage.txt", "1|v1.0.1|0.01");
+    EXPECT_THROW(planRefresh(o), PublishRefused);
+    EXPECT_TRUE(reports(check(tree.root.path()), "VersionManage.txt:0: error: is not the text the signed index"));
+    // Expired, badly signed, missing.
+    const std::string text = files::readText(indexFile);
+    std::string spoilt = text;
+    spoilt[spoilt.size() - 2] = spoilt[spoilt.size() - 2] == '0' ? '1' : '0';  // the signature's last digit
+    files::writeAtomic(indexFile, spoilt);
+    EXPECT_TRUE(reports(check(tree.root.path()), "TreeIndex.txt:0: error: is refused"));
+    fs::remove(indexFile);
+    EXPECT_TRUE(reports(check(tree.root.path()), "TreeIndex.txt:0: error: is missing"));
+    EXPECT_TRUE(check(tree.root.path(), "v0.0.0", "").findings.empty() ||
+                !reports(check(tree.root.path(), "v0.0.0", ""), "TreeIndex.txt"));
+    // With no index refresh writes one over the lists as they lie; phones start on it.
+    planRefresh(o).writes.run();
+    EXPECT_FALSE(reports(check(tree.root.path()), "error"));
+    std::vector<Finding> expired;
+    TreeSource source(tree.root.path());
+    checkTreeIndex(source, UpdateTrust::TrustedKey, present().expires + 1, expired);
+    ASSERT_FALSE(expired.empty());
+    EXPECT_NE(expired[0].message.find("expired at"), std::string::npos);
 }
 
 }  // namespace
