@@ -148,9 +148,11 @@ Task AppStart::DownResPack() {
     std::string base;
     {
         // With a trusted key, the lists read here must be the ones the tree's signed index gives.
-        auto index = std::make_shared<UpdateTrust::IndexVerdict>();
-        co_await startTask(FetchTreeIndex(index));
-        if (UpdateTrust::enabled() && index->outcome != UpdateTrust::IndexOutcome::Accepted) co_return;
+        if (UpdateTrust::enabled()) {
+            auto index = std::make_shared<UpdateTrust::IndexVerdict>();
+            co_await startTask(FetchTreeIndex(index));
+            if (index->outcome != UpdateTrust::IndexOutcome::Accepted) co_return;
+        }
         auto t = HttpTransfer::Get(urlPath);
         co_await *t;
         std::string why = t->error();

@@ -5,9 +5,9 @@
 // whose folders hold a link, is refused and counts as a failed file; an entry naming one of the
 // client's own files is refused and not counted (the launcher writes those itself). With a
 // trusted key, a list is used only with its publisher's signature and when it is the list the
-// accepted index of the tree gives, and a file is stored only when
-// its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
-// file and nothing is written at its target.
+// accepted index of the tree gives, and a file is stored only when its size and SHA-256 are the
+// ones the signed list gives; one that does not match is a failed file and nothing is written
+// at its target.
 #include "formats/file_list.h"
 #include "formats/signed_list.h"
 #include "formats/text_lines.h"
