@@ -19,6 +19,7 @@
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
 #include "platform/system/md5.h"
+#include "platform/system/numbers.h"
 #include "platform/system/signature.h"
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
@@ -48,6 +49,8 @@ using Files = std::map<std::string, std::string>;  // relative path -> content
 
 const std::string kMark = HM_SOURCE_DIR "/assets/StreamingAssets/Md5.txt";
 const std::string kKey = HM_SOURCE_DIR "/examples/keys/sample-publisher.key";  // the key this build trusts
+// Its public key: the signed-update tests trust it whatever key the build was made with.
+const std::string kSamplePublicKey(trimSpace(files::readText(HM_SOURCE_DIR "/examples/keys/sample-publisher.pub")));
 
 // Three releases of a game's resources, each the whole folder as the team exports it.
 const Files kRelease1 = {{"config/game.json", "{\"servers\": 4}\n"}, {"ui/icons/sword.png", "sword-2"}};
@@ -425,6 +428,7 @@ const std::vector<Tamper>& tampers() {
 }
 
 TEST(SignedUpdates, ASignedTreeReachesThePhoneAndEveryTamperingIsRefused) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     {
         SignedTree tree;
         CheckReport report = check(tree.root.path());
@@ -472,6 +476,7 @@ TEST(SignedUpdates, WithoutATrustedKeyTheClientReadsAsBefore) {
 }
 
 TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     TempDir tree, keys, folder;
     writeAll(folder, kRelease1);
     planPublish({tree.path(), folder.path(), "v1.0.1", true, true, kMark, std::nullopt}).writes.run();
@@ -491,6 +496,7 @@ TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
 }
 
 TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     SignedTree tree;
     const std::string text = tree.read("UpdateFile/DownResPack.txt");
     const std::string sig = tree.read("UpdateFile/DownResPack.txt.sig");
@@ -550,6 +556,7 @@ struct ClockAt {
 };
 
 TEST(SignedIndex, EachAttackTheListSignaturesLetThroughIsRefused) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     const std::vector<IndexAttack> attacks = {
         {"v1.0.2 dropped from the version list: the phone would take v1.0.3 alone",
          [](SignedTree& t, Phone&) {
@@ -629,6 +636,7 @@ namespace {
 bool reports(const CheckReport& r, const std::string& text) { return r.text().find(text) != std::string::npos; }
 
 TEST(SignedIndex, RefreshRenewsOnlyAnIndexInStepAndCheckReportsEachFault) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     SignedTree tree;
     const std::string indexFile = tree.root.path() + "/Hollowmere/TreeIndex.txt";
     auto present = [&] { return parseTreeIndex(files::readText(indexFile)).index; };
