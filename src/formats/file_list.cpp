@@ -29,7 +29,8 @@ std::string clientOwnFileProblem(std::string_view path) {
                    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
                });
     };
-    if (sameNoCase(path, "GameVersion.txt") || sameNoCase(path, Preferences::fileName()))
+    if (sameNoCase(path, "GameVersion.txt") || sameNoCase(path, Preferences::fileName()) ||
+        sameNoCase(path, kIndexSerialFile))
         return "the client's own file";
     for (auto& part : splitAt(path, '/'))
         if (files::isTemporaryName(part)) return "the name of a temporary file of the client";

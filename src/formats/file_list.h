@@ -21,9 +21,11 @@ std::string relativePathProblem(std::string_view path);
 std::vector<std::string> packagedListLines(std::string_view text);
 
 // Why a list entry may not write the file at this relative path of the data folder, or "" when
-// it may: the client's own files ("GameVersion.txt", the stored preferences) and its temporary
+// it may: the client's own files ("GameVersion.txt", the stored preferences, the serial of the
+// latest signed index of the update tree it accepted) and its temporary
 // files are its own to write, whatever case the list uses.
 std::string clientOwnFileProblem(std::string_view path);
+inline constexpr const char* kIndexSerialFile = "TreeIndexSerial.txt";
 
 // One line of a file list: field 1 is the file's relative path. `problem` tells why the line
 // cannot be used (too few fields, or a path that is refused); then `path` is empty.

@@ -13,6 +13,8 @@
 namespace hm {
 
 inline std::string signatureName(const std::string& listName) { return listName + ".sig"; }
+// A signature file holds 128 hexadecimal digits: a client stops receiving one beyond this size.
+inline constexpr std::size_t kSignatureMaxBytes = 64 * 1024;
 
 // What the publisher signs: the list's name bound to its text, so that a list signed under
 // one name (another version's, or an older pack list's name) cannot stand in for another.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/update_trust.h"
 #include "platform/core/object.h"
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
@@ -113,6 +114,9 @@ private:
     Task DownUrlFile(UrlResData data);
     // With a trusted key: fetches the pack list's signature and accepts the list, or says why not.
     Task VerifyPackList(std::string base, std::string text, std::string* problem);
+    // With a trusted key: fetches the signed index of the update tree and accepts it, or says why
+    // not (logged); without one, accepts nothing and says nothing.
+    Task FetchTreeIndex(std::shared_ptr<UpdateTrust::IndexVerdict> verdict);
     void OnHotFixLoaded();
     void InitializeScriptRuntime();
     void SetupCLRRedirection();

@@ -100,10 +100,12 @@ void answer(const AppStart::UrlResData& request) {
 
 Task AppStart::VerifyPackList(std::string base, std::string text, std::string* problem) {
     const std::string sigAddress = base + "UpdateFile/" + signatureName(UpdateTrust::kPackListName);
-    auto sig = HttpTransfer::Get(sigAddress);
+    auto sig = HttpTransfer::Get(sigAddress, kSignatureMaxBytes);
     co_await *sig;
-    *problem = sig->error().empty() ? UpdateTrust::acceptPackList(text, sig->text())
-                                    : "its signature " + sigAddress + " cannot be had: " + sig->error();
+    *problem = UpdateTrust::indexProblem(base + "UpdateFile/" + UpdateTrust::kPackListName, text);
+    if (problem->empty())
+        *problem = sig->error().empty() ? UpdateTrust::acceptPackList(text, sig->text())
+                                        : "its signature " + sigAddress + " cannot be had: " + sig->error();
     sig->release();
     if (!problem->empty()) Log::error("launcher: the pack list is refused: " + *problem);
 }
@@ -145,10 +147,18 @@ Task AppStart::DownResPack() {
     const std::string urlPath = urlListAddress();
     std::string base;
     {
+        // With a trusted key, the lists read here must be the ones the tree's signed index gives.
+        if (UpdateTrust::enabled()) {
+            auto index = std::make_shared<UpdateTrust::IndexVerdict>();
+            co_await startTask(FetchTreeIndex(index));
+            if (index->outcome != UpdateTrust::IndexOutcome::Accepted) co_return;
+        }
         auto t = HttpTransfer::Get(urlPath);
         co_await *t;
-        if (!t->error().empty()) {
-            Log::info("v_www.error = " + t->error() + " urlPath = " + urlPath);
+        std::string why = t->error();
+        if (why.empty() && UpdateTrust::enabled()) why = UpdateTrust::indexProblem(urlPath, t->text());
+        if (!why.empty()) {
+            Log::info("v_www.error = " + why + " urlPath = " + urlPath);
             co_return;
         }
         base = resourceBase(t->text());

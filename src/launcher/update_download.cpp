@@ -4,9 +4,10 @@
 // target and is renamed over it when whole. An entry whose path would leave the data folder, or
 // whose folders hold a link, is refused and counts as a failed file; an entry naming one of the
 // client's own files is refused and not counted (the launcher writes those itself). With a
-// trusted key, a list is used only with its publisher's signature, and a file is stored only when
-// its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
-// file and nothing is written at its target.
+// trusted key, a list is used only with its publisher's signature and when it is the list the
+// accepted index of the tree gives, and a file is stored only when its size and SHA-256 are the
+// ones the signed list gives; one that does not match is a failed file and nothing is written
+// at its target.
 #include "formats/file_list.h"
 #include "formats/signed_list.h"
 #include "formats/text_lines.h"
@@ -87,11 +88,13 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     DownWWW->release();
     if (UpdateTrust::enabled()) {
         const std::string sigAddress = url + "UpdateFile/" + signatureName(filename);
-        auto sig = HttpTransfer::Get(sigAddress);
+        auto sig = HttpTransfer::Get(sigAddress, kSignatureMaxBytes);
         co_await *sig;
         std::string why = sig->error().empty() ? UpdateTrust::listProblem(filename, listText, sig->text())
                                                : "its signature " + sigAddress + " cannot be had: " + sig->error();
         sig->release();
+        // Signed once is not current: only the list the accepted index gives is used.
+        if (why.empty()) why = UpdateTrust::indexProblem(listAddress, listText);
         if (!why.empty()) {
             Log::error("launcher: the list " + filename + " is refused: " + why);
             // As for a failed transfer: nothing of this version was had (not the 100% of 0 of 0).

@@ -5,10 +5,13 @@
 // nothing is verified.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "formats/pack_list.h"
+#include "formats/tree_index.h"
 
 namespace hm {
 
@@ -31,6 +34,25 @@ public:
     static const HashedEntry* packEntry(const std::string& path);  // null: not named
     static void forgetPackList();
     static inline const std::string kPackListName{hm::kPackListName};
+
+    // The signed index of the update tree (formats/tree_index.h), read first by every check of
+    // the tree in a start. Accepted when its signature is the trusted key's, its serial is not
+    // lower than the highest one this data folder accepted before (kept in kIndexSerialFile,
+    // replaced atomically), and it has not expired by `Clock`; the accepted serial is stored.
+    enum class IndexOutcome { Accepted, Refused, Rollback, Expired };
+    struct IndexVerdict {
+        IndexOutcome outcome = IndexOutcome::Refused;
+        std::string why;  // for the log and the waiting indicator, when not accepted
+    };
+    static IndexVerdict acceptIndex(std::string_view text);
+    // "" when this start's accepted index gives the text read at `address` (under the base URL);
+    // otherwise why the text may not be used.
+    static std::string indexProblem(const std::string& address, std::string_view text);
+    static void forgetIndex();
+    // Seconds since 1970, UTC: the device's clock, which tests replace.
+    static std::function<std::int64_t()> Clock;
+    // Where the index is read: beside the URL list, before any resource base is chosen.
+    static std::string indexAddress();
 };
 
 }  // namespace hm

@@ -4,7 +4,9 @@
 // or an error text on the waiting indicator. What the server or the local files leave
 // unreadable is logged and handled without stopping silently: an unreadable version list is
 // shown like the other transfer errors, a missing local build mark counts as a different one,
-// and a missing or unreadable local version file counts as version 0.
+// and a missing or unreadable local version file counts as version 0. With a trusted key, the
+// signed index of the tree is read first and the URL list and the version list are used only
+// when they are the texts it gives.
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,7 @@
 #include "launcher/app_start.h"
 #include "launcher/launch_events.h"
 #include "launcher/prompt_text.h"
+#include "launcher/update_trust.h"
 #include "launcher/util.h"
 #include "platform/system/device.h"
 #include "platform/system/files.h"
@@ -33,18 +36,25 @@ namespace {
 using Answer = std::optional<std::string>;
 
 // One GET of the check. On an error it logs "<tag>.error = <error> <name> = <address>", shows
-// the error on the waiting indicator and leaves the answer empty, and the check ends.
-Task getOrShow(AppStart* launcher, std::string address, std::string tag, std::string name, std::shared_ptr<Answer> answer) {
+// the error on the waiting indicator and leaves the answer empty, and the check ends. An indexed
+// list, with a trusted key, must be the text the accepted index gives, or it fails the same way.
+Task getOrShow(AppStart* launcher, std::string address, std::string tag, std::string name, std::shared_ptr<Answer> answer,
+               bool indexed = false) {
     auto t = HttpTransfer::Get(address);
     co_await *t;
-    if (!t->error().empty()) {
-        Log::info(tag + ".error = " + t->error() + " " + name + " = " + address);
-        launcher->setIndicatorText(t->error());
+    std::string why = t->error();
+    if (why.empty() && indexed && UpdateTrust::enabled()) why = UpdateTrust::indexProblem(address, t->text());
+    if (!why.empty()) {
+        Log::info(tag + ".error = " + why + " " + name + " = " + address);
+        launcher->setIndicatorText(why);
         co_return;
     }
     *answer = t->text();
     t->release();
 }
+
+// How long the reason shows before the installed version starts when the index has expired.
+constexpr float kExpiredIndexPause = 3.0f;
 
 }  // namespace
 
@@ -58,10 +68,23 @@ Task AppStart::ChackVersion() {
     }
     // The waiting indicator stays up through the whole check.
     showWaitIndicator(gameDesc[5]);
+    // With a trusted key the signed index of the tree comes first: a refused one or a rollback
+    // ends the check like a failed transfer; an expired one means no update in this start.
+    if (UpdateTrust::enabled()) {
+        auto verdict = std::make_shared<UpdateTrust::IndexVerdict>();
+        co_await startTask(FetchTreeIndex(verdict));
+        if (verdict->outcome != UpdateTrust::IndexOutcome::Accepted) {
+            setIndicatorText(verdict->why);
+            if (verdict->outcome != UpdateTrust::IndexOutcome::Expired) co_return;
+            co_await waitSeconds(kExpiredIndexPause);
+            startTask(LoadHotFixAssembly());
+            co_return;
+        }
+    }
     // The URL list.
     const std::string urlPath = AppConst::WebUrl + urlListPath(AppConst::AppName);
     auto urlList = std::make_shared<Answer>();
-    co_await startTask(getOrShow(this, urlPath, "v_www", "urlPath", urlList));
+    co_await startTask(getOrShow(this, urlPath, "v_www", "urlPath", urlList, /*indexed=*/true));
     if (!*urlList) co_return;
     try {
         purl = Util::AppResDataPath(splitLines(**urlList));
@@ -119,7 +142,7 @@ Task AppStart::ChackVersion() {
     // The version list.
     const std::string versionPath = purl + "VersionManage.txt";
     auto versionList = std::make_shared<Answer>();
-    co_await startTask(getOrShow(this, versionPath, "n_www", "versionPath", versionList));
+    co_await startTask(getOrShow(this, versionPath, "n_www", "versionPath", versionList, /*indexed=*/true));
     if (!*versionList) co_return;
     VersionOffer offer = parseVersionList(**versionList, localNumber);
     for (auto& why : offer.skipped) Log::error("launcher: version list: " + why);

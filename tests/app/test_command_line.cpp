@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/reindexed.h"
 #include "support/executable.h"
 #include "support/temp_dir.h"
 #include "tools/dev_server/dev_http_server.h"
@@ -53,7 +54,7 @@ TEST(CommandLine, ThePlatformBeforeDemoIsTheDemosPlatform) {
 TEST(CommandLine, APhoneStartAgainstAnyServerRunsUntilTheTerminalCloses) {
     test::TempDir site, writable, cwd;
     fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-    site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
+    test::writeIndexed(site.path(), "Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
     DevHttpServer server(site.path());
     server.start();
     Executable phone({"--platform", "android", "--web-url", server.baseUrl(), "--writable-folder", writable.path(), "--fps",
@@ -88,7 +89,7 @@ TEST(CommandLine, OnlyAStartThatDrawsLoadsTheRenderersLibraries) {
 TEST(CommandLine, OnlyAStartThatFetchesLoadsTheTransferLibrary) {
     test::TempDir site, writable;
     fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-    site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
+    test::writeIndexed(site.path(), "Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
     DevHttpServer server(site.path());
     server.start();
     ::setenv("LD_DEBUG", "files", 1);

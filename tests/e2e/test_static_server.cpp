@@ -13,6 +13,7 @@
 #include "platform/system/files.h"
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
+#include "support/reindexed.h"
 #include "support/client.h"
 #include "support/nginx_server.h"
 #include "support/test_certificates.h"
@@ -230,14 +231,16 @@ TEST_F(StaticServer, AnHtmlErrorPageIsNeverStored) {
     // HTML page, which must not become the file, and the version is not recorded.
     const std::string res = suite_->site.path() + "/Hollowmere/res/";
     const std::string versions = files::readText(res + "VersionManage.txt");
-    files::writeAtomic(res + "VersionManage.txt", versions + "\n1|v1.0.4|0.1");
-    files::writeAtomic(res + "UpdateFile/1104.txt", "u5|ui/icons/missing.png");
-    ::chmod((res + "UpdateFile/1104.txt").c_str(), 0644);
-    ::chmod((res + "VersionManage.txt").c_str(), 0644);
+    const std::string root = suite_->site.path(), index = root + "/Hollowmere/TreeIndex.txt";
+    const std::string signedIndex = files::readText(index);
+    test::writeIndexed(root, "Hollowmere/res/VersionManage.txt", versions + "\n1|v1.0.4|0.1");
+    test::writeIndexed(root, "Hollowmere/res/UpdateFile/1104.txt", "u5|ui/icons/missing.png");
+    for (auto& f : {res + "UpdateFile/1104.txt", res + "VersionManage.txt", index}) ::chmod(f.c_str(), 0644);
     Phone phone(suite_->url("https", suite_->https));
     phone.update();
     files::writeAtomic(res + "VersionManage.txt", versions);
-    ::chmod((res + "VersionManage.txt").c_str(), 0644);
+    files::writeAtomic(index, signedIndex);
+    for (auto& f : {res + "VersionManage.txt", index}) ::chmod(f.c_str(), 0644);
     EXPECT_FALSE(files::exists(phone.data("ui/icons/missing.png")));
     EXPECT_EQ(files::readText(phone.data("GameVersion.txt")), "v1.0.3");
     EXPECT_TRUE(phone.client->log->contains("404")) << joined(*phone.client->log);

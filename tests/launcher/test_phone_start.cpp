@@ -17,6 +17,7 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/button.h"
+#include "support/reindexed.h"
 #include "support/client.h"
 #include "support/sample_site.h"
 #include "support/transfer_wait.h"
@@ -47,7 +48,7 @@ struct Phone : test::SampleSite {
     ~Phone() { client.reset(); }
     std::string data(const std::string& rel = "") const { return client->writable.path() + "/hollowmere/" + rel; }
     std::string res(const std::string& rel) const { return "Hollowmere/res/" + rel; }
-    void serve(const std::string& rel, const std::string& content) { site.write(res(rel), content); }
+    void serve(const std::string& rel, const std::string& content) { test::writeIndexed(site.path(), res(rel), content); }
     bool logged(const std::string& s) { return client->log->contains(s); }
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
     bool loading() { return logged("launcher: LoadHotFixAssembly"); }
@@ -172,7 +173,7 @@ TEST(VersionCheck, EachOutcome) {
         {"version list fails", [](Phone& p) { p.server.failWith("/Hollowmere/res/VersionManage.txt", 500); },
          nullptr, nullptr, " versionPath = ", false},
         {"no line for this app: nothing is read from bare names",
-         [](Phone& p) { p.site.write("Hollowmere/UrlManage.txt", "100|/res/|/res/\n"); }, nullptr, nullptr,
+         [](Phone& p) { test::writeIndexed(p.site.path(), "Hollowmere/UrlManage.txt", "100|/res/|/res/\n"); }, nullptr, nullptr,
          "the update server's URL list has no usable line for this app (200)", false},
         {"version list not modified", [](Phone& p) { p.server.failWith("/Hollowmere/res/VersionManage.txt", 304); },
          nullptr, nullptr, "304 Not Modified versionPath = ", false},

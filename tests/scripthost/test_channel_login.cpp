@@ -15,6 +15,7 @@
 #include "platform/system/files.h"
 #include "platform/transfer/transfer_manager.h"
 #include "platform/ui/text.h"
+#include "support/reindexed.h"
 #include "support/client.h"
 #include "support/sim_channel.h"
 #include "support/transfer_wait.h"
@@ -43,7 +44,7 @@ struct ChannelPhone {
 
     explicit ChannelPhone(ChannelScenario scenario) {
         fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-        site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");
+        test::writeIndexed(site.path(), "Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");
         server.start();
         AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<Client>(PlatformKind::Android);

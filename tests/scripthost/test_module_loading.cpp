@@ -10,6 +10,7 @@
 #include "scripthost/host_objects.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
+#include "support/reindexed.h"
 #include "support/client.h"
 #include "scripthost/desktop_start.h"
 #include "support/transfer_wait.h"
@@ -138,7 +139,7 @@ struct PhoneLoad : ::testing::Test {
     std::string savedUrl = AppConst::WebUrl;
     PhoneLoad() {
         fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-        site.write("Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
+        test::writeIndexed(site.path(), "Hollowmere/res/VersionManage.txt", "1|v1.0.0|1");  // nothing newer
         server.start();
         AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<Client>(PlatformKind::Android);

@@ -15,10 +15,12 @@
 #include <map>
 
 #include "formats/signed_list.h"
+#include "formats/tree_index.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
 #include "platform/system/md5.h"
+#include "platform/system/numbers.h"
 #include "platform/system/signature.h"
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
@@ -28,12 +30,15 @@
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/new_module.h"
+#include "tools/server/check_index.h"
+#include "tools/server/refresh.h"
 #include "tools/server/publish.h"
 #include "tools/server/published_tree.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
 #include "ui/panels/prompt_ui.h"
+#include "ui/panels/wait_ui.h"
 
 extern char** environ;
 
@@ -46,6 +51,8 @@ using Files = std::map<std::string, std::string>;  // relative path -> content
 
 const std::string kMark = HM_SOURCE_DIR "/assets/StreamingAssets/Md5.txt";
 const std::string kKey = HM_SOURCE_DIR "/examples/keys/sample-publisher.key";  // the key this build trusts
+// Its public key: the signed-update tests trust it whatever key the build was made with.
+const std::string kSamplePublicKey(trimSpace(files::readText(HM_SOURCE_DIR "/examples/keys/sample-publisher.pub")));
 
 // Three releases of a game's resources, each the whole folder as the team exports it.
 const Files kRelease1 = {{"config/game.json", "{\"servers\": 4}\n"}, {"ui/icons/sword.png", "sword-2"}};
@@ -203,11 +210,14 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
     writeAll(next, kRelease2);
     PublishOptions o{base.path(), next.path(), "v1.0.2", true, true, std::nullopt, kKey};
     const std::size_t writes = planPublish(o).writes.writes().size();
-    // Two files; the older list that names the changed one, and its signature; the new list and
-    // its signature; the version list.
-    ASSERT_EQ(writes, 7u);
+    // The passing index (the old and the new lists); two files; the older list that names the
+    // changed one, and its signature; the new list and its signature; the version list; the index.
+    ASSERT_EQ(writes, 9u);
     for (std::size_t k = 1; k <= writes; ++k) {
         SCOPED_TRACE("killed before write " + std::to_string(k));
+        // Killed before its last write, the index of the finished tree, the tree holds the new
+        // release under the passing index: phones take it whole, and refresh finishes the index.
+        const bool beforeIndex = k == writes;
         TempDir tree;
         fs::copy(base.path(), tree.path(), fs::copy_options::recursive);
         const std::vector<std::string> args = {"publish", tree.path(), "--from", next.path(), "--version", "v1.0.2", "--key", kKey};
@@ -218,11 +228,14 @@ TEST(Publish, KilledBeforeAnyWriteLeavesATreePhonesStartOn) {
             Phone phone(tree.path());
             phone.at("v1.0.1", kRelease1);
             ASSERT_TRUE(phone.startAndUpdate());
-            EXPECT_EQ(phone.version(), "v1.0.1");  // the version line comes last
+            EXPECT_EQ(phone.version(), beforeIndex ? "v1.0.2" : "v1.0.1");  // the version line comes last of the lists
             EXPECT_TRUE(phone.client->log->texts(LogLevel::Error).empty());
         }
-        // Publishing again completes the release.
-        ASSERT_EQ(runTool(args, 0), 0);
+        // Publishing again completes the release (refreshing, when only the index was missing).
+        if (beforeIndex)
+            ASSERT_EQ(runTool({"refresh", tree.path(), "--key", kKey}, 0), 0);
+        else
+            ASSERT_EQ(runTool(args, 0), 0);
         report = check(tree.path(), "v1.0.1");
         EXPECT_TRUE(report.findings.empty()) << describe(report);
         Phone phone(tree.path());
@@ -524,6 +537,7 @@ const std::vector<Tamper>& tampers() {
 }
 
 TEST(SignedUpdates, ASignedTreeReachesThePhoneAndEveryTamperingIsRefused) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     {
         SignedTree tree;
         CheckReport report = check(tree.root.path());
@@ -571,6 +585,7 @@ TEST(SignedUpdates, WithoutATrustedKeyTheClientReadsAsBefore) {
 }
 
 TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     TempDir tree, keys, folder;
     writeAll(folder, kRelease1);
     planPublish({tree.path(), folder.path(), "v1.0.1", true, true, kMark, std::nullopt}).writes.run();
@@ -590,6 +605,7 @@ TEST(SignedUpdates, AnUnsignedTreeIsReportedAndKeysAreMadeOnce) {
 }
 
 TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
     SignedTree tree;
     const std::string text = tree.read("UpdateFile/DownResPack.txt");
     const std::string sig = tree.read("UpdateFile/DownResPack.txt.sig");
@@ -604,6 +620,166 @@ TEST(SignedUpdates, OnlyAVerifiedPackListNamesWhatPacksMayStore) {
     EXPECT_NE(signedFileProblem(*north, "map-south"), "");
     EXPECT_EQ(UpdateTrust::packEntry("ui/icons/sword.png"), nullptr);
     UpdateTrust::forgetPackList();
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A tree whose signed lists are all valid, served as an attacker in the middle (or a frozen or
+// replaying server) serves it, against a phone at v1.0.1 that has accepted the tree's index before.
+struct IndexAttack {
+    const char* what;
+    std::function<void(SignedTree&, Phone&)> attack;
+    const char* logged;   // the client's reason, in the log (and on the waiting indicator when the check ends)
+    const char* version;  // what the phone records
+};
+
+std::string startUntil(Phone& phone, const std::string& logged) {
+    phone.client->start();
+    bool pressed = false;
+    bool seen = test::runUntil(*phone.client->world, [&] {
+        if (!pressed)
+            if (PromptUI* p = phone.offer()) {
+                Vec3 at = p->buttonNode()->worldPosition();
+                phone.client->scene().input().pressPointer({at.x, at.y});
+                phone.client->scene().input().releasePointer({at.x, at.y});
+                pressed = true;
+            }
+        return phone.client->log->contains(logged);
+    }, 20);
+    if (!seen) return "not logged: " + logged;
+    Node* n = AppStart::instance ? AppStart::instance->infoObj.get() : nullptr;
+    auto* w = n ? n->getComponent<WaitUI>() : nullptr;
+    return w && w->textElement() ? w->textElement()->text() : "";
+}
+
+struct ClockAt {
+    std::function<std::int64_t()> saved = UpdateTrust::Clock;
+    explicit ClockAt(std::int64_t offset) {
+        UpdateTrust::Clock = [s = saved, offset] { return s() + offset; };
+    }
+    ~ClockAt() { UpdateTrust::Clock = saved; }
+};
+
+TEST(SignedIndex, EachAttackTheListSignaturesLetThroughIsRefused) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
+    const std::vector<IndexAttack> attacks = {
+        {"v1.0.2 dropped from the version list: the phone would take v1.0.3 alone",
+         [](SignedTree& t, Phone&) {
+             publish(t.root.path(), kRelease3, "v1.0.3");
+             std::string versions = t.read("VersionManage.txt");
+             versions.erase(versions.find("1|v1.0.2"), versions.find("1|v1.0.3") - versions.find("1|v1.0.2"));
+             t.write("VersionManage.txt", versions);
+         },
+         "is not the Hollowmere/res/VersionManage.txt that the signed index of the update tree gives", "v1.0.1"},
+        {"an older, validly signed list replayed with its old signature after a re-sign",
+         [](SignedTree& t, Phone&) {
+             const std::string oldList = t.read("UpdateFile/1102.txt"), oldSig = t.read("UpdateFile/1102.txt.sig");
+             const std::string oldIcon = t.read("AssetsBundle/ui/icons/sword.png");
+             Files withdrawn = t.release2;
+             withdrawn["ui/icons/sword.png"] = "sword-fixed";  // v1.0.3 replaces the icon, and 1102.txt is signed again
+             publish(t.root.path(), withdrawn, "v1.0.3");
+             t.write("UpdateFile/1102.txt", oldList);
+             t.write("UpdateFile/1102.txt.sig", oldSig);
+             t.write("AssetsBundle/ui/icons/sword.png", oldIcon);
+         },
+         "the list 1102.txt is refused: it is not the Hollowmere/res/UpdateFile/1102.txt that the signed index",
+         "v1.0.1"},  // v1.0.2 fails with its reason on the panel; v1.0.3's icon is the withdrawn one served
+        {"a frozen tree shown past its index's expiry",
+         [](SignedTree&, Phone&) {},  // the clock is moved past the expiry below
+         "the signed index of the update tree expired at", "v1.0.1"},
+        {"an older state of the tree, validly signed, after the phone accepted a newer one",
+         [](SignedTree& t, Phone& phone) {
+             TempDir older;
+             fs::copy(t.root.path(), older.path(), fs::copy_options::recursive);
+             publish(t.root.path(), kRelease3, "v1.0.3");
+             // The phone reads the newer index once (a start with no network after it changes nothing).
+             UpdateTrust::forgetIndex();
+             Fetched index = TreeSource(t.root.path()).fetch("Hollowmere/TreeIndex.txt");
+             ASSERT_EQ(UpdateTrust::acceptIndex(index.content).outcome, UpdateTrust::IndexOutcome::Accepted);
+             (void)phone;
+             fs::remove_all(t.root.path() + "/Hollowmere");
+             fs::copy(older.path(), t.root.path(), fs::copy_options::recursive);
+         },
+         "the update server shows an older state of the update tree (index serial", "v1.0.1"},
+        {"the index missing", [](SignedTree& t, Phone&) { fs::remove(t.root.path() + "/Hollowmere/TreeIndex.txt"); },
+         "the signed index of the update tree cannot be had", "v1.0.1"},
+        {"a list's signature of 8 MB",
+         [](SignedTree& t, Phone&) { t.write("UpdateFile/1102.txt.sig", std::string(8u << 20, '0')); },
+         "is larger than the limit of 65536 bytes", "v1.0.1"},
+    };
+    for (auto& a : attacks) {
+        SCOPED_TRACE(a.what);
+        SignedTree tree;
+        Phone phone(tree.root.path());
+        phone.at("v1.0.1", kRelease1);
+        a.attack(tree, phone);
+        const bool expiry = std::string(a.what).find("expiry") != std::string::npos;
+        ClockAt later(expiry ? kDefaultIndexLifetime + 60 : 0);
+        const std::string shown = startUntil(phone, a.logged);
+        EXPECT_TRUE(phone.client->log->contains(a.logged)) << a.logged;
+        if (std::string(a.what).find("signature of 8 MB") == std::string::npos &&
+            std::string(a.what).find("replayed") == std::string::npos) {
+            EXPECT_NE(shown.find(a.logged), std::string::npos) << shown;  // on the waiting indicator
+        }
+        // Nothing the attack served is installed or recorded.
+        test::runUntil(*phone.client->world, [&] { return phone.client->log->contains("launcher: LoadHotFixAssembly"); },
+                       expiry || std::string(a.what).find("replayed") != std::string::npos ? 20 : 2);
+        EXPECT_EQ(phone.version(), a.version);
+        EXPECT_NE(files::readText(phone.data("ui/icons/sword.png")), "sword-9");  // the withdrawn icon
+        if (expiry) {
+            EXPECT_TRUE(phone.client->log->contains("launcher: LoadHotFixAssembly"));  // the installed version starts
+        }
+    }
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+bool reports(const CheckReport& r, const std::string& text) { return r.text().find(text) != std::string::npos; }
+
+TEST(SignedIndex, RefreshRenewsOnlyAnIndexInStepAndCheckReportsEachFault) {
+    test::TrustedKeyFor sample(kSamplePublicKey);
+    SignedTree tree;
+    const std::string indexFile = tree.root.path() + "/Hollowmere/TreeIndex.txt";
+    auto present = [&] { return parseTreeIndex(files::readText(indexFile)).index; };
+    const TreeIndex before = present();
+    // Renewed: a higher serial, a new expiry, the same lists.
+    RefreshOptions o{tree.root.path(), kKey, 3 * 24 * 3600};
+    planRefresh(o).writes.run();
+    EXPECT_GT(present().serial, before.serial);
+    EXPECT_EQ(present().files, before.files);
+    CheckReport soon = check(tree.root.path());
+    EXPECT_TRUE(soon.phonesStartCleanly()) << describe(soon);
+    EXPECT_TRUE(reports(soon, "within a week")) << describe(soon);
+    // A list changed by hand is not signed over, and check names it.
+    tree.write("VersionManage.txt", "1|v1.0.1|0.01");
+    EXPECT_THROW(planRefresh(o), PublishRefused);
+    EXPECT_TRUE(reports(check(tree.root.path()), "VersionManage.txt:0: error: is not the text the signed index"));
+    // Expired, badly signed, missing.
+    const std::string text = files::readText(indexFile);
+    std::string spoilt = text;
+    spoilt[spoilt.size() - 2] = spoilt[spoilt.size() - 2] == '0' ? '1' : '0';  // the signature's last digit
+    files::writeAtomic(indexFile, spoilt);
+    EXPECT_TRUE(reports(check(tree.root.path()), "TreeIndex.txt:0: error: is refused"));
+    fs::remove(indexFile);
+    EXPECT_TRUE(reports(check(tree.root.path()), "TreeIndex.txt:0: error: is missing"));
+    EXPECT_TRUE(check(tree.root.path(), "v0.0.0", "").findings.empty() ||
+                !reports(check(tree.root.path(), "v0.0.0", ""), "TreeIndex.txt"));
+    // With no index refresh writes one over the lists as they lie; phones start on it.
+    planRefresh(o).writes.run();
+    EXPECT_FALSE(reports(check(tree.root.path()), "error"));
+    std::vector<Finding> expired;
+    TreeSource source(tree.root.path());
+    checkTreeIndex(source, UpdateTrust::TrustedKey, present().expires + 1, expired);
+    ASSERT_FALSE(expired.empty());
+    EXPECT_NE(expired[0].message.find("expired at"), std::string::npos);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "formats/version_text.h"
 #include "platform/system/numbers.h"
 #include "platform/system/signature.h"
+#include "tools/server/check_index.h"
 #include "tools/server/resource_base.h"
+#include "tools/server/tree_index_writer.h"
 #include "tools/server/tree_source.h"
 
 namespace hm {
@@ -75,6 +77,7 @@ public:
             p += (p.empty() ? "" : ", ") + base.platform;
         }
         for (auto& [base, platforms] : platformsOf) checkBase(base, platformsOf.size() > 1 ? platforms : "", platforms);
+        checkTreeIndex(source_, options_.trustedKey, secondsNow(), report_.findings);
         return std::move(report_);
     }
 

@@ -1,6 +1,6 @@
 // `check`: reads an update-server tree as the launcher will (the URL list, each platform's build
 // mark, notice, version list, every newer version's file list and every file it names, the pack
-// list and its files, their signatures and hashes) and reports each line phones will skip, misread or refuse, each file they
+// list and its files, their signatures and hashes, the signed index of the tree) and reports each line phones will skip, misread or refuse, each file they
 // cannot get, and what a phone at a given local version would download.
 #pragma once
 

@@ -5,6 +5,7 @@
 //   serve    serve a tree on 127.0.0.1 for a local client, with the development server's faults
 //   keygen   make the publisher's key pair (the lists' signatures; clients trust the public key)
 //   new-module  a folder to start a script module from (what publish then ships)
+//   refresh  renew the signed index of a tree (refresh_command.h)
 // Each subcommand is one command object here: its options, and what it runs once they are read.
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@
 #include "tools/server/check.h"
 #include "tools/server/new_module.h"
 #include "tools/server/publish.h"
+#include "tools/server/refresh_command.h"
 #include "tools/server/release_folder.h"
 #include "tools/server/signing.h"
 #include "tools/server/tree_source.h"
@@ -102,6 +104,7 @@ struct PublishCommand : Command {
         cli->add_flag("--dry-run", dryRun, "print the plan, write nothing");
         cli->add_option("--key", key, "the publisher's private key (hollowmere-server keygen)")->check(CLI::ExistingFile);
         cli->add_flag("--unsigned", unsignedLists, "write the lists unsigned (for clients built without a trusted key)");
+        addExpiryOption(cli, options.indexLifetime);
     }
 
     int run(CLI::App& app) {
@@ -129,6 +132,7 @@ struct PackCommand : Command {
         cli->add_flag("--dry-run", dryRun, "print the plan, write nothing");
         cli->add_option("--key", key, "the publisher's private key")->check(CLI::ExistingFile);
         cli->add_flag("--unsigned", unsignedLists, "write the pack list unsigned");
+        addExpiryOption(cli, options.indexLifetime);
     }
 
     int run(CLI::App& app) {
@@ -286,6 +290,7 @@ int main(int argc, char** argv) {
     KeygenCommand keygen(app);
     ServeCommand serve(app);
     NewModuleCommand newModule(app);
+    RefreshCommand refresh(app);
 
     CLI11_PARSE(app, argc, argv);
 
@@ -294,5 +299,6 @@ int main(int argc, char** argv) {
     if (publish.chosen()) return publish.run(app);
     if (pack.chosen()) return pack.run(app);
     if (check.chosen()) return check.run();
+    if (refresh.chosen()) return refresh.run(runPlan);
     return serve.run();
 }

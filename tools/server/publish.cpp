@@ -195,6 +195,7 @@ PublishPlan planPublish(const PublishOptions& o) {
             plan.writes.copy(o.tree, w.label, w.fromFile);
     }
     if (tree.isNew) plan.writes.write(o.tree, urlListAddress(), newTreeUrlList());
+    if (key) plan.writes = withTreeIndex(plan.writes, o.tree, *key, o.indexLifetime, plan.summary);
     return plan;
 }
 
@@ -220,6 +221,7 @@ PublishPlan planPack(const PackOptions& o) {
         writeList(plan.writes, o.tree, b.relative, "DownResPack.txt", listText(all), key);
         plan.summary += "  list      UpdateFile/DownResPack.txt\n";
     }
+    if (key) plan.writes = withTreeIndex(plan.writes, o.tree, *key, o.indexLifetime, plan.summary);
     return plan;
 }
 

@@ -1,13 +1,15 @@
 // `publish` and `pack`: add a version, or replace the resource pack, in a folder tree of the
 // update server. Each compares a folder of resources with what the tree has published (by MD5),
 // plans the copies and the lists, refuses what phones could not use, and writes in an order that
-// never lets a phone see a version or a pack entry whose file is not in place.
+// never lets a phone see a version or a pack entry whose file is not in place. Signed, they end
+// with the signed index of the tree (tree_index_writer.h).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/server/tree_index_writer.h"
 #include "tools/server/write_sequence.h"
 
 namespace hm {
@@ -20,6 +22,7 @@ struct PublishOptions {
     bool ios = true;
     std::optional<std::string> buildMarkFile;  // the client build's "Md5.txt"
     std::optional<std::string> keyFile;        // the publisher's private key; none: lists go unsigned
+    std::int64_t indexLifetime = kDefaultIndexLifetime;  // seconds the signed index of the tree holds
 };
 
 struct PublishPlan {
@@ -37,6 +40,7 @@ struct PackOptions {
     bool android = true;
     bool ios = true;
     std::optional<std::string> keyFile;
+    std::int64_t indexLifetime = kDefaultIndexLifetime;
 };
 
 PublishPlan planPack(const PackOptions& options);

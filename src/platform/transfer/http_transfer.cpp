@@ -1,5 +1,7 @@
 #include "platform/transfer/http_transfer.h"
 
+#include <algorithm>
+
 #include "platform/system/confined_folder.h"
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
@@ -23,15 +25,24 @@ std::shared_ptr<HttpTransfer> HttpTransfer::Download(const std::string& address,
     return Download(address, std::move(into), std::move(check), TransferManager::shared());
 }
 
+std::shared_ptr<HttpTransfer> HttpTransfer::Get(const std::string& address, std::uint64_t maxBytes) {
+    return Start(address, nullptr, nullptr, TransferManager::shared(), maxBytes);
+}
+
 std::shared_ptr<HttpTransfer> HttpTransfer::Download(const std::string& address, std::unique_ptr<files::PendingFile> into,
                                                      ContentCheck check, TransferManager& manager) {
+    return Start(address, std::move(into), std::move(check), manager, manager.settings.maxBodyBytes);
+}
+
+std::shared_ptr<HttpTransfer> HttpTransfer::Start(const std::string& address, std::unique_ptr<files::PendingFile> into,
+                                                  ContentCheck check, TransferManager& manager, std::uint64_t maxBytes) {
     std::shared_ptr<HttpTransfer> t(new HttpTransfer(address, &manager));
     t->file_ = std::move(into);
     if (check) {
         t->check_ = std::move(check);
         t->digest_ = std::make_unique<Sha256>();
     }
-    t->limit_ = manager.settings.maxBodyBytes;
+    t->limit_ = std::min(maxBytes, manager.settings.maxBodyBytes);
     TransferAddress a = parseTransferAddress(address);
     switch (a.kind) {
         case TransferAddress::Kind::Http:

@@ -50,6 +50,9 @@ public:
     // Starts a GET on the process's transfer manager.
     static std::shared_ptr<HttpTransfer> Get(const std::string& address);
     static std::shared_ptr<HttpTransfer> Get(const std::string& address, TransferManager& manager);
+    // A GET of a file that is small by nature (a signature, an index): more than `maxBytes`
+    // announced or received ends it as a network error, so the server cannot make it hold more.
+    static std::shared_ptr<HttpTransfer> Get(const std::string& address, std::uint64_t maxBytes);
     // Decides, from the size and the SHA-256 text form of what arrived, whether a download's file
     // may be committed: "" when it may, otherwise why not (isContentRefused() then tells).
     using ContentCheck = std::function<std::string(std::uint64_t size, const std::string& sha256)>;
@@ -88,6 +91,8 @@ private:
     friend class TransferManager;
     friend struct TransferCallbacks;
     HttpTransfer(std::string address, TransferManager* manager);
+    static std::shared_ptr<HttpTransfer> Start(const std::string& address, std::unique_ptr<files::PendingFile> into,
+                                               ContentCheck check, TransferManager& manager, std::uint64_t maxBytes);
     void finishOk();
     void finishNetworkError(std::string why);
     void finishHttpError(long status, std::string why);

@@ -444,6 +444,11 @@ std::string TransferManager::networkErrorText(const HttpTransfer& t, int result)
         why = "the transfer did not finish within " + std::to_string(settings.deadlineMs) + " ms";
     else if (t.stalled_)
         why = "no data received for " + std::to_string(settings.stallTimeoutMs) + " ms";
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL && t.statusLine_.find(' ') != std::string::npos &&
+             t.statusLine_.compare(t.statusLine_.find(' ') + 1, 1, "3") == 0)
+        // The last answer was a redirect whose target the client may not follow.
+        why = "the server redirects elsewhere (" + logSafe(t.statusLine_, 80) +
+              "), and the client follows redirects to https only";
     else
         why = t.curlError_[0] ? t.curlError_ : curl_easy_strerror(static_cast<CURLcode>(result));
     return why + " (" + logSafe(t.address_, 400) + ")";
