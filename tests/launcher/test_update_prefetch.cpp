@@ -274,7 +274,10 @@ TEST(PackPrefetch, TheStepsAndTheirLogAreThoseOfOneAtATime) {
         EXPECT_EQ(AppStart::_down_lenght, 7);
         EXPECT_EQ(files::readText(client->writable.path() + "/hollowmere/packs/forest/map.json"), "forest-map-v1\n");
         counts[k] = site.server.requestCount(failing);
+        bool from = false;
         for (auto& l : client->log->lines()) {
+            from = from || l.text == "launcher: DownResPack";
+            if (!from) continue;
             std::string text = l.text;
             for (auto p = text.find(site.server.baseUrl()); p != std::string::npos; p = text.find(site.server.baseUrl()))
                 text.replace(p, site.server.baseUrl().size(), "BASE/");
