@@ -8,8 +8,10 @@
 // its size and SHA-256 are the ones the signed list gives; one that does not match is a failed
 // file and nothing is written at its target. With a prefetch setting above 0, that many of the
 // list's next files are fetched ahead of the step (prefetch_window.h), checked as any other, and
-// held in their temporary files until their step renames them: the steps, their log lines and
-// what stands at the targets after a kill are those of the one-at-a-time order.
+// held in their temporary files beside their targets until their step renames them: the steps,
+// their log lines and what stands at the targets after a kill are those of the one-at-a-time
+// order (a kill may leave the folders of files fetched ahead, and their temporary files, which
+// the next start removes).
 #include <algorithm>
 
 #include "formats/file_list.h"
@@ -133,11 +135,27 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     const files::ConfinedFolder data(dataPath);
     PrefetchWindow prefetch(static_cast<std::size_t>(std::clamp(AppConst::Prefetch, 0, AppConst::kMaxPrefetch)));
     std::size_t aheadAt = 0;  // the next line to offer to the window
+    // Whether a line in [first, end) is to be written where `path` needs a folder.
+    auto namesAFolderOf = [&](const std::string& path, std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            if (lines[i].empty()) continue;
+            const std::string other = parseListEntry(lines[i]).path;
+            if (!other.empty() && path.size() > other.size() && path.compare(0, other.size(), other) == 0 &&
+                path[other.size()] == '/')
+                return true;
+        }
+        return false;
+    };
     auto fillAhead = [&](std::size_t from) {
         for (aheadAt = std::max(aheadAt, from); prefetch.room() && aheadAt < lines.size(); ++aheadAt) {
             ListEntry next;
             HashedEntry nextHashed;
             if (!fetchablePath(lines[aheadAt], next, nextHashed)) continue;
+            // A folder that a file before it (from the step's own on) is to be written at is left
+            // to that file's step, as one at a time has it: the files behind it wait.
+            if (!files::isDirectory(files::parentFolder(dataPath + next.path)) &&
+                namesAFolderOf(next.path, from - 1, aheadAt))
+                break;
             prefetch.offer(next.path, [&]() -> std::shared_ptr<HttpTransfer> {
                 std::unique_ptr<files::PendingFile> into;
                 try {

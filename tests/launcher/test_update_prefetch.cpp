@@ -81,6 +81,8 @@ struct Updating : test::SampleSite {
             std::string text = l.text;
             for (auto p = text.find(server.baseUrl()); p != std::string::npos; p = text.find(server.baseUrl()))
                 text.replace(p, server.baseUrl().size(), "BASE/");
+            for (auto p = text.find(client->writable.path()); p != std::string::npos; p = text.find(client->writable.path()))
+                text.replace(p, client->writable.path().size(), "DATA");
             out.push_back((l.level == LogLevel::Error ? "E " : "I ") + text);
             if (l.text == "launcher: LoadHotFixAssembly") break;
         }
@@ -103,9 +105,13 @@ struct Updating : test::SampleSite {
 };
 
 // A list of many small files with what a list may hold: a blank line, a refused entry, a path
-// twice, a file the server fails, a nested folder, a name with a space.
+// twice, a file the server fails, a nested folder, a name with a space, a file where a later
+// entry wants a folder.
 void manyFiles(Updating& u) {
-    std::string first, second;
+    // A file, then a file in a folder of its name: the second fails, as one at a time has it.
+    std::string first = "c|clash\nc|clash/inner.bin\n", second;
+    u.serve("AssetsBundle/clash", "a file named clash");
+    u.server.answerWith("/Hollowmere/res/AssetsBundle/clash/inner.bin", "inner");
     for (int i = 0; i < 24; ++i) {
         const std::string p = "many/" + std::to_string(i % 3) + "/f" + std::to_string(i) + (i == 7 ? " x.bin" : ".bin");
         u.serve("AssetsBundle/" + p, "content of " + p);
@@ -154,6 +160,7 @@ TEST(UpdatePrefetch, TheLogAndTheFilesAreThoseOfOneAtATime) {
                 EXPECT_EQ(trees[k]["many/0/f9.bin"], "content of many/0/f9.bin");
                 EXPECT_EQ(trees[k].count("many/1/f10.bin"), 0u);
                 EXPECT_EQ(u.requests("many/0/f3.bin"), 2);  // listed twice: fetched twice, in turn
+                EXPECT_EQ(trees[k]["clash"], "a file named clash");
             }
             EXPECT_GT(logs[k].size(), 10u);
         }
@@ -174,7 +181,7 @@ TEST(UpdatePrefetch, OneFilePerStepWhateverIsFetchedAhead) {
         if (e.kind == LaunchEvent::Kind::FileStored) stored.push_back(u.client->world->now());
     });
     u.update();
-    ASSERT_EQ(stored.size(), 24u + 6u);  // 25 fetched of the first list, one failed; the second's 6
+    ASSERT_EQ(stored.size(), 1u + 24u + 6u);  // the clash, 25 more of the first list (one failed); the second's 6
     for (std::size_t i = 1; i < stored.size(); ++i) EXPECT_LT(stored[i - 1], stored[i]) << i;
 }
 
@@ -185,8 +192,8 @@ TEST(UpdatePrefetch, AKillLeavesNothingOutOfOrderInPlace) {
     TempDir site, dataDir;
     fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
     const std::string res = site.path() + "/Hollowmere/res/AssetsBundle/";
-    // The second version's files behind its first (which stalls); its last one, the sword, is
-    // the first version's too (the server has one file for both), so it is in place already.
+    // The second version's files behind its first (which stalls); its last, the sword, is the
+    // first version's too (the server has one file for both), so it is in place already.
     const std::vector<std::string> behind = {"bundles/common.bundle", "bundles/lineup.bundle", "ui/banners/event.png"};
     DevHttpServer server(site.path());
     server.start();
@@ -231,6 +238,7 @@ TEST(UpdatePrefetch, AKillLeavesNothingOutOfOrderInPlace) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(files::readText(data + "GameVersion.txt"), "v1.0.3");
     for (auto& b : behind) EXPECT_EQ(files::readText(data + b), files::readText(res + b)) << b;
+
     for (auto& e : fs::recursive_directory_iterator(dataDir.path())) {
         EXPECT_FALSE(files::isTemporaryName(e.path().filename().string())) << e.path();
         EXPECT_FALSE(files::isPartialName(e.path().filename().string())) << e.path();
