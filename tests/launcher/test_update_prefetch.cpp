@@ -293,7 +293,8 @@ TEST(PackPrefetch, TheStepsAndTheirLogAreThoseOfOneAtATime) {
         bool from = false;
         for (auto& l : client->log->lines()) {
             from = from || l.text == "launcher: DownResPack";
-            if (!from) continue;
+            // The channel's own lines come once per process, whichever test is first.
+            if (!from || l.text.rfind("channel: ", 0) == 0) continue;
             std::string text = l.text;
             for (auto p = text.find(site.server.baseUrl()); p != std::string::npos; p = text.find(site.server.baseUrl()))
                 text.replace(p, site.server.baseUrl().size(), "BASE/");
