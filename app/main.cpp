@@ -110,6 +110,11 @@ void addStartOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--gateway", hm::Network::_Gateway_Host, "the game server's gateway, a numeric IPv4 address");
     app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
         ->check(endsWithSlash);
+    app.add_option("--prefetch", hm::AppConst::Prefetch,
+                   "files of an update (and of the resource pack) fetched ahead of the one being stored, "
+                   "each stored in its turn (0: one at a time)")
+        ->check(CLI::Range(0, hm::AppConst::kMaxPrefetch))
+        ->capture_default_str();
     app.add_option("--ca-file", hm::TransferManager::shared().settings.caFile,
                    "certificate authorities (PEM) that https servers are verified against (default: the system's)")
         ->check(CLI::ExistingFile);

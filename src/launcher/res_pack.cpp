@@ -8,6 +8,8 @@
 // (retry_pause.h), during which the other files and requests go on. With a trusted key, the pack
 // list is used only with its publisher's signature, only the files it names are stored (a request
 // for another is refused), and a file is stored only when its size and SHA-256 are the listed ones.
+// With a prefetch setting above 0, that many of the fetch list's next files are fetched ahead of
+// the step that stores them (prefetch_window.h); the steps stay as they are.
 #include <algorithm>
 
 #include "formats/notice_switch.h"
@@ -27,6 +29,7 @@
 #include "platform/system/preferences.h"
 #include "platform/scene/scene.h"
 #include "platform/transfer/http_transfer.h"
+#include "platform/transfer/prefetch_window.h"
 #include "ui/panels/prompt_ui.h"
 
 namespace hm {
@@ -225,12 +228,14 @@ Task AppStart::DownResPack() {
     // single-file download is fetching stays in it until it is stored, since that download may
     // fail; the end must not be reported with a file missing. A file in its pause after a
     // failure keeps its place while the ones behind it are fetched.
+    PrefetchWindow prefetch(static_cast<std::size_t>(std::clamp(AppConst::Prefetch, 0, AppConst::kMaxPrefetch)));
     while (!fetch.empty()) {
         constexpr std::size_t kNone = static_cast<std::size_t>(-1);
         std::size_t pick = kNone;
         for (std::size_t i = 0; i < fetch.size();) {
             const int state = stateOf(fetch[i]);
             if (state == kStored || state == -1) {
+                prefetch.drop(fetch[i]);
                 fetch.erase(fetch.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
@@ -247,7 +252,12 @@ Task AppStart::DownResPack() {
         const std::string path = fetch[pick];
         _downList[path] = kFetching;
         const std::string address = base + "AssetsBundle/" + path;
-        auto t = HttpTransfer::Get(address);
+        auto t = prefetch.take(path);
+        if (!t) t = HttpTransfer::Get(address);
+        // The files behind it that are waiting for their turn, and not in a pause.
+        for (std::size_t i = pick + 1; i < fetch.size() && prefetch.room(); ++i)
+            if (stateOf(fetch[i]) == kWaiting && !pauses().pausing(fetch[i], frameTime()))
+                prefetch.offer(fetch[i], [&] { return HttpTransfer::Get(base + "AssetsBundle/" + fetch[i]); });
         co_await *t;
         if (t->isHttpError() || t->isNetworkError() || !storeFile(path, t->text())) {
             _downList[path] = kWaiting;

@@ -7,10 +7,17 @@
 // trusted key, a list is used only with its publisher's signature and when it is the list the
 // accepted index of the tree gives, and a file is stored only when its size and SHA-256 are the
 // ones the signed list gives; one that does not match is a failed file and nothing is written
-// at its target.
+// at its target. With a prefetch setting above 0, that many of the list's next files are fetched
+// ahead of the step (prefetch_window.h), checked as any other, and held in their temporary files
+// beside their targets until their step renames them: the steps, their log lines and what stands
+// at the targets after a kill are those of the one-at-a-time order (a kill may leave the folders
+// of files fetched ahead, and their temporary files, which the next start removes).
+#include <algorithm>
+
 #include "formats/file_list.h"
 #include "formats/signed_list.h"
 #include "formats/text_lines.h"
+#include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "launcher/launch_events.h"
 #include "launcher/prompt_text.h"
@@ -20,6 +27,7 @@
 #include "platform/system/files.h"
 #include "platform/system/log.h"
 #include "platform/transfer/http_transfer.h"
+#include "platform/transfer/prefetch_window.h"
 #include "platform/transfer/transfer_address.h"
 #include "ui/panels/extract_res_info_ui.h"
 
@@ -27,7 +35,26 @@ namespace hm {
 
 namespace {
 constexpr float kFailedListPause = 30.0f;
+
+// With a trusted key a file is committed only when it is the one the signed list gives.
+HttpTransfer::ContentCheck signedCheck(const HashedEntry& hashed) {
+    if (!UpdateTrust::enabled()) return nullptr;
+    return [hashed](std::uint64_t size, const std::string& sha256) { return signedFileProblem(hashed, size, sha256); };
 }
+
+// The path a line would be fetched to, when its step would fetch it at all (a refused line is
+// left to its step, which says why).
+bool fetchablePath(const std::string& line, ListEntry& entry, HashedEntry& hashed) {
+    if (line.empty()) return false;
+    entry = parseListEntry(line);
+    if (!entry.problem.empty() || !clientOwnFileProblem(entry.path).empty()) return false;
+    if (UpdateTrust::enabled()) {
+        hashed = parseHashedListEntry(line);
+        if (!hashed.problem.empty()) return false;
+    }
+    return true;
+}
+}  // namespace
 
 void AppStart::SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
                               const std::vector<std::string>& verName) {
@@ -109,7 +136,43 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
     renew(11);
     // One file after the other.
     const files::ConfinedFolder data(dataPath);
-    for (auto& line : lines) {
+    PrefetchWindow prefetch(static_cast<std::size_t>(std::clamp(AppConst::Prefetch, 0, AppConst::kMaxPrefetch)));
+    std::size_t aheadAt = 0;  // the next line to offer to the window
+    // Whether a line in [first, end) is to be written where `path` needs a folder.
+    auto namesAFolderOf = [&](const std::string& path, std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            if (lines[i].empty()) continue;
+            const std::string other = parseListEntry(lines[i]).path;
+            if (!other.empty() && path.size() > other.size() && path.compare(0, other.size(), other) == 0 &&
+                path[other.size()] == '/')
+                return true;
+        }
+        return false;
+    };
+    auto fillAhead = [&](std::size_t from) {
+        for (aheadAt = std::max(aheadAt, from); prefetch.room() && aheadAt < lines.size(); ++aheadAt) {
+            ListEntry next;
+            HashedEntry nextHashed;
+            if (!fetchablePath(lines[aheadAt], next, nextHashed)) continue;
+            // A folder that a file before it (from the step's own on) is to be written at is left
+            // to that file's step, as one at a time has it: the files behind it wait.
+            if (!files::isDirectory(files::parentFolder(dataPath + next.path)) &&
+                namesAFolderOf(next.path, from - 1, aheadAt))
+                break;
+            prefetch.offer(next.path, [&]() -> std::shared_ptr<HttpTransfer> {
+                std::unique_ptr<files::PendingFile> into;
+                try {
+                    into = data.resume(next.path);
+                } catch (const std::exception&) {
+                    return nullptr;
+                }
+                return HttpTransfer::DownloadHeld(url + "AssetsBundle/" + encodeUrlPath(next.path), std::move(into),
+                                                  signedCheck(nextHashed));
+            });
+        }
+    };
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const std::string& line = lines[at];
         if (line.empty()) {
             --fileCount;
             continue;
@@ -133,25 +196,25 @@ Task AppStart::DownLoadResource(std::string url, std::string filename, std::stri
             renew(11);
             continue;
         }
-        std::unique_ptr<files::PendingFile> target;
-        try {
-            target = data.resume(entry.path);  // a large file cut short is resumed at the next start
-        } catch (const std::exception& e) {
-            Log::error(std::string("launcher: refused file list entry ") + logQuote(line) + " of " + filename + ": " +
-                       e.what());
-            renew(11);
-            continue;
-        }
         const std::string address = url + "AssetsBundle/" + encodeUrlPath(entry.path);
-        // With a trusted key the file is committed only when it is the one the signed list gives.
-        HttpTransfer::ContentCheck check;
-        if (UpdateTrust::enabled())
-            check = [hashed](std::uint64_t size, const std::string& sha256) {
-                return signedFileProblem(hashed, size, sha256);
-            };
-        auto t = HttpTransfer::Download(address, std::move(target), std::move(check));
+        // Fetched ahead, or fetched now.
+        std::shared_ptr<HttpTransfer> t = prefetch.take(entry.path);
+        if (!t) {
+            std::unique_ptr<files::PendingFile> target;
+            try {
+                target = data.resume(entry.path);  // a large file cut short is resumed at the next start
+            } catch (const std::exception& e) {
+                Log::error(std::string("launcher: refused file list entry ") + logQuote(line) + " of " + filename + ": " +
+                           e.what());
+                renew(11);
+                continue;
+            }
+            t = HttpTransfer::Download(address, std::move(target), signedCheck(hashed));
+        }
+        fillAhead(at + 1);
         Log::info("start: " + logSafe(address, 400));
         co_await *t;
+        t->commitHeld();  // its turn: a file fetched ahead goes into place now
         if (t->isContentRefused()) {
             Log::error("launcher: " + logSafe(address, 400) + " is refused: " + t->error());
         } else if (!t->error().empty()) {

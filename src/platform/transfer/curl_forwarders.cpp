@@ -39,7 +39,7 @@ static F real(const char* name) {
     }
 HM_CURL_FUNCTIONS(HM_CURL_FORWARD)
 
-// The two functions that take their value through "...": libcurl reads it as the type the option
+// The functions that take their value through "...": libcurl reads it as the type the option
 // (or the info) names, and so does the forwarder, by the ranges libcurl numbers its options in.
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     static const auto target = real<decltype(&curl_easy_setopt)>("curl_easy_setopt");
@@ -61,6 +61,24 @@ extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     return rc;
 }
 
+extern "C" CURLMcode curl_multi_setopt(CURLM* multi, CURLMoption option, ...) {
+    static const auto target = real<decltype(&curl_multi_setopt)>("curl_multi_setopt");
+    using Callback = void (*)();
+    va_list values;
+    va_start(values, option);
+    CURLMcode rc;
+    if (option < CURLOPTTYPE_OBJECTPOINT)
+        rc = target(multi, option, va_arg(values, long));
+    else if (option < CURLOPTTYPE_FUNCTIONPOINT)
+        rc = target(multi, option, va_arg(values, void*));
+    else if (option < CURLOPTTYPE_OFF_T)
+        rc = target(multi, option, va_arg(values, Callback));
+    else
+        rc = target(multi, option, va_arg(values, curl_off_t));
+    va_end(values);
+    return rc;
+}
+
 extern "C" CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
     static const auto target = real<decltype(&curl_easy_getinfo)>("curl_easy_getinfo");
     va_list values;
@@ -72,4 +90,5 @@ extern "C" CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
 
 #define HM_CURL_NAME(ret, name, params, args) #name,
 const char* const hm::kCurlFunctionNames[] = {HM_CURL_FUNCTIONS(HM_CURL_NAME) "curl_easy_setopt", "curl_easy_getinfo",
+                                              "curl_multi_setopt",
                                               nullptr};

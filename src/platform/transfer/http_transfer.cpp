@@ -43,21 +43,50 @@ std::shared_ptr<HttpTransfer> HttpTransfer::Start(const std::string& address, st
         t->digest_ = std::make_unique<Sha256>();
     }
     t->limit_ = std::min(maxBytes, manager.settings.maxBodyBytes);
-    TransferAddress a = parseTransferAddress(address);
+    t->begin(manager);
+    return t;
+}
+
+void HttpTransfer::begin(TransferManager& manager) {
+    TransferAddress a = parseTransferAddress(address_);
     switch (a.kind) {
         case TransferAddress::Kind::Http:
-            manager.startHttp(*t);
+            manager.startHttp(*this);
             // Sent now rather than at the next frame's pump: a small file can then arrive while
             // the main thread waits for the next frame.
             manager.pump();
             break;
-        case TransferAddress::Kind::File: manager.readLocal(*t, a.path); break;
-        case TransferAddress::Kind::ZipEntry: manager.readZipEntry(*t, a.path, a.entry, t->package_); break;
+        case TransferAddress::Kind::File: manager.readLocal(*this, a.path); break;
+        case TransferAddress::Kind::ZipEntry: manager.readZipEntry(*this, a.path, a.entry, package_); break;
         case TransferAddress::Kind::Invalid:
-            t->finishNetworkError("bad address " + logQuote(address) + ": " + a.problem);
+            finishNetworkError("bad address " + logQuote(address_) + ": " + a.problem);
             break;
     }
+}
+
+std::shared_ptr<HttpTransfer> HttpTransfer::DownloadHeld(const std::string& address,
+                                                         std::unique_ptr<files::PendingFile> into, ContentCheck check) {
+    TransferManager& manager = TransferManager::shared();
+    std::shared_ptr<HttpTransfer> t(new HttpTransfer(address, &manager));
+    t->hold_ = true;
+    t->file_ = std::move(into);
+    if (check) {
+        t->check_ = std::move(check);
+        t->digest_ = std::make_unique<Sha256>();
+    }
+    t->limit_ = manager.settings.maxBodyBytes;
+    t->begin(manager);
     return t;
+}
+
+void HttpTransfer::commitHeld() {
+    if (!held_) return;
+    std::unique_ptr<files::PendingFile> file = std::move(held_);
+    try {
+        file->commit();
+    } catch (const std::exception& e) {
+        finishNetworkError(e.what());
+    }
 }
 
 HttpTransfer::HttpTransfer(std::string address, TransferManager* manager)
@@ -78,6 +107,7 @@ void HttpTransfer::release() {
     content_.clear();
     content_.shrink_to_fit();
     file_.reset();
+    held_.reset();
     package_.reset();
 }
 
@@ -144,7 +174,9 @@ void HttpTransfer::finishOk() {
             return;
         }
     }
-    if (file_) {
+    if (file_ && hold_) {
+        held_ = std::move(file_);
+    } else if (file_) {
         try {
             file_->commit();
         } catch (const std::exception& e) {
@@ -189,6 +221,11 @@ void HttpTransfer::finishWritten() {
             contentRefused_ = true;
             return;
         }
+    }
+    if (hold_) {
+        held_ = std::move(file);
+        done_ = true;
+        return;
     }
     try {
         file->commit();

@@ -61,6 +61,11 @@ public:
                                                   ContentCheck check = nullptr);
     static std::shared_ptr<HttpTransfer> Download(const std::string& address, std::unique_ptr<files::PendingFile> into,
                                                   ContentCheck check, TransferManager& manager);
+    // The same, but the checked file is held in its temporary file instead of being renamed over
+    // the target: commitHeld() renames it when its owner is ready (a download fetched ahead of
+    // its turn); a held file never committed goes with the transfer, as an unfinished one would.
+    static std::shared_ptr<HttpTransfer> DownloadHeld(const std::string& address, std::unique_ptr<files::PendingFile> into,
+                                                      ContentCheck check = nullptr);
 
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;
@@ -84,6 +89,9 @@ public:
 
     // Ends the transfer if it is still running and frees its content.
     void release();
+    // A held download that succeeded: renames its file over the target now. A failed rename
+    // turns the transfer into a network error (error() says why). Does nothing otherwise.
+    void commitHeld();
 
     WaitUntil operator co_await() const;
 
@@ -93,6 +101,7 @@ private:
     HttpTransfer(std::string address, TransferManager* manager);
     static std::shared_ptr<HttpTransfer> Start(const std::string& address, std::unique_ptr<files::PendingFile> into,
                                                ContentCheck check, TransferManager& manager, std::uint64_t maxBytes);
+    void begin(TransferManager& manager);  // hands the transfer to the manager, or reads it now
     void finishOk();
     void finishNetworkError(std::string why);
     void finishHttpError(long status, std::string why);
@@ -118,6 +127,8 @@ private:
     char curlError_[256] = {};
     std::unique_ptr<files::PendingFile> file_;  // a download's file until it is committed
     ContentCheck check_;
+    bool hold_ = false;                          // DownloadHeld: a checked file waits for commitHeld()
+    std::unique_ptr<files::PendingFile> held_;   // that file
     std::unique_ptr<Sha256> digest_;  // of what arrived, while a check waits for it
     bool contentRefused_ = false;
     std::uint64_t received_ = 0;

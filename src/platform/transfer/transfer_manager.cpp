@@ -303,6 +303,8 @@ void TransferManager::startHttp(HttpTransfer& t) {
                                  (why.empty() ? "libcurl refused a multi handle" : why));
             return;
         }
+        // Transfers side by side to one HTTP/2 server share its connection.
+        curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_PIPELINING, static_cast<long>(CURLPIPE_MULTIPLEX));
     }
     CURL* easy = nullptr;
     if (!idle_.empty()) {
@@ -345,6 +347,9 @@ void TransferManager::startHttp(HttpTransfer& t) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, settings.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+    // A second transfer to a TLS server waits for the connection being made, to multiplex on it
+    // rather than open one of its own (plain http stays HTTP/1.1: kept-alive connections).
+    if (t.address_.rfind("https:", 0) == 0) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Hollowmere");
     if (t.resuming_) {
         // Only the rest, and only if the server's file is still the one the kept bytes are of. No
