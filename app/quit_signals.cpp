@@ -1,5 +1,8 @@
 #include "app/quit_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace hm {
@@ -7,14 +10,21 @@ namespace hm {
 namespace {
 
 volatile std::sig_atomic_t first = 0;
+int wake[2] = {-1, -1};
 
 extern "C" void onQuitSignal(int sig) {
     if (first == 0) first = sig;
+    if (wake[1] >= 0) {
+        const char byte = 1;
+        ssize_t n = ::write(wake[1], &byte, 1);  // async-signal-safe; a full pipe has woken enough
+        (void)n;
+    }
 }
 
 }  // namespace
 
 void catchQuitSignals() {
+    if (wake[0] < 0 && ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
     struct sigaction quit {};
     quit.sa_handler = onQuitSignal;
     sigemptyset(&quit.sa_mask);
@@ -23,6 +33,8 @@ void catchQuitSignals() {
 }
 
 int quitSignal() { return first; }
+
+int quitSignalWakeFd() { return wake[0]; }
 
 std::string signalName(int sig) {
     switch (sig) {

@@ -14,6 +14,10 @@ void catchQuitSignals();
 // The first of those signals that came; 0 while none has.
 int quitSignal();
 
+// Readable once one of them has come (a wait that polls it cannot miss a signal that comes just
+// before it begins); -1 before catchQuitSignals.
+int quitSignalWakeFd();
+
 // "SIGINT", "SIGTERM", "SIGHUP" (else "signal N").
 std::string signalName(int sig);
 

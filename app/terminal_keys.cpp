@@ -96,14 +96,15 @@ std::vector<TypedKey> TerminalKeys::take() {
 
 bool TerminalKeys::waitForKey() {
     while (!ended_) {
-        pollfd p{fd_, POLLIN, 0};
-        int r = ::poll(&p, 1, -1);
-        if (r < 0 && errno == EINTR && quitSignal() != 0) break;  // the run is ending
+        // A quit signal ends the wait, also one that came just before it began.
+        pollfd p[2] = {{fd_, POLLIN, 0}, {quitSignalWakeFd(), POLLIN, 0}};
+        if (quitSignal() != 0) break;
+        int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+        if (quitSignal() != 0) break;
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || (p.revents & (POLLNVAL | POLLERR))) break;
+        if (r < 0 || (p[0].revents & (POLLNVAL | POLLERR))) break;
         char c = 0;
         ssize_t n = ::read(fd_, &c, 1);
-        if (n < 0 && errno == EINTR && quitSignal() != 0) break;
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;               // the end of the input, or a terminal hung up
         if (active_ || c == '\n') return true;  // a terminal's key, or a whole line read

@@ -1,6 +1,8 @@
 #include "platform/system/log.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <stdexcept>
 
@@ -101,8 +103,27 @@ FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(
 
 FileLogSink::~FileLogSink() { std::fclose(file_); }
 
+namespace {
+
+// "2026-05-04T13:02:07.123Z": the time in UTC with milliseconds (ISO 8601), so lines from
+// machines in other time zones compare as they are.
+std::string utcTimestamp(std::chrono::system_clock::time_point at) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(at.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(((ms % 1000) + 1000) % 1000));
+    return text;
+}
+
+}  // namespace
+
 void FileLogSink::write(LogLevel level, std::string_view line) {
-    std::string out = level == LogLevel::Error ? "[error] " : "[info] ";
+    std::string out = utcTimestamp(std::chrono::system_clock::now());
+    out += level == LogLevel::Error ? " [error] " : " [info] ";
     out.append(line);
     out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), file_);

@@ -24,7 +24,9 @@ public:
     void write(LogLevel level, std::string_view line) override;
 };
 
-// Appends every line to a file, flushed per line so that a kill loses nothing already logged.
+// Appends every line to a file, flushed per line so that a kill loses nothing already logged. Each
+// line starts with the time in UTC, ISO 8601 with milliseconds ("2026-05-04T13:02:07.123Z
+// [info] ...").
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(const std::string& path);  // throws std::runtime_error if it cannot open
