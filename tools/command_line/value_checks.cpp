@@ -125,26 +125,26 @@ std::string parseFaultSetting(std::string_view value, FaultSetting::Shape shape,
 }
 
 std::string nearestName(std::string_view word, const std::vector<std::string>& names) {
-    // Levenshtein distance over bytes, with a cap: command-line words are short.
+    // Edits between the words (a letter added, dropped or changed, or two neighbours swapped),
+    // over bytes: command-line words are short.
     if (word.size() > 64) return {};
     auto distance = [](std::string_view a, std::string_view b) {
-        std::vector<std::size_t> row(b.size() + 1);
-        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            std::size_t diagonal = row[0];
-            row[0] = i;
+        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i)
             for (std::size_t j = 1; j <= b.size(); ++j) {
-                std::size_t up = row[j];
-                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-                diagonal = up;
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
             }
-        }
-        return row[b.size()];
+        return d[a.size()][b.size()];
     };
     std::string best;
     std::size_t bestDistance = std::min<std::size_t>(3, std::max<std::size_t>(1, word.size() / 3)) + 1;
     for (const auto& n : names)
-        if (std::size_t d = distance(word, n); d < bestDistance) bestDistance = d, best = n;
+        if (n.size() <= 64)
+            if (std::size_t d = distance(word, n); d < bestDistance) bestDistance = d, best = n;
     return best;
 }
 
