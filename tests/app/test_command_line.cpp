@@ -101,6 +101,20 @@ TEST(CommandLine, ABadArgumentIsRefusedInOneLineNamingIt) {
     }
 }
 
+// Warnings and errors go to standard error, the rest to standard output: a desktop start given
+// a phone's channel scenario warns that it has no channel, and runs on.
+TEST(CommandLine, WarningsGoToStandardErrorAndTheRestToStandardOutput) {
+    test::TempDir dir, writable;
+    dir.write("channel.json", "{}");
+    Executable run({"--frames", "2", "--fps", "1000", "--channel", dir / "channel.json", "--writable-folder", writable.path()},
+                   test::Spawn().withErrorsApart());
+    EXPECT_EQ(run.finish(std::chrono::seconds(60)), 0) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("warning: channel: "), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("is for the simulated phones"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("hollowmere: ran 2 frames"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors.find("hollowmere: ran"), std::string::npos) << run.errors;
+}
+
 // A gateway given by host name is resolved to the address the session connects to.
 TEST(CommandLine, AGatewayHostNameIsResolved) {
     Executable demo({"--gateway", "localhost", "demo", "--gateway-port", "9", "--max-frames", "1"});

@@ -129,16 +129,22 @@ std::string nearestName(std::string_view word, const std::vector<std::string>& n
     // over bytes: command-line words are short.
     if (word.size() > 64) return {};
     auto distance = [](std::string_view a, std::string_view b) {
-        std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i)
+        // Three rows of the table: the one before the last is needed for a swap.
+        std::size_t rows[3][66];
+        std::size_t *before = rows[0], *last = rows[1], *now = rows[2];
+        for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            now[0] = i;
             for (std::size_t j = 1; j <= b.size(); ++j) {
-                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                now[j] = std::min({last[j] + 1, now[j - 1] + 1, last[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) now[j] = std::min(now[j], before[j - 2] + 1);
             }
-        return d[a.size()][b.size()];
+            std::size_t* spare = before;
+            before = last;
+            last = now;
+            now = spare;
+        }
+        return last[b.size()];
     };
     std::string best;
     std::size_t bestDistance = std::min<std::size_t>(3, std::max<std::size_t>(1, word.size() / 3)) + 1;

@@ -89,10 +89,10 @@ std::string logQuote(std::string_view text, std::size_t limit) { return escaped(
 
 void ConsoleLogSink::write(LogLevel level, std::string_view line) {
     // One fwrite per line keeps lines from different threads whole.
-    std::string out = level == LogLevel::Error ? "error: " : "";
+    std::string out = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     out.append(line);
     out.push_back('\n');
-    std::FILE* f = level == LogLevel::Error ? stderr : stdout;
+    std::FILE* f = level == LogLevel::Info ? stdout : stderr;
     std::fwrite(out.data(), 1, out.size(), f);
     std::fflush(f);
 }
@@ -123,7 +123,7 @@ std::string utcTimestamp(std::chrono::system_clock::time_point at) {
 
 void FileLogSink::write(LogLevel level, std::string_view line) {
     std::string out = utcTimestamp(std::chrono::system_clock::now());
-    out += level == LogLevel::Error ? " [error] " : " [info] ";
+    out += level == LogLevel::Error ? " [error] " : level == LogLevel::Warning ? " [warning] " : " [info] ";
     out.append(line);
     out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), file_);
@@ -160,6 +160,7 @@ void CaptureLogSink::clear() {
 }
 
 void Log::info(std::string_view line) { emit(LogLevel::Info, line); }
+void Log::warning(std::string_view line) { emit(LogLevel::Warning, line); }
 void Log::error(std::string_view line) { emit(LogLevel::Error, line); }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {

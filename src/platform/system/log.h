@@ -1,4 +1,4 @@
-// The system log: ordinary lines and error lines, sent to every attached sink.
+// The system log: ordinary lines, warnings and error lines, sent to every attached sink.
 // Sinks: the console, a file, and a capture that tests read back. Safe to use from any thread.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace hm {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
 class LogSink {
 public:
@@ -18,7 +18,7 @@ public:
     virtual void write(LogLevel level, std::string_view line) = 0;
 };
 
-// Ordinary lines to stdout, error lines to stderr with an "error: " mark.
+// Ordinary lines to stdout; warnings and error lines to stderr, marked "warning: " and "error: ".
 class ConsoleLogSink : public LogSink {
 public:
     void write(LogLevel level, std::string_view line) override;
@@ -58,6 +58,7 @@ private:
 class Log {
 public:
     static void info(std::string_view line);
+    static void warning(std::string_view line);  // something the run goes on without
     static void error(std::string_view line);
 
     static void addSink(std::shared_ptr<LogSink> sink);
