@@ -113,7 +113,8 @@ void addStartOptions(CLI::App& app, CommandLine& c) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--reachability", c.reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
-    app.add_option("--log-file", c.logFile, "also write the log to this file");
+    app.add_option("--log-file", c.logFile, "also write the log to this file (each line after its UTC time)")
+        ->check(cli::fileToWrite());
     app.add_option("--gateway", hm::Network::_Gateway_Host,
                    "the game server's gateway host, an IPv4 address or a host name (resolved at the start); port " +
                        std::to_string(hm::Network::_Gateway_Port) + " (demo: --gateway-port)")
@@ -131,7 +132,8 @@ void addScreenOptions(CLI::App& app, CommandLine& c) {
     // Defaults of the screen options say nothing useful: their help texts tell what happens.
     app.option_defaults()->always_capture_default(false);
     app.add_flag("--window", c.screen.window, "show the client in a window (mouse: the pointer, Escape: the back key)");
-    app.add_option("--screenshot", c.screen.screenshot, "write a PNG of the last frame, drawn off screen");
+    app.add_option("--screenshot", c.screen.screenshot, "write a PNG of the last frame, drawn off screen")
+        ->check(cli::fileToWrite());
     app.add_option("--screenshot-every", c.every, "write a PNG every N frames into the folder DIR")
         ->expected(2)
         ->type_name("N DIR")
@@ -323,7 +325,7 @@ int main(int argc, char** argv) {
             return refused(std::string("hollowmere: --channel: ") + e.what());
         }
     }
-    if (std::string why = attachLogSinks(c.logFile); !why.empty()) return refused("hollowmere: " + why);
+    if (std::string why = attachLogSinks(c.logFile); !why.empty()) return refused("hollowmere: --log-file: " + why);
     if (std::string why = settleDevice(c); !why.empty()) return refused(why);
     prepareTheClient(c.assets, c.scriptLimits);
     return *c.demoCommand ? runTheDemo(c, channel) : runInRealTime(c, channel);

@@ -140,6 +140,21 @@ CLI::Validator folderOrNew() {
         "");
 }
 
+CLI::Validator fileToWrite() {
+    return CLI::Validator(
+        [](std::string& v) -> std::string {
+            if (v.empty()) return "expected a file name, got an empty path";
+            std::error_code ec;
+            fs::path p = fs::absolute(v, ec);
+            if (ec) return "cannot read the path " + logQuote(v, 120) + ": " + ec.message();
+            if (fs::is_directory(p, ec)) return logQuote(v, 120) + " is a folder, not a file";
+            if (!fs::is_directory(p.parent_path(), ec))
+                return "the folder of " + logQuote(v, 120) + " does not exist (" + logQuote(p.parent_path().string(), 120) + ")";
+            return {};
+        },
+        "");
+}
+
 CLI::Validator baseUrl() {
     return CLI::Validator([](std::string& v) { return checkBaseUrl(v); }, "URL");
 }

@@ -35,6 +35,8 @@ CLI::Validator positiveNumber();
 CLI::Validator nonNegativeNumber();
 // An existing folder, or a path where one can be made (nothing but folders on the way there).
 CLI::Validator folderOrNew();
+// A file to be written: not a folder, in a folder that exists.
+CLI::Validator fileToWrite();
 // An update server's base URL (http:// or https://, ending in /).
 CLI::Validator baseUrl();
 // An update-server tree: a folder, or its server's URL.
