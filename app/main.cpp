@@ -95,9 +95,7 @@ void addStartOptions(CLI::App& app, CommandLine& c) {
         ->capture_default_str();
     app.add_option("--fps", c.fps, "frames per second")->check(cli::positiveNumber());
     app.add_option("--platform", c.platform, "platform kind: android, iphone, windows-editor, windows-player, other")
-        ->check([](const std::string& v) {
-            return hm::parsePlatformKind(v) ? std::string() : "unknown platform kind \"" + v + "\"";
-        });
+        ->check(cli::platformKind());
     app.add_option("--assets", c.assets, "the app package folder (UI templates, materials, text resources)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--install-location", dev.installLocation,
@@ -137,7 +135,7 @@ void addScreenOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--screenshot-every", c.every, "write a PNG every N frames into the folder DIR")
         ->expected(2)
         ->type_name("N DIR")
-        ->check([](const std::string& v) { return v.empty() ? "must not be empty" : std::string(); });
+        ->check(cli::nonEmpty());
     app.add_option("--screenshot-width", c.screen.shotWidth, "screenshots' width in pixels (default: the canvas's)")
         ->check(cli::wholeNumber(16, 8192));
     app.add_option("--font", c.screen.font, "the UI font (it must hold CJK glyphs)")->check(CLI::ExistingFile);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system/device.h"
 #include "platform/system/log.h"
 
 #ifndef HM_VERSION
@@ -172,6 +173,20 @@ CLI::Validator ipv4Host() {
             return why;
         },
         "");
+}
+
+CLI::Validator platformKind() {
+    return CLI::Validator(
+        [](std::string& v) {
+            return parsePlatformKind(v) ? std::string()
+                                        : "unknown platform kind " + logQuote(v, 60) +
+                                              " (android, iphone, windows-editor, windows-player, other)";
+        },
+        "");
+}
+
+CLI::Validator nonEmpty() {
+    return CLI::Validator([](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); }, "");
 }
 
 CLI::Validator faultSetting(FaultSetting::Shape shape) {

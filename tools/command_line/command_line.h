@@ -44,5 +44,8 @@ CLI::Validator treeAddress();
 // A numeric IPv4 address or a host name, replaced by the address it resolves to.
 CLI::Validator ipv4Host();
 CLI::Validator faultSetting(FaultSetting::Shape shape);
+// One of the client's platform kinds (android, iphone, windows-editor, windows-player, other).
+CLI::Validator platformKind();
+CLI::Validator nonEmpty();
 
 }  // namespace hm::cli
