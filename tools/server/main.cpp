@@ -265,8 +265,14 @@ struct ServeCommand : Command {
             auto f = read(s, Shape::BytesAndMs);
             server.stallBody(f.path, f.first, static_cast<int>(f.second));
         }
-        for (auto& s : drops) server.dropMidBody(read(s, Shape::Bytes).path, read(s, Shape::Bytes).first);
-        for (auto& s : shorts) server.shortBody(read(s, Shape::Bytes).path, read(s, Shape::Bytes).first);
+        for (auto& s : drops) {
+            auto f = read(s, Shape::Bytes);
+            server.dropMidBody(f.path, f.first);
+        }
+        for (auto& s : shorts) {
+            auto f = read(s, Shape::Bytes);
+            server.shortBody(f.path, f.first);
+        }
         int bound = 0;
         try {
             bound = server.start(port);
