@@ -29,7 +29,7 @@ std::shared_ptr<SimulatedChannelSdk> installChannelSdk(PlatformKind platform, co
                                                        FrameLoop& loop, TerminalView& view) {
     bool phone = platform == PlatformKind::Android || platform == PlatformKind::IPhone;
     if (!phone) {
-        if (choice.scenario) Log::info("channel: " + choice.source + " is for the simulated phones; the desktop has no channel");
+        if (choice.scenario) Log::warning("channel: " + choice.source + " is for the simulated phones; the desktop has no channel");
         ChannelSdk::install(nullptr);
         return nullptr;
     }

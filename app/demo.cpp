@@ -18,6 +18,7 @@
 #include "app/demo_script.h"
 #include "app/demo_update_server.h"
 #include "app/offer_button.h"
+#include "app/quit_signals.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_view.h"
 #include "network/network.h"
@@ -223,9 +224,12 @@ public:
             Log::error("demo: cannot create a data folder");
             return false;
         }
-        std::filesystem::create_directories(dataDir_);
+        if (std::error_code ec; !std::filesystem::create_directories(dataDir_, ec) && ec) {
+            Log::error("demo: cannot create the data folder " + dataDir_ + ": " + ec.message());
+            return false;
+        }
         if (!startUpdateServer()) {
-            if (temporary_) std::filesystem::remove_all(dataDir_);
+            if (temporary_) removeFolder(dataDir_, true);
             return false;
         }
         layOutDevice(o_, dataDir_);
@@ -260,6 +264,7 @@ public:
             stopped_ = e.what();
         }
         int result = stopped_.empty() ? 0 : noGameServer_.empty() ? 1 : 3;
+        if (quitSignal() != 0) result = 128 + quitSignal();
         view.finish();
         if (screens_) screens_->finish(scene);
         if (o_.screen && !o_.screen->finish(scene) && result == 0) result = 1;
@@ -352,13 +357,15 @@ private:
     void runFrames(Scene& scene, FrameLoop& loop, TerminalView& view, TerminalKeys& keys, DemoScript& script) {
         std::uint64_t frame = 0;
         last_ = Clock::now();
-        for (; frame < o_.maxFrames && !loop.quitRequested(); ++frame) {
+        for (; frame < o_.maxFrames && !loop.quitRequested() && quitSignal() == 0; ++frame) {
             tick(loop, script);
             if (o_.step) pauseAtNewPhases(view, keys, script);
             pressTheOffer(scene);
             if (checkForAStop(scene, script, frame)) break;
         }
-        if (stopped_.empty() && !phases_->has("exit"))
+        if (quitSignal() != 0)
+            stopped_ = "ended by " + signalName(quitSignal());
+        else if (stopped_.empty() && !phases_->has("exit"))
             stopped_ = frame >= o_.maxFrames ? "the walk-through did not end within " + std::to_string(o_.maxFrames) + " frames"
                        : watched_            ? "the window was closed before the channel's exit"
                                              : "the demo ended before the channel's exit";
@@ -385,7 +392,7 @@ private:
     // --step: each phase reached since the last frame waits for a key.
     void pauseAtNewPhases(TerminalView& view, TerminalKeys& keys, DemoScript& script) {
         auto reached = phases_->reached();
-        for (; phasesShown_ < reached.size(); ++phasesShown_) {
+        for (; phasesShown_ < reached.size() && quitSignal() == 0; ++phasesShown_) {
             view.finish();
             std::printf("demo: phase %zu: %s; press a key to go on\n", phasesShown_ + 1, reached[phasesShown_].c_str());
             std::fflush(stdout);
@@ -460,7 +467,7 @@ private:
 
 int runDemo(const DemoOptions& o) {
     DemoRun demo(o);
-    if (!demo.prepare()) return 2;
+    if (!demo.prepare()) return 1;
     const int result = demo.run();
     demo.finish();
     return result;

@@ -42,7 +42,9 @@ struct DemoOptions {
 
 // Runs the demo; 0 when the whole walk-through ran to the channel's exit. Otherwise it logs
 // "demo: stopped: " and the phase that did not come, and returns 3 when there was no game server
-// to log in to, 1 for anything else.
+// to log in to, 1 for anything else. A quit signal (see quit_signals.h, caught by the caller)
+// ends the frames at once: the run stops and cleans up as after any stop, and returns 128 plus
+// the signal's number.
 int runDemo(const DemoOptions& options);
 
 }  // namespace hm

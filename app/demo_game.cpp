@@ -125,7 +125,7 @@ std::string DemoPhases::summary(double seconds) const {
 
 bool DemoGame::start(const GameServerOptions& options) {
     if (!server_.start(options)) {
-        Log::info("demo: no game server: " + server_.why() + "; the demo runs up to the channel login");
+        Log::warning("demo: no game server: " + server_.why() + "; the demo runs up to the channel login");
         return false;
     }
     Network::_Gateway_Host = "127.0.0.1";

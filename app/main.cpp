@@ -6,8 +6,6 @@
 // its platform unless another one is given.
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +18,7 @@
 
 #include "app/channel_setup.h"
 #include "app/demo.h"
+#include "app/quit_signals.h"
 #include "app/screen_output.h"
 #include "app/terminal_keys.h"
 #include "app/terminal_view.h"
@@ -36,14 +35,21 @@
 #include "platform/transfer/transfer_manager.h"
 #include "scripthost/script_watchdog.h"
 #include "sdk/sdk_types.h"
+#include "tools/command_line/command_line.h"
 #include "ui/panels/panel_types.h"
 #include "ui/ui_types.h"
 
 namespace {
 
-std::atomic<bool> quitSignalled{false};
+namespace cli = hm::cli;
 
-void onQuitSignal(int) { quitSignalled = true; }
+const char* const kExitStatus =
+    "Exit status: 0 the run ended as asked (the terminal or the window closed, a signal, --frames ran out); "
+    "1 it failed (the start scene did not load, a screenshot was not written); 2 the command line was refused.";
+const char* const kDemoExitStatus =
+    "Exit status: 0 the walk-through ran to the channel's exit; 1 a phase did not come, or the data folder or the "
+    "update server could not be had; 2 the command line was refused; 3 there was no game server to log in to; "
+    "128+N ended by signal N (130: SIGINT, 143: SIGTERM, 129: SIGHUP), its temporary folders removed.";
 
 // The per-user data folder of a desktop program; empty when the environment names no home.
 std::string defaultWritableFolder() {
@@ -76,24 +82,20 @@ struct CommandLine {
     CLI::App* demoCommand = nullptr;
 };
 
-std::string endsWithSlash(const std::string& v) { return !v.empty() && v.back() == '/' ? std::string() : "must end with /"; }
-
 void addStartOptions(CLI::App& app, CommandLine& c) {
     hm::DeviceFacts& dev = hm::device();
-    app.add_option("--frames", c.frames, "frames to run before quitting (0: until closed)");
+    app.add_option("--frames", c.frames, "frames to run before quitting (0: until closed)")->check(cli::wholeNumber());
     app.add_option("--script-time-limit", c.scriptLimits.timeLimitSeconds,
                    "seconds a call into the script module may run before it is named and interrupted (0: no limit)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(cli::nonNegativeNumber())
         ->capture_default_str();
     app.add_option("--script-heap-limit", c.scriptLimits.heapLimitMiB,
                    "the script module's managed heap cap in MiB (0: the runtime's own, no cap)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(cli::wholeNumber())
         ->capture_default_str();
-    app.add_option("--fps", c.fps, "frames per second")->check(CLI::PositiveNumber);
+    app.add_option("--fps", c.fps, "frames per second")->check(cli::positiveNumber());
     app.add_option("--platform", c.platform, "platform kind: android, iphone, windows-editor, windows-player, other")
-        ->check([](const std::string& v) {
-            return hm::parsePlatformKind(v) ? std::string() : "unknown platform kind \"" + v + "\"";
-        });
+        ->check(cli::platformKind());
     app.add_option("--assets", c.assets, "the app package folder (UI templates, materials, text resources)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--install-location", dev.installLocation,
@@ -102,17 +104,25 @@ void addStartOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--content-folder", dev.contentFolder,
                    "packaged content folder (default on iPhone: the simulated install " HM_SIM_DIR "/ios/Data/Raw)");
     dev.persistentFolder = defaultWritableFolder();
-    app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder (the data folder lies in it)");
-    app.add_option("--app-data", dev.applicationData, "the application's data path (desktop: the module folder is beside it)");
+    app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder (the data folder lies in it)")
+        ->check(cli::folderOrNew());
+    app.add_option("--app-data", dev.applicationData,
+                   "the application's data path (desktop: the module folder is beside it; default: the sample's)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--reachability", c.reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
-    app.add_option("--log-file", c.logFile, "also write the log to this file");
-    app.add_option("--gateway", hm::Network::_Gateway_Host, "the game server's gateway, a numeric IPv4 address");
-    app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL (development override)")
-        ->check(endsWithSlash);
+    app.add_option("--log-file", c.logFile, "also write the log to this file (each line after its UTC time)")
+        ->check(cli::fileToWrite());
+    app.add_option("--gateway", hm::Network::_Gateway_Host,
+                   "the game server's gateway host, an IPv4 address or a host name (resolved at the start); port " +
+                       std::to_string(hm::Network::_Gateway_Port) + " (demo: --gateway-port)")
+        ->transform(cli::ipv4Host());
+    app.add_option("--web-url", hm::AppConst::WebUrl, "the update server's base URL, http:// or https://, ending in /")
+        ->check(cli::baseUrl());
     app.add_option("--prefetch", hm::AppConst::Prefetch,
                    "files of an update (and of the resource pack) fetched ahead of the one being stored, "
                    "each stored in its turn (0: one at a time)")
+        ->check(cli::wholeNumber())
         ->check(CLI::Range(0, hm::AppConst::kMaxPrefetch))
         ->capture_default_str();
     app.add_option("--ca-file", hm::TransferManager::shared().settings.caFile,
@@ -126,13 +136,14 @@ void addScreenOptions(CLI::App& app, CommandLine& c) {
     // Defaults of the screen options say nothing useful: their help texts tell what happens.
     app.option_defaults()->always_capture_default(false);
     app.add_flag("--window", c.screen.window, "show the client in a window (mouse: the pointer, Escape: the back key)");
-    app.add_option("--screenshot", c.screen.screenshot, "write a PNG of the last frame, drawn off screen");
+    app.add_option("--screenshot", c.screen.screenshot, "write a PNG of the last frame, drawn off screen")
+        ->check(cli::fileToWrite());
     app.add_option("--screenshot-every", c.every, "write a PNG every N frames into the folder DIR")
         ->expected(2)
         ->type_name("N DIR")
-        ->check([](const std::string& v) { return v.empty() ? "must not be empty" : std::string(); });
+        ->check(cli::nonEmpty());
     app.add_option("--screenshot-width", c.screen.shotWidth, "screenshots' width in pixels (default: the canvas's)")
-        ->check(CLI::Range(16, 8192));
+        ->check(cli::wholeNumber(16, 8192));
     app.add_option("--font", c.screen.font, "the UI font (it must hold CJK glyphs)")->check(CLI::ExistingFile);
 }
 
@@ -145,42 +156,47 @@ void addDemoCommand(CLI::App& app, CommandLine& c) {
     c.platformOption = app.get_option("--platform");
     CLI::App* cmd = c.demoCommand = app.add_subcommand(
         "demo", "a phone's first minute against the sample update and game servers on a fast virtual clock");
-    cmd->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one)");
+    // The demo's options show their defaults (the screen options before it do not).
+    cmd->option_defaults()->always_capture_default();
+    cmd->footer(kDemoExitStatus);
+    cmd->add_option("--data-dir", demo.dataDir, "the writable folder (default: a fresh temporary one, removed at the end)")
+        ->check(cli::folderOrNew())
+        ->always_capture_default(false);
     c.demoPlatformOption = cmd->add_option("--platform", c.demoPlatform, "android or iphone (or --platform before demo)")
                                ->check(CLI::IsMember({"android", "iphone"}));
     cmd->add_option("--sim", demo.simDir, "the simulated installs")->check(CLI::ExistingDirectory);
     cmd->add_option("--examples", demo.examplesDir, "the sample update-server tree")->check(CLI::ExistingDirectory);
-    cmd->add_option("--update-server", demo.updateServer, "use this update server instead of serving the examples")
-        ->check(endsWithSlash);
-    cmd->add_option("--max-frames", demo.maxFrames, "give up after this many frames");
+    cmd->add_option("--update-server", demo.updateServer,
+                    "use this update server (a base URL) instead of serving the examples")
+        ->check(cli::baseUrl());
+    cmd->add_option("--max-frames", demo.maxFrames, "give up after this many frames")->check(cli::wholeNumber(1));
     cmd->add_option("--game-data", demo.gameDataDir,
-                    "the sample game server's folder, where it keeps the saved line-ups (default: a fresh one)");
+                    "the sample game server's folder, where it keeps the saved line-ups (default: a fresh one)")
+        ->check(cli::folderOrNew())
+        ->always_capture_default(false);
     cmd->add_option("--gateway-port", demo.gatewayPort,
                     "a game server already runs with its gateway on this port (at --gateway); the demo "
-                    "starts none")
-        ->check(CLI::Range(1, 65535));
+                    "starts none (0: the demo starts the sample one on a free port)")
+        ->check(cli::wholeNumber(0, 65535));
     cmd->add_flag("--step", demo.step, "pause at each phase of the walk-through until a key is typed");
     cmd->add_option("--screens", demo.screensDir,
                     "write a PNG of each of the launcher's screens into this folder (extraction, "
-                    "update offer, download, the module's screen)");
+                    "update offer, download, the module's screen)")
+        ->check(cli::folderOrNew())
+        ->always_capture_default(false);
     cmd->fallthrough();  // the screen options may follow "demo"
 }
 
 // A complaint about the command line, as the program's one line on stderr; the exit code.
 int refused(const std::string& why) {
     std::fprintf(stderr, "%s\n", why.c_str());
-    return 2;
+    return cli::kExitUsage;
 }
 
 // --screenshot-every N DIR; false when N is no whole number above 0.
 bool readScreenshotEvery(CommandLine& c) {
     if (c.every.empty()) return true;
-    try {
-        c.screen.every = std::stoull(c.every[0]);
-    } catch (const std::exception&) {
-        c.screen.every = 0;
-    }
-    if (c.screen.every == 0) return false;
+    if (!cli::checkWholeNumber(c.every[0], 1, UINT64_MAX, &c.screen.every).empty()) return false;
     c.screen.everyDir = c.every[1];
     return true;
 }
@@ -242,6 +258,8 @@ int runTheDemo(CommandLine& c, const hm::ChannelChoice& channel) {
     hm::ScreenOutput output(c.screen);
     c.demo.screen = &output;
     c.demo.channel = channel;
+    // A signal ends the demo between frames; one held in a script call ends it after the grace.
+    hm::armQuitDeadline(5.0);
     return hm::runDemo(c.demo);
 }
 
@@ -256,13 +274,10 @@ int runInRealTime(const CommandLine& c, const hm::ChannelChoice& channel) {
     hm::ScreenOutput output(c.screen);
     output.attach(loop);
     // A closed terminal (hang-up), an interrupt or a termination ends the run between frames.
-    struct sigaction quit {};
-    quit.sa_handler = onQuitSignal;
-    for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaction(sig, &quit, nullptr);
     // A main thread held in a script call never reaches the next frame: the signal ends it then.
     hm::armQuitDeadline();
     loop.addFrameStartService([&] {
-        if (quitSignalled) loop.requestQuit();
+        if (hm::quitSignal()) loop.requestQuit();
     });
     hm::installChannelSdk(dev.platform, channel, loop, view);
     hm::TerminalKeys keys(STDIN_FILENO);
@@ -290,15 +305,20 @@ int runInRealTime(const CommandLine& c, const hm::ChannelChoice& channel) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything installs handlers of its own: the run ends between frames on these.
+    hm::catchQuitSignals();
     CLI::App app{"Hollowmere: the native host of the game client"};
     app.option_defaults()->always_capture_default();
+    app.footer(kExitStatus);
+    cli::addVersionFlag(app, "hollowmere");
     hm::device().workingDirectory = std::filesystem::current_path().string();
     CommandLine c;
     addStartOptions(app, c);
     addScreenOptions(app, c);
     addDemoCommand(app, c);
-    CLI11_PARSE(app, argc, argv);
-    if (!readScreenshotEvery(c)) return refused("--screenshot-every: N must be a whole number above 0");
+    if (auto status = cli::parseCommandLine(app, argc, argv, "hollowmere")) return *status;
+    if (!readScreenshotEvery(c))
+        return refused("hollowmere: --screenshot-every: N must be a whole number above 0, got " + hm::logQuote(c.every[0], 60));
 
     hm::ChannelChoice channel;
     if (!c.channelFile.empty()) {
@@ -309,7 +329,7 @@ int main(int argc, char** argv) {
             return refused(std::string("hollowmere: --channel: ") + e.what());
         }
     }
-    if (std::string why = attachLogSinks(c.logFile); !why.empty()) return refused("hollowmere: " + why);
+    if (std::string why = attachLogSinks(c.logFile); !why.empty()) return refused("hollowmere: --log-file: " + why);
     if (std::string why = settleDevice(c); !why.empty()) return refused(why);
     prepareTheClient(c.assets, c.scriptLimits);
     return *c.demoCommand ? runTheDemo(c, channel) : runInRealTime(c, channel);

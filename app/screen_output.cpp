@@ -20,7 +20,7 @@ void ScreenOutput::attach(FrameLoop& loop) {
     if (o_.window) {
         std::string whyNot;
         window_ = AppWindow::open("Hollowmere", canvasReferenceSize(loop.scene()), loop.scene(), o_.font, whyNot);
-        if (!window_) Log::info("hollowmere: no window: " + whyNot + "; showing the terminal view only");
+        if (!window_) Log::warning("hollowmere: no window: " + whyNot + "; showing the terminal view only");
     }
     if (o_.every > 0 && !o_.everyDir.empty()) {
         std::error_code ec;

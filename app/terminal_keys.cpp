@@ -7,6 +7,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "app/quit_signals.h"
+
 namespace hm {
 
 std::vector<TypedKey> decodeTerminalKeys(std::string_view b) {
@@ -59,16 +61,24 @@ TerminalKeys::TerminalKeys(int fd) : fd_(fd) {
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) return;
     savedFd = fd;
     active_ = true;
-    std::signal(SIGINT, restoreAndDie);
-    std::signal(SIGTERM, restoreAndDie);
+    // A signal the program ends on by its default action restores the terminal first; one the
+    // program catches ends the run normally, and the destructor restores it.
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL) {
+            std::signal(sig, restoreAndDie);
+            (sig == SIGINT ? ownInt_ : ownTerm_) = true;
+        }
+    }
 }
 
 TerminalKeys::~TerminalKeys() {
     if (!active_) return;
     restore();
     savedFd = -1;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    if (ownInt_) std::signal(SIGINT, SIG_DFL);
+    if (ownTerm_) std::signal(SIGTERM, SIG_DFL);
 }
 
 std::vector<TypedKey> TerminalKeys::take() {
@@ -86,10 +96,13 @@ std::vector<TypedKey> TerminalKeys::take() {
 
 bool TerminalKeys::waitForKey() {
     while (!ended_) {
-        pollfd p{fd_, POLLIN, 0};
-        int r = ::poll(&p, 1, -1);
+        // A quit signal ends the wait, also one that came just before it began.
+        pollfd p[2] = {{fd_, POLLIN, 0}, {quitSignalWakeFd(), POLLIN, 0}};
+        if (quitSignal() != 0) break;
+        int r = ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+        if (quitSignal() != 0) break;
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || (p.revents & (POLLNVAL | POLLERR))) break;
+        if (r < 0 || (p[0].revents & (POLLNVAL | POLLERR))) break;
         char c = 0;
         ssize_t n = ::read(fd_, &c, 1);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -32,13 +32,14 @@ public:
     // What has been typed since the last call; never waits.
     std::vector<TypedKey> take();
     // Waits for a key on a terminal, or for a line on any other input; false at the end of the
-    // input (or without one), after which it never waits again.
+    // input (or without one) or once a quit signal has come, after which it never waits again.
     bool waitForKey();
 
 private:
     int fd_;
     bool active_ = false;
     bool ended_ = false;
+    bool ownInt_ = false, ownTerm_ = false;  // the handlers that restore the terminal are ours
 };
 
 }  // namespace hm

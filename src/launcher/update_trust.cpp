@@ -21,7 +21,7 @@ std::string UpdateTrust::TrustedKey = HM_TRUSTED_PUBLIC_KEY;
 
 void UpdateTrust::announce() {
     if (enabled()) return;
-    Log::info("launcher: this build has no trusted update key; lists and files from the update server are stored unverified");
+    Log::warning("launcher: this build has no trusted update key; lists and files from the update server are stored unverified");
 }
 
 std::string UpdateTrust::listProblem(const std::string& listName, std::string_view text, std::string_view signatureText) {

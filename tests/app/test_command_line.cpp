@@ -1,5 +1,6 @@
-// The hollowmere executable as a user runs it: help, the platform of the demo, a phone start
-// against a server of one's own in real time, and what the demo leaves behind.
+// The hollowmere executable as a user runs it: help and version, arguments it refuses, the
+// platform of the demo, a phone start against a server of one's own in real time, what a signal
+// does, and what the demo leaves behind.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +34,145 @@ TEST(CommandLine, HelpShowsTheDefaults) {
     Executable help({"--help"});
     EXPECT_EQ(help.finish(), 0);
     for (auto* fragment : {"--fps FLOAT:POSITIVE=30", "--frames UINT=0", "--platform TEXT=windows-player",
-                           "--reachability INT:INT in [0 - 2]=2", "--writable-folder TEXT=/", "simulated install"})
+                           "--reachability INT:INT in [0 - 2]=2", "--writable-folder TEXT=/", "simulated install",
+                           "--gateway TEXT=127.0.0.1", "; port ", "--web-url TEXT:URL=http", "--version",
+                           "Exit status: 0 ", "; 1 ", "; 2 the command line was refused"})
         EXPECT_NE(help.output.find(fragment), std::string::npos) << fragment << "\n" << help.output;
+    Executable demoHelp({"demo", "--help"});
+    EXPECT_EQ(demoHelp.finish(), 0);
+    for (auto* fragment : {"--max-frames UINT=40000", "--gateway-port INT=0", "--platform TEXT:{android,iphone}=android",
+                           "--sim TEXT:DIR=/", "; 3 there was no game server", "128+N ended by signal N"})
+        EXPECT_NE(demoHelp.output.find(fragment), std::string::npos) << fragment << "\n" << demoHelp.output;
+}
+
+TEST(CommandLine, VersionIsOneLineOnStandardOutput) {
+    Executable version({"--version"}, test::Spawn().withErrorsApart());
+    EXPECT_EQ(version.finish(std::chrono::seconds(20)), 0);
+    EXPECT_TRUE(std::regex_match(version.output, std::regex("hollowmere [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.output;
+    EXPECT_EQ(version.errors, "");
+}
+
+// Every argument that cannot be used is refused before anything runs: one line on standard error
+// naming it, nothing on standard output, exit status 2.
+TEST(CommandLine, ABadArgumentIsRefusedInOneLineNamingIt) {
+    test::TempDir dir;
+    dir.write("a-file", "x");
+    const std::string file = dir / "a-file";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> named;  // what the line must say
+    };
+    const std::vector<Case> cases = {
+        {{"demo", "--data-dir", file}, {"hollowmere demo: --data-dir: ", "is a file, not a folder"}},
+        {{"demo", "--data-dir", file + "/below"}, {"--data-dir: ", "is a file, so no folder can be made"}},
+        {{"--writable-folder", file, "--frames", "1"}, {"--writable-folder: ", "is a file"}},
+        {{"--app-data", dir / "no-such-folder", "--frames", "1"}, {"--app-data: ", "does not exist"}},
+        {{"--frames", "-3"}, {"--frames: expected a whole number", "\"-3\""}},
+        {{"--frames", "1e3"}, {"--frames: ", "\"1e3\""}},
+        {{"--fps", "abc"}, {"--fps: expected a number above 0, got \"abc\""}},
+        {{"--fps", "0"}, {"--fps: expected a number above 0"}},
+        {{"--fps", "inf"}, {"--fps: "}},
+        {{"--script-time-limit", "-1"}, {"--script-time-limit: "}},
+        {{"--gateway", "no-such-host.invalid"}, {"--gateway: cannot resolve the host \"no-such-host.invalid\""}},
+        {{"--web-url", "127.0.0.1:8088/", "--frames", "1"}, {"--web-url: expected an http:// or https:// base URL"}},
+        {{"--web-url", "ftp://127.0.0.1/", "--frames", "1"}, {"--web-url: ", "\"ftp://127.0.0.1/\""}},
+        {{"--web-url", "http://127.0.0.1:8088", "--frames", "1"}, {"--web-url: must end with /"}},
+        {{"--web-url", "http:///", "--frames", "1"}, {"--web-url: the URL names no host"}},
+        {{"demo", "--update-server", "127.0.0.1/"}, {"hollowmere demo: --update-server: "}},
+        {{"demo", "--max-frames", "0"}, {"--max-frames: expected a whole number, 1 or above"}},
+        {{"demo", "--gateway-port", "65536"}, {"--gateway-port: expected a whole number from 0 to 65535"}},
+        {{"--screenshot-every", "x", dir.path()}, {"--screenshot-every: N must be a whole number above 0"}},
+        {{"--screenshot", dir / "no-such-folder/last.png", "--frames", "1"}, {"--screenshot: the folder of "}},
+        {{"--screenshot", dir.path(), "--frames", "1"}, {"--screenshot: ", "is a folder, not a file"}},
+        {{"--log-file", dir / "no-such-folder/client.log", "--frames", "1"}, {"--log-file: the folder of "}},
+        {{"--screenshot-width", "9"}, {"--screenshot-width: expected a whole number from 16 to 8192"}},
+        {{"demoo"}, {"unknown subcommand \"demoo\"; did you mean demo?"}},
+        {{"--framez", "3"}, {"unknown option \"--framez\"; did you mean --frames?"}},
+        {{"--platform", "toaster"}, {"--platform: "}},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (auto& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        Executable run(c.args, test::Spawn().withErrorsApart());
+        EXPECT_EQ(run.finish(std::chrono::seconds(20)), 2) << run.output << run.errors;
+        EXPECT_EQ(run.output, "");
+        ASSERT_FALSE(run.errors.empty());
+        EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;  // one line
+        EXPECT_LT(run.errors.size(), 300u) << run.errors;
+        EXPECT_EQ(run.errors.rfind("hollowmere", 0), 0u) << run.errors;
+        for (auto& n : c.named) EXPECT_NE(run.errors.find(n), std::string::npos) << n << "\n" << run.errors;
+    }
+}
+
+// Warnings and errors go to standard error, the rest to standard output: a desktop start given
+// a phone's channel scenario warns that it has no channel, and runs on.
+TEST(CommandLine, WarningsGoToStandardErrorAndTheRestToStandardOutput) {
+    test::TempDir dir, writable;
+    dir.write("channel.json", "{}");
+    Executable run({"--frames", "2", "--fps", "1000", "--channel", dir / "channel.json", "--writable-folder", writable.path()},
+                   test::Spawn().withErrorsApart());
+    EXPECT_EQ(run.finish(std::chrono::seconds(60)), 0) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("warning: channel: "), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("is for the simulated phones"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("hollowmere: ran 2 frames"), std::string::npos) << run.output;
+    EXPECT_EQ(run.errors.find("hollowmere: ran"), std::string::npos) << run.errors;
+}
+
+// A gateway given by host name is resolved to the address the session connects to.
+TEST(CommandLine, AGatewayHostNameIsResolved) {
+    Executable demo({"--gateway", "localhost", "demo", "--gateway-port", "9", "--max-frames", "1"});
+    ASSERT_TRUE(demo.readUntil("demo: the game server's gateway ", std::chrono::seconds(30))) << demo.output;
+    EXPECT_NE(demo.output.find("gateway 127.0.0.1:9"), std::string::npos) << demo.output;
+}
+
+// A quit signal ends the demo at once, also on the real clock of a window and at a --step
+// prompt: its last lines say so, the exit status is 128 plus the signal, and the temporary data
+// and game-server folders are gone. A start outside the demo ends as when its terminal closes.
+TEST(CommandLine, ASignalEndsTheRunAtOnceWithItsLastLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* signalAfter;  // the line after which the signal comes
+        int sig;
+        int status;
+        const char* lastWords;
+        test::Spawn how;
+    };
+    const std::vector<Case> cases = {
+        {"demo, SIGINT", {"demo"}, "demo: android start, data folder ", SIGINT, 128 + SIGINT,
+         "demo: stopped: ended by SIGINT", {}},
+        {"demo, SIGTERM", {"demo"}, "demo: android start, data folder ", SIGTERM, 128 + SIGTERM,
+         "demo: stopped: ended by SIGTERM", {}},
+        {"demo in a window, SIGINT", {"demo", "--window"}, "InitGame", SIGINT, 128 + SIGINT,
+         "demo: stopped: ended by SIGINT", test::Spawn().withEnv("SDL_VIDEODRIVER=offscreen")},
+        {"demo at a --step prompt, SIGINT", {"demo", "--step"}, "press a key to go on", SIGINT, 128 + SIGINT,
+         "demo: stopped: ended by SIGINT", test::Spawn().withInputPipe()},
+        {"desktop start, SIGINT", {"--fps", "200"}, "InitGame", SIGINT, 0, "hollowmere: ran ", {}},
+        {"desktop start, SIGTERM", {"--fps", "200"}, "InitGame", SIGTERM, 0, "hollowmere: ran ", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir tmp, writable;
+        test::Spawn how = c.how;
+        how = how.withEnv("TMPDIR=" + tmp.path());
+        std::vector<std::string> args = c.args;
+        if (args.front() != "demo") args.insert(args.end(), {"--writable-folder", writable.path()});
+        Executable run(args, how);
+        ASSERT_TRUE(run.readUntil(c.signalAfter, std::chrono::seconds(60))) << run.output;
+        auto signalled = Clock::now();
+        run.signal(c.sig);
+        EXPECT_EQ(run.finish(std::chrono::seconds(20)), c.status) << run.output;
+        EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(5)) << run.output;
+        EXPECT_NE(run.output.find(c.lastWords), std::string::npos) << run.output;
+        if (args.front() == "demo") {
+            EXPECT_NE(run.output.find("demo: ran "), std::string::npos) << run.output;
+        }
+        std::vector<std::string> left;
+        for (auto& e : fs::directory_iterator(tmp.path()))
+            if (e.path().filename().string().rfind("hollowmere-", 0) == 0) left.push_back(e.path().string());
+        EXPECT_TRUE(left.empty()) << left.front();
+    }
 }
 
 TEST(CommandLine, ThePlatformBeforeDemoIsTheDemosPlatform) {

@@ -1,7 +1,8 @@
 // The phone start against nginx serving the sample update-server tree, over HTTP and HTTPS, with
 // what real static servers do that the development server does not: gzip and chunked text,
 // HTTP/2 over TLS, ETag and Last-Modified headers, redirects, HTML error pages, and bad
-// certificates that must be refused with their reason.
+// certificates that must be refused with their reason; the publisher's check of the same tree over
+// HTTPS with the test's own authority.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "platform/transfer/transfer_manager.h"
 #include "support/reindexed.h"
 #include "support/client.h"
+#include "support/executable.h"
 #include "support/nginx_server.h"
 #include "support/test_certificates.h"
 #include "support/transfer_wait.h"
@@ -24,6 +26,7 @@ namespace hm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Executable;
 using test::TempDir;
 
 // Every site of the suite on one nginx: the sample tree over plain HTTP, over HTTPS with a good
@@ -244,6 +247,18 @@ TEST_F(StaticServer, AnHtmlErrorPageIsNeverStored) {
     EXPECT_FALSE(files::exists(phone.data("ui/icons/missing.png")));
     EXPECT_EQ(files::readText(phone.data("GameVersion.txt")), "v1.0.3");
     EXPECT_TRUE(phone.client->log->contains("404")) << joined(*phone.client->log);
+}
+
+// `check` reads an HTTPS tree of a private authority when given its certificate, as the client
+// does; without it the certificate is not verified and the tree cannot be read.
+TEST_F(StaticServer, CheckReadsAnHttpsTreeWithTheGivenAuthority) {
+    const std::string url = suite_->url("https", suite_->https);
+    const test::Spawn server = test::Spawn().running(HM_SERVER_EXE).withErrorsApart();
+    Executable trusted({"check", url, "--local-version", "v1.0.0", "--ca-file", suite_->tls.path() + "/ca.pem"}, server);
+    EXPECT_EQ(trusted.finish(std::chrono::seconds(60)), 0) << trusted.output << trusted.errors;
+    Executable untrusted({"check", url, "--local-version", "v1.0.0"}, server);
+    EXPECT_EQ(untrusted.finish(std::chrono::seconds(60)), 1) << untrusted.output << untrusted.errors;
+    EXPECT_NE(untrusted.output.find("certificate"), std::string::npos) << untrusted.output;
 }
 
 }  // namespace

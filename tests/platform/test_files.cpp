@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "platform/system/device.h"
 #include "platform/system/files.h"
@@ -103,10 +104,16 @@ TEST(Log, FileSinkAppendsMarkedLines) {
         auto sink = std::make_shared<FileLogSink>(d / "client.log");
         Log::addSink(sink);
         Log::info("start: boot");
+        Log::warning("no window");
         Log::error("no such node Canvas");
         Log::removeSink(sink);
     }
-    EXPECT_EQ(files::readText(d / "client.log"), "[info] start: boot\n[error] no such node Canvas\n");
+    // Each line: the time in UTC with milliseconds, the mark, the text.
+    const std::string stamp = "20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}Z";
+    EXPECT_TRUE(std::regex_match(files::readText(d / "client.log"),
+                                 std::regex(stamp + " \\[info\\] start: boot\n" + stamp + " \\[warning\\] no window\n" + stamp +
+                                            " \\[error\\] no such node Canvas\n")))
+        << files::readText(d / "client.log");
     EXPECT_THROW(FileLogSink(d / "no/such/folder/x.log"), std::runtime_error);
 }
 

@@ -57,6 +57,13 @@ std::string gzipOfZeros(std::uint64_t count) {
 DevHttpServer::DevHttpServer(std::string folder) : folder_(std::move(folder)), server_(new httplib::Server) {
     server_->set_keep_alive_max_count(100000);
     server_->set_tcp_nodelay(true);  // small answers would otherwise wait on delayed acknowledgements
+    // A port another server listens on is refused: the library's default would also share it
+    // (SO_REUSEPORT), and two servers would take turns answering. Reusing a port that is only
+    // waiting out its closed connections stays allowed.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
+    });
     server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         serve(req.path, (void*)&req, &res);
     });

@@ -17,6 +17,7 @@
 
 #include "platform/system/files.h"
 #include "platform/system/numbers.h"
+#include "tools/command_line/command_line.h"
 #include "tools/dev_server/dev_http_server.h"
 #include "tools/server/check.h"
 #include "tools/server/new_module.h"
@@ -33,6 +34,10 @@
 namespace {
 
 using namespace hm;
+namespace cli = hm::cli;
+
+// Exit status 3: the work could not be done (a write failed); 1 and 2 are the shared ones.
+constexpr int kExitWriteFailed = 3;
 
 // The key a client of this build verifies with (the same build setting as the client's).
 const std::string kBuildTrustedKey = HM_TRUSTED_PUBLIC_KEY;
@@ -50,13 +55,24 @@ void platformsFrom(const std::string& p, bool& android, bool& ios) {
     ios = p == "ios" || p == "both";
 }
 
-// The signing choice of publish and pack: exactly one of --key and --unsigned.
-void keyOf(const std::string& file, bool unsignedLists, std::optional<std::string>& key) {
-    if (!file.empty() && unsignedLists) throw CLI::ValidationError("--key", "--key and --unsigned exclude each other");
+// The signing choice of publish and pack: exactly one of --key and --unsigned; the complaint
+// when the command line has neither or both.
+std::string keyOf(const std::string& file, bool unsignedLists, std::optional<std::string>& key) {
+    if (!file.empty() && unsignedLists) return "--key and --unsigned exclude each other";
     if (file.empty() && !unsignedLists)
-        throw CLI::ValidationError("--key", "give the publisher's key with --key (or --unsigned for clients that verify nothing)");
+        return "give the publisher's key with --key (or --unsigned for clients that verify nothing)";
     if (!file.empty()) key = file;
+    return {};
 }
+
+int usageError(const std::string& command, const std::string& why) {
+    std::cerr << "hollowmere-server " << command << ": " << why << " (see hollowmere-server " << command << " --help)\n";
+    return cli::kExitUsage;
+}
+
+const char* const kPublishExitStatus =
+    "Exit status: 0 written (with --dry-run: planned); 1 refused, nothing written; 2 the command line was refused; "
+    "3 a write failed (run it again).";
 
 int runPlan(const std::function<PublishPlan()>& makePlan, bool dryRun) {
     try {
@@ -72,10 +88,10 @@ int runPlan(const std::function<PublishPlan()>& makePlan, bool dryRun) {
         return 0;
     } catch (const PublishRefused& e) {
         std::cerr << "refused: " << e.what() << "\n";
-        return 1;
+        return cli::kExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";
-        return 2;
+        return kExitWriteFailed;
     }
 }
 
@@ -96,6 +112,7 @@ struct PublishCommand : Command {
 
     explicit PublishCommand(CLI::App& app) {
         cli = app.add_subcommand("publish", "add a version to TREE from the resources in FOLDER");
+        cli->footer(kPublishExitStatus);
         cli->add_option("tree", options.tree, "the server's root folder (holds Hollowmere/UrlManage.txt)")->required();
         cli->add_option("--from", options.from, "the folder of the version's resources")->required()->check(CLI::ExistingDirectory);
         cli->add_option("--version", options.version, "the new version, v<major>.<minor>.<patch>")->required();
@@ -107,12 +124,8 @@ struct PublishCommand : Command {
         addExpiryOption(cli, options.indexLifetime);
     }
 
-    int run(CLI::App& app) {
-        try {
-            keyOf(key, unsignedLists, options.keyFile);
-        } catch (const CLI::Error& e) {
-            return app.exit(e);
-        }
+    int run() {
+        if (std::string why = keyOf(key, unsignedLists, options.keyFile); !why.empty()) return usageError("publish", why);
         platformsFrom(platform, options.android, options.ios);
         if (!buildMark.empty()) options.buildMarkFile = buildMark;
         return runPlan([&] { return planPublish(options); }, dryRun);
@@ -126,6 +139,7 @@ struct PackCommand : Command {
 
     explicit PackCommand(CLI::App& app) {
         cli = app.add_subcommand("pack", "write TREE's resource pack (UpdateFile/DownResPack.txt) from FOLDER");
+        cli->footer(kPublishExitStatus);
         cli->add_option("tree", options.tree, "the server's root folder")->required()->check(CLI::ExistingDirectory);
         cli->add_option("--from", options.from, "the folder of the pack's resources")->required()->check(CLI::ExistingDirectory);
         cli->add_option("--platform", platform, "android, ios or both")->check(CLI::IsMember(kPlatformChoices));
@@ -135,45 +149,54 @@ struct PackCommand : Command {
         addExpiryOption(cli, options.indexLifetime);
     }
 
-    int run(CLI::App& app) {
-        try {
-            keyOf(key, unsignedLists, options.keyFile);
-        } catch (const CLI::Error& e) {
-            return app.exit(e);
-        }
+    int run() {
+        if (std::string why = keyOf(key, unsignedLists, options.keyFile); !why.empty()) return usageError("pack", why);
         platformsFrom(platform, options.android, options.ios);
         return runPlan([&] { return planPack(options); }, dryRun);
     }
 };
 
 struct CheckCommand : Command {
-    std::string root, platform = "both", buildMark, trusted;
+    std::string root, platform = "both", buildMark, trusted, caFile;
     CheckOptions options;
     bool json = false;
 
     explicit CheckCommand(CLI::App& app) {
         cli = app.add_subcommand("check", "read TREE (a folder or an http:// URL) as phones will and report what breaks");
-        cli->add_option("tree", root, "a folder, or the server's base URL")->required();
+        cli->footer("Exit status: 0 phones start cleanly; 1 something phones would trip over, or the tree cannot be "
+                    "read; 2 the command line was refused.");
+        cli->add_option("tree", root, "a folder (relative ones from here), or the server's base URL")
+            ->required()
+            ->check(cli::treeAddress());
         cli->add_option("--local-version", options.localVersion, "the phone's version (default v0.0.0: every version)");
         cli->add_option("--platform", platform, "android, ios or both")->check(CLI::IsMember(kPlatformChoices));
         cli->add_option("--build-mark", buildMark, "the client build's Md5.txt, to compare with the server's")->check(CLI::ExistingFile);
         cli->add_flag("--json", json, "a JSON report for CI");
         options.trustedKey = kBuildTrustedKey;
         cli->add_option("--trusted-key", trusted,
-                        "the public key phones verify with (64 hex digits or a .pub file; default: this build's; \"none\": skip)");
+                        "the public key phones verify with (64 hex digits or a .pub file; default: this build's; \"none\": skip)")
+            ->always_capture_default(false);
+        cli->add_option("--ca-file", caFile,
+                        "certificate authorities (PEM) that an https server is verified against (default: the system's)")
+            ->check(CLI::ExistingFile);
     }
 
     int run() {
         platformsFrom(platform, options.android, options.ios);
-        if (!buildMark.empty()) options.buildMark = files::readText(buildMark);
-        if (trusted == "none")
-            options.trustedKey.clear();
-        else if (!trusted.empty())
-            options.trustedKey = files::isFile(trusted) ? std::string(trimSpace(files::readText(trusted))) : trusted;
-        TreeSource source(root);
-        CheckReport report = checkTree(source, options);
-        std::cout << (json ? report.json() : report.text());
-        return report.phonesStartCleanly() ? 0 : 1;
+        try {
+            if (!buildMark.empty()) options.buildMark = files::readText(buildMark);
+            if (trusted == "none")
+                options.trustedKey.clear();
+            else if (!trusted.empty())
+                options.trustedKey = files::isFile(trusted) ? std::string(trimSpace(files::readText(trusted))) : trusted;
+            TreeSource source(root, caFile);
+            CheckReport report = checkTree(source, options);
+            std::cout << (json ? report.json() : report.text());
+            return report.phonesStartCleanly() ? cli::kExitOk : cli::kExitFailed;
+        } catch (const std::exception& e) {
+            std::cerr << "check: " << e.what() << "\n";
+            return cli::kExitFailed;
+        }
     }
 };
 
@@ -182,6 +205,7 @@ struct KeygenCommand : Command {
 
     explicit KeygenCommand(CLI::App& app) {
         cli = app.add_subcommand("keygen", "make the publisher's Ed25519 key pair");
+        cli->footer("Exit status: 0 written; 1 the keys could not be written; 2 the command line was refused.");
         cli->add_option("--private", privatePath, "where the private key goes (keep it with the publisher)")->required();
         cli->add_option("--public", publicPath, "where the public key goes (the client build's trusted key)")->required();
     }
@@ -194,7 +218,7 @@ struct KeygenCommand : Command {
             return 0;
         } catch (const std::exception& e) {
             std::cerr << "keygen: " << e.what() << "\n";
-            return 1;
+            return cli::kExitFailed;
         }
     }
 };
@@ -233,49 +257,69 @@ struct ServeCommand : Command {
     std::vector<std::string> fails, slows, stalls, drops, shorts;
 
     explicit ServeCommand(CLI::App& app) {
+        using Shape = cli::FaultSetting::Shape;
         cli = app.add_subcommand("serve", "serve TREE on 127.0.0.1 for a local client");
+        cli->footer("Exit status: 0 ended by SIGINT or SIGTERM; 1 the port cannot be listened on (another server "
+                    "has it); 2 the command line was refused. PATH is a request path, starting with /.");
         cli->add_option("tree", root, "the server's root folder")->required()->check(CLI::ExistingDirectory);
-        cli->add_option("--port", port, "the port (0: any free one)")->check(CLI::Range(0, 65535));
-        cli->add_option("--fail", fails, "PATH=STATUS: answer PATH with that status");
-        cli->add_option("--slow", slows, "PATH=BYTES:MS: send PATH in steps of BYTES, MS apart");
-        cli->add_option("--stall", stalls, "PATH=BYTES:MS: send BYTES of PATH, then stay silent for MS");
-        cli->add_option("--drop", drops, "PATH=BYTES: cut the connection after BYTES of PATH");
-        cli->add_option("--short", shorts, "PATH=BYTES: announce PATH's full length, send BYTES");
+        cli->add_option("--port", port, "the port (0: any free one)")->check(cli::wholeNumber(0, 65535));
+        cli->option_defaults()->always_capture_default(false);  // the faults have none
+        cli->add_option("--fail", fails, "PATH=STATUS: answer PATH with that status (100 to 599)")
+            ->check(cli::faultSetting(Shape::Status));
+        cli->add_option("--slow", slows, "PATH=BYTES:MS: send PATH in steps of BYTES, MS apart")
+            ->check(cli::faultSetting(Shape::BytesAndMs));
+        cli->add_option("--stall", stalls, "PATH=BYTES:MS: send BYTES of PATH, then stay silent for MS")
+            ->check(cli::faultSetting(Shape::BytesAndMs));
+        cli->add_option("--drop", drops, "PATH=BYTES: cut the connection after BYTES of PATH")
+            ->check(cli::faultSetting(Shape::Bytes));
+        cli->add_option("--short", shorts, "PATH=BYTES: announce PATH's full length, send BYTES")
+            ->check(cli::faultSetting(Shape::Bytes));
     }
 
-    // A fault's PATH=A[:B].
-    static void split(const std::string& setting, std::string& path, std::size_t& a, int& b) {
-        auto eq = setting.rfind('=');
-        if (eq == std::string::npos) throw CLI::ValidationError("fault", "expected PATH=VALUE: " + setting);
-        path = setting.substr(0, eq);
-        std::string v = setting.substr(eq + 1);
-        auto colon = v.find(':');
-        a = std::stoul(v.substr(0, colon));
-        b = colon == std::string::npos ? 0 : std::stoi(v.substr(colon + 1));
+    // A fault's setting, already checked by the option's validator.
+    static cli::FaultSetting read(const std::string& setting, cli::FaultSetting::Shape shape) {
+        cli::FaultSetting f;
+        cli::parseFaultSetting(setting, shape, &f);
+        return f;
     }
 
     int run() {
+        using Shape = cli::FaultSetting::Shape;
         DevHttpServer server(root);
-        try {
-            std::string path;
-            std::size_t a = 0;
-            int b = 0;
-            for (auto& s : fails) split(s, path, a, b), server.failWith(path, static_cast<int>(a));
-            for (auto& s : slows) split(s, path, a, b), server.slowBody(path, a, b);
-            for (auto& s : stalls) split(s, path, a, b), server.stallBody(path, a, b);
-            for (auto& s : drops) split(s, path, a, b), server.dropMidBody(path, a);
-            for (auto& s : shorts) split(s, path, a, b), server.shortBody(path, a);
-            int bound = server.start(port);
-            std::signal(SIGINT, [](int) { stopServing = 1; });
-            std::signal(SIGTERM, [](int) { stopServing = 1; });
-            std::cout << "serving " << root << " at http://127.0.0.1:" << bound << "/ (Ctrl-C ends)" << std::endl;
-            while (!stopServing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            server.stop();
-            return 0;
-        } catch (const std::exception& e) {
-            std::cerr << "serve: " << e.what() << "\n";
-            return 2;
+        for (auto& s : fails) {
+            auto f = read(s, Shape::Status);
+            server.failWith(f.path, static_cast<int>(f.first));
         }
+        for (auto& s : slows) {
+            auto f = read(s, Shape::BytesAndMs);
+            server.slowBody(f.path, f.first, static_cast<int>(f.second));
+        }
+        for (auto& s : stalls) {
+            auto f = read(s, Shape::BytesAndMs);
+            server.stallBody(f.path, f.first, static_cast<int>(f.second));
+        }
+        for (auto& s : drops) {
+            auto f = read(s, Shape::Bytes);
+            server.dropMidBody(f.path, f.first);
+        }
+        for (auto& s : shorts) {
+            auto f = read(s, Shape::Bytes);
+            server.shortBody(f.path, f.first);
+        }
+        int bound = 0;
+        try {
+            bound = server.start(port);
+        } catch (const std::exception&) {
+            std::cerr << "hollowmere-server serve: --port " << port << ": cannot listen on 127.0.0.1:" << port
+                      << " (another server has it, or it is not allowed)\n";
+            return cli::kExitFailed;
+        }
+        std::signal(SIGINT, [](int) { stopServing = 1; });
+        std::signal(SIGTERM, [](int) { stopServing = 1; });
+        std::cout << "serving " << root << " at http://127.0.0.1:" << bound << "/ (Ctrl-C ends)" << std::endl;
+        while (!stopServing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        server.stop();
+        return cli::kExitOk;
     }
 };
 
@@ -284,6 +328,10 @@ struct ServeCommand : Command {
 int main(int argc, char** argv) {
     CLI::App app{"hollowmere-server: publish, pack, check and serve the update server's tree"};
     app.require_subcommand(1);
+    app.option_defaults()->always_capture_default();
+    cli::addVersionFlag(app, "hollowmere-server");
+    app.footer("Exit status: 0 done; 1 refused, or found what phones would trip over (each subcommand's --help "
+               "tells); 2 the command line was refused; 3 publish or pack: a write failed.");
     PublishCommand publish(app);
     PackCommand pack(app);
     CheckCommand check(app);
@@ -292,12 +340,12 @@ int main(int argc, char** argv) {
     NewModuleCommand newModule(app);
     RefreshCommand refresh(app);
 
-    CLI11_PARSE(app, argc, argv);
+    if (auto status = cli::parseCommandLine(app, argc, argv, "hollowmere-server")) return *status;
 
     if (newModule.chosen()) return newModule.run();
     if (keygen.chosen()) return keygen.run();
-    if (publish.chosen()) return publish.run(app);
-    if (pack.chosen()) return pack.run(app);
+    if (publish.chosen()) return publish.run();
+    if (pack.chosen()) return pack.run();
     if (check.chosen()) return check.run();
     if (refresh.chosen()) return refresh.run(runPlan);
     return serve.run();

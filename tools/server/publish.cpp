@@ -134,6 +134,8 @@ PublishPlan planPublish(const PublishOptions& o) {
     auto number = versionNumber(o.version);
     if (!number) throw PublishRefused("the version \"" + o.version + "\" has too many digits for phones to compare");
     std::vector<ReleaseFile> release = scanReleaseFolder(o.from);
+    // A version that lists nothing would only make every phone check again for nothing.
+    if (release.empty()) throw PublishRefused("the folder " + o.from + " holds no files: a version brings at least one");
     PublishedTree tree = readPublishedTree(o.tree, o.android, o.ios);
     std::optional<std::string> mark;
     if (o.buildMarkFile) mark = files::readText(*o.buildMarkFile);
@@ -201,6 +203,8 @@ PublishPlan planPublish(const PublishOptions& o) {
 
 PublishPlan planPack(const PackOptions& o) {
     std::vector<ReleaseFile> release = scanReleaseFolder(o.from);
+    // A version that lists nothing would only make every phone check again for nothing.
+    if (release.empty()) throw PublishRefused("the folder " + o.from + " holds no files: a version brings at least one");
     PublishedTree tree = readPublishedTree(o.tree, o.android, o.ios);
     const std::optional<SigningKey> key = loadKey(o.keyFile);
     if (tree.isNew) throw PublishRefused("the tree has no " + urlListAddress() + ": publish a version first");

@@ -1,6 +1,8 @@
 #include "tools/server/tree_source.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/transfer/http_transfer.h"
@@ -8,8 +10,15 @@
 
 namespace hm {
 
-TreeSource::TreeSource(std::string root) : root_(std::move(root)), manager_(std::make_unique<TransferManager>()) {
+TreeSource::TreeSource(std::string root, const std::string& caFile)
+    : root_(std::move(root)), manager_(std::make_unique<TransferManager>()) {
+    manager_->settings.caFile = caFile;
     http_ = root_.rfind("http://", 0) == 0 || root_.rfind("https://", 0) == 0;
+    // A folder given relative to the working directory is read from there, whatever reads it.
+    if (!http_ && !root_.empty() && root_.find("://") == std::string::npos && root_.front() != '/') {
+        std::error_code ec;
+        if (auto absolute = std::filesystem::absolute(root_, ec); !ec) root_ = absolute.lexically_normal().string();
+    }
     base_ = root_;
     if (base_.empty() || base_.back() != '/') base_ += '/';
 }

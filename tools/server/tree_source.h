@@ -20,9 +20,10 @@ struct Fetched {
 
 class TreeSource {
 public:
-    // A folder path, or an http:// or https:// URL of the server's root (the base URL the client
-    // is built with).
-    explicit TreeSource(std::string root);
+    // A folder path (relative ones from the working directory), or an http:// or https:// URL
+    // of the server's root (the base URL the client is built with). `caFile`: the certificate
+    // authorities (PEM) https servers are verified against; empty: the system's.
+    explicit TreeSource(std::string root, const std::string& caFile = {});
     ~TreeSource();
     TreeSource(const TreeSource&) = delete;
     TreeSource& operator=(const TreeSource&) = delete;

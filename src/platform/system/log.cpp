@@ -1,6 +1,8 @@
 #include "platform/system/log.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <stdexcept>
 
@@ -111,10 +113,10 @@ void drawStatus(const StatusLine& s) {
 
 void ConsoleLogSink::write(LogLevel level, std::string_view line) {
     // One fwrite per line keeps lines from different threads whole.
-    std::string out = level == LogLevel::Error ? "error: " : "";
+    std::string out = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
     out.append(line);
     out.push_back('\n');
-    std::FILE* f = level == LogLevel::Error ? err_ : out_;
+    std::FILE* f = level == LogLevel::Info ? out_ : err_;
     auto& s = statusLine();
     std::lock_guard lock(s.mutex);
     if (s.out) {
@@ -152,8 +154,27 @@ FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(
 
 FileLogSink::~FileLogSink() { std::fclose(file_); }
 
+namespace {
+
+// "2026-05-04T13:02:07.123Z": the time in UTC with milliseconds (ISO 8601), so lines from
+// machines in other time zones compare as they are.
+std::string utcTimestamp(std::chrono::system_clock::time_point at) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(at.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(((ms % 1000) + 1000) % 1000));
+    return text;
+}
+
+}  // namespace
+
 void FileLogSink::write(LogLevel level, std::string_view line) {
-    std::string out = level == LogLevel::Error ? "[error] " : "[info] ";
+    std::string out = utcTimestamp(std::chrono::system_clock::now());
+    out += level == LogLevel::Error ? " [error] " : level == LogLevel::Warning ? " [warning] " : " [info] ";
     out.append(line);
     out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), file_);
@@ -190,6 +211,7 @@ void CaptureLogSink::clear() {
 }
 
 void Log::info(std::string_view line) { emit(LogLevel::Info, line); }
+void Log::warning(std::string_view line) { emit(LogLevel::Warning, line); }
 void Log::error(std::string_view line) { emit(LogLevel::Error, line); }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {

@@ -1,4 +1,4 @@
-// The system log: ordinary lines and error lines, sent to every attached sink.
+// The system log: ordinary lines, warnings and error lines, sent to every attached sink.
 // Sinks: the console, a file, and a capture that tests read back. Safe to use from any thread.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace hm {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
 class LogSink {
 public:
@@ -19,9 +19,9 @@ public:
     virtual void write(LogLevel level, std::string_view line) = 0;
 };
 
-// Ordinary lines to stdout, error lines to stderr with an "error: " mark. A status line (a
-// progress bar redrawn in place on a terminal) may be kept below them: each log line is then
-// printed above it, on a line of its own, and the status line is drawn again after it.
+// Ordinary lines to stdout; warnings and error lines to stderr, marked "warning: " and "error: ".
+// A status line (a progress bar redrawn in place on a terminal) may be kept below them: each log
+// line is then printed above it, on a line of its own, and the status line is drawn again after it.
 class ConsoleLogSink : public LogSink {
 public:
     explicit ConsoleLogSink(std::FILE* out = stdout, std::FILE* err = stderr) : out_(out), err_(err) {}
@@ -37,7 +37,9 @@ private:
     std::FILE* err_;
 };
 
-// Appends every line to a file, flushed per line so that a kill loses nothing already logged.
+// Appends every line to a file, flushed per line so that a kill loses nothing already logged. Each
+// line starts with the time in UTC, ISO 8601 with milliseconds ("2026-05-04T13:02:07.123Z
+// [info] ...").
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(const std::string& path);  // throws std::runtime_error if it cannot open
@@ -69,6 +71,7 @@ private:
 class Log {
 public:
     static void info(std::string_view line);
+    static void warning(std::string_view line);  // something the run goes on without
     static void error(std::string_view line);
 
     static void addSink(std::shared_ptr<LogSink> sink);
