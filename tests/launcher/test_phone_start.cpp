@@ -432,10 +432,11 @@ TEST(UpdateDownload, ListsEmptyBlankOrFailing) {
     }
     {
         // A list refused for its signature has nothing done either: an empty bar and 0%.
-        test::TrustedKeyFor otherPublisher(std::string(64, 'a'));
+        test::TrustedKeyFor verified(test::samplePublicKey());
         Phone phone;
         phone.extracted();
         phone.serve("VersionManage.txt", "1|v1.0.1|0.5");
+        phone.site.write("Hollowmere/res/UpdateFile/1101.txt.sig", std::string(128, '0'));
         phone.client->start();
         ASSERT_TRUE(phone.run([&] { return phone.prompt() != nullptr; }));
         phone.press(phone.prompt());

@@ -130,13 +130,6 @@ void manyFiles(Updating& u) {
     u.serve("UpdateFile/1103.txt", second);
 }
 
-// The key that signs the sample tree, whatever key this build trusts.
-std::string samplePublicKey() {
-    std::string key = files::readText(HM_SOURCE_DIR "/examples/keys/sample-publisher.pub");
-    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
-    return key;
-}
-
 TEST(UpdatePrefetch, TheLogAndTheFilesAreThoseOfOneAtATime) {
     struct Case {
         const char* what;
@@ -149,7 +142,7 @@ TEST(UpdatePrefetch, TheLogAndTheFilesAreThoseOfOneAtATime) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::TrustedKeyFor trust(c.verified ? samplePublicKey() : std::string());
+        test::TrustedKeyFor trust(c.verified ? test::samplePublicKey() : std::string());
         std::vector<std::string> logs[3];
         std::map<std::string, std::string> trees[3];
         const int ahead[3] = {0, 3, 8};

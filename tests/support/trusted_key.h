@@ -5,6 +5,8 @@
 #include <string>
 
 #include "launcher/update_trust.h"
+#include "platform/system/files.h"
+#include "platform/system/numbers.h"
 
 namespace hm::test {
 
@@ -18,5 +20,10 @@ public:
 private:
     std::string saved_ = UpdateTrust::TrustedKey;
 };
+
+// The key that signs the sample tree, whatever key this build trusts.
+inline std::string samplePublicKey() {
+    return std::string(trimSpace(files::readText(HM_SOURCE_DIR "/examples/keys/sample-publisher.pub")));
+}
 
 }  // namespace hm::test
