@@ -1,5 +1,8 @@
 #include "network/pomelo/json_body.h"
 
+#include <simdjson.h>
+
+#include "network/pomelo/body_value.h"
 #include "network/pomelo/json_text.h"
 
 namespace hm::pomelo {
@@ -20,7 +23,7 @@ JsonBody::JsonBody(Json value) : state_(std::make_shared<State>()) {
 bool JsonBody::read(std::string_view text, JsonBody& out, std::string& error) {
     auto s = std::make_shared<State>();
     Json read(Json::value_t::discarded);
-    if (!normaliseJson(text, s->text, &read, error)) return false;
+    if (!readJson(text, s->text, &s->document, &read, error)) return false;
     std::call_once(s->textOnce, done);
     s->fromText = true;
     if (!read.is_discarded()) {
@@ -41,8 +44,8 @@ const std::string& JsonBody::text() const {
 const JsonBody::Json& JsonBody::value() const {
     static const Json empty = Json::object();
     if (!state_) return empty;
-    // The text was read once already, or written by dump(): it reads again without fault.
-    std::call_once(state_->valueOnce, [s = state_.get()] { s->value = Json::parse(s->text, nullptr, false); });
+    // Built from what the read kept: the text is not read again.
+    std::call_once(state_->valueOnce, [this] { state_->value = BodyValue(*this).toJson(); });
     return state_->value;
 }
 
