@@ -201,6 +201,11 @@ MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) {
     return obj;
 }
 
+std::size_t heldJsonObjects() {
+    std::lock_guard lock(heldLock);
+    return held().size();
+}
+
 void installJsonObjectBindings() {
     bind<Json_Parse>("JsonObject::Parse");
     bind<Json_Text>("JsonObject::Text");

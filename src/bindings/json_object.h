@@ -3,6 +3,8 @@
 // read asks the host for that field alone, from the body's one read.
 #pragma once
 
+#include <cstddef>
+
 typedef struct _MonoObject MonoObject;
 
 namespace hm {
@@ -14,5 +16,9 @@ class JsonBody;
 
 // A new JsonObject for the body; its text becomes a managed string only when script code asks.
 MonoObject* newJsonObject(ScriptDomain& domain, const pomelo::JsonBody& body);
+
+// How many bodies (and objects inside them) managed JsonObjects hold now: each is let go by its
+// object's finalizer.
+std::size_t heldJsonObjects();
 
 }  // namespace hm
