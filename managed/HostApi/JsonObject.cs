@@ -6,10 +6,9 @@ using System.Runtime.CompilerServices;
 namespace Hollowmere.Host {
     public sealed class JsonObject {
         string text;  // the JSON text: given, or fetched from the host when first asked for
-        long body;    // the host's read of the text (0: not read yet)
+        long body;    // the host's read of the text (0: not read yet); let go by the host once this is gone
 
         public JsonObject(string json) { text = json; }
-        JsonObject(long body) { this.body = body; }
 
         // The JSON text: a body's as the server sent it, less whitespace.
         public string json { get { if (text == null && body != 0) text = Text(body); return text; } }
@@ -20,10 +19,7 @@ namespace Hollowmere.Host {
         public string[] GetTexts(string key) { return FieldTexts(Read(), key); }
         // An object value as a JsonObject that reads from the same body, not parsed again; null
         // when the key is missing or holds no object.
-        public JsonObject GetObject(string key) {
-            long member = Member(Read(), key);
-            return member == 0 ? null : new JsonObject(member);
-        }
+        public JsonObject GetObject(string key) { return Member(Read(), key); }
         // Copies with one key set: bodies are built without writing JSON text by hand.
         public static JsonObject Empty { get { return new JsonObject("{}"); } }
         public JsonObject With(string key, string value) { return new JsonObject(WithText(json, key, value)); }
@@ -32,18 +28,16 @@ namespace Hollowmere.Host {
         public override string ToString() { return json; }
 
         long Read() {
-            if (body == 0) body = Parse(text);
+            if (body == 0) body = Parse(this, text);
             return body;
         }
-        ~JsonObject() { if (body != 0) Release(body); }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern long Parse(string json);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern long Parse(JsonObject self, string json);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Text(long body);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Release(long body);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Field(long body, string key);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int FieldInt(long body, string key);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string[] FieldTexts(long body, string key);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern long Member(long body, string key);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern JsonObject Member(long body, string key);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithText(string json, string key, string value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithInt(string json, string key, int value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithTexts(string json, string key, string[] values);

@@ -5,12 +5,14 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
@@ -21,7 +23,6 @@
 namespace hm {
 
 using bindings::bind;
-using bindings::bindFromAnyThread;
 using bindings::dom;
 
 namespace {
@@ -36,26 +37,96 @@ struct Held {
     bool whole = true;  // the body itself, not a value inside it
 };
 
-// Handles count up and are never reused; the finalizer thread releases them.
-std::mutex heldLock;
-std::unordered_map<std::int64_t, Held>& held() {
-    static auto* table = new std::unordered_map<std::int64_t, Held>();  // outlives the runtime's last finalizer
-    return *table;
-}
-std::int64_t nextHandle = 0;
+// The bodies held for managed objects, by slot. A managed JsonObject carries no finalizer (objects
+// with one cost a young-generation collector dearly, and a body arrives with every message):
+// each slot holds a weak reference to its object instead, and every new hold looks at two slots
+// in turn and frees those whose object is gone, so that the slots in use stay within a small
+// multiple of the objects alive. A handle is the slot and its use count, so a stale one finds
+// nothing. Every JsonObject call is bound to the main thread, and so is the table.
+struct Slot {
+    Held held;
+    std::uint32_t weak = 0;        // the weak reference to the managed object
+    std::uint64_t domain = 0;      // the generation of the domain the object lives in
+    std::uint32_t uses = 0;        // how often the slot has been taken
+    bool taken = false;
+};
+std::mutex heldLock;  // the main thread's, taken only in case a caller is not
+std::vector<Slot> slots;
+std::vector<std::uint32_t> freeSlots;
+std::size_t cursor = 0;
+// The collector knows nothing of the bodies behind its small objects: after this many holds, or
+// this many bytes of text held, since the last look at every slot, a young-generation collection
+// finds the objects that are gone and every slot is looked at.
+constexpr std::size_t kHoldsPerCollection = 4096;
+constexpr std::size_t kBytesPerCollection = 32u << 20;
+std::size_t holdsSince = 0, bytesSince = 0, holdsAllowed = kHoldsPerCollection;
 
-std::int64_t hold(Held h) {
-    std::lock_guard lock(heldLock);
-    std::int64_t id = ++nextHandle;
-    held().emplace(id, std::move(h));
-    return id;
+void let(Slot& s) {
+    if (ScriptDomain::live(s.domain)) mono_gchandle_free(s.weak);  // an unloaded domain freed its own
+    s.held = Held();
+    s.taken = false;
+    freeSlots.push_back(static_cast<std::uint32_t>(&s - slots.data()));
 }
 
-std::optional<Held> heldOf(std::int64_t h) {
+// Frees the slots, among the next `n`, whose object is gone.
+void look(std::size_t n) {
+    for (std::size_t i = 0; i < n && !slots.empty(); ++i) {
+        cursor = (cursor + 1) % slots.size();
+        Slot& s = slots[cursor];
+        if (s.taken && (!ScriptDomain::live(s.domain) || !mono_gchandle_get_target(s.weak))) let(s);
+    }
+}
+
+// Holds `h` for the managed object `owner` (of the domain of that generation); returns the handle.
+std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
     std::lock_guard lock(heldLock);
-    auto it = held().find(h);
-    if (it == held().end()) return std::nullopt;
-    return it->second;
+    look(2);
+    bytesSince += h.body.fromText() ? h.body.text().size() : 0;
+    if (++holdsSince >= holdsAllowed || bytesSince >= kBytesPerCollection) {
+        mono_gc_collect(0);
+        look(slots.size());
+        holdsSince = bytesSince = 0;
+        // Objects the module keeps do not make every later hold collect.
+        holdsAllowed = std::max(kHoldsPerCollection, slots.size() - freeSlots.size());
+    }
+    if (freeSlots.empty()) {
+        freeSlots.push_back(static_cast<std::uint32_t>(slots.size()));
+        slots.emplace_back();
+    }
+    std::uint32_t at = freeSlots.back();
+    freeSlots.pop_back();
+    Slot& s = slots[at];
+    s.held = std::move(h);
+    s.weak = mono_gchandle_new_weakref(owner, false);
+    s.domain = domain;
+    s.taken = true;
+    return (static_cast<std::int64_t>(++s.uses) << 32) | at;
+}
+
+// A new managed JsonObject reading from `h`.
+MonoObject* wrap(ScriptDomain& d, Held h) {
+    // Looked up once per domain, not per message.
+    static std::uint64_t generation = 0;
+    static MonoClass* klass = nullptr;
+    static MonoClassField* field = nullptr;
+    if (d.generation() != generation) {
+        klass = d.hostClass("JsonObject");
+        field = mono_class_get_field_from_name(klass, "body");
+        generation = d.generation();
+    }
+    MonoObject* obj = mono_object_new(d.raw(), klass);
+    std::int64_t handle = holdFor(obj, d.generation(), std::move(h));
+    mono_field_set_value(obj, field, &handle);
+    return obj;
+}
+
+// Valid until the next hold.
+const Held* heldOf(std::int64_t h) {
+    std::lock_guard lock(heldLock);
+    auto at = static_cast<std::size_t>(h & 0xFFFFFFFF);
+    if (h <= 0 || at >= slots.size()) return nullptr;
+    const Slot& s = slots[at];
+    return s.taken && s.uses == static_cast<std::uint32_t>(h >> 32) ? &s.held : nullptr;
 }
 
 // A key from script code as UTF-8, without a round trip through the runtime's allocator: keys are
@@ -98,31 +169,23 @@ MonoString* textOf(std::string_view s) {
 
 // The value of `key` in the held object; nothing when the handle or the key is not there.
 BodyValue memberOf(std::int64_t h, MonoString* key) {
-    auto v = heldOf(h);
+    const Held* v = heldOf(h);
     if (!v) return {};
     return v->value.member(keyText(key));
 }
 
-// A script's text, read once; text that is not JSON (or nested deeper than a message may be)
-// reads as holding no field.
-std::int64_t Json_Parse(MonoString* json) {
+// A script's text, read once, for its object; text that is not JSON (or nested deeper than a
+// message may be) reads as holding no field.
+std::int64_t Json_Parse(MonoObject* self, MonoString* json) {
     Held h;
     std::string why;
     if (JsonBody::read(scriptText(json), h.body, why)) h.value = BodyValue(h.body);
-    return hold(std::move(h));
+    return holdFor(self, dom().generation(), std::move(h));
 }
 MonoString* Json_Text(std::int64_t h) {
-    auto v = heldOf(h);
+    const Held* v = heldOf(h);
     if (!v) return nullptr;
     return v->whole ? textOf(v->body.text()) : textOf(v->value.dump());
-}
-void Json_Release(std::int64_t h) {
-    std::optional<Held> gone;  // freed outside the lock
-    std::lock_guard lock(heldLock);
-    if (auto it = held().find(h); it != held().end()) {
-        gone = std::move(it->second);
-        held().erase(it);
-    }
 }
 MonoString* Json_Field(std::int64_t h, MonoString* key) {
     BodyValue v = memberOf(h, key);
@@ -144,12 +207,12 @@ MonoArray* Json_FieldTexts(std::int64_t h, MonoString* key) {
     });
     return newScriptTexts(texts);
 }
-std::int64_t Json_Member(std::int64_t h, MonoString* key) {
-    auto v = heldOf(h);
-    if (!v) return 0;
+MonoObject* Json_Member(std::int64_t h, MonoString* key) {
+    const Held* v = heldOf(h);
+    if (!v) return nullptr;
     BodyValue member = v->value.member(keyText(key));
-    if (!member.isObject()) return 0;
-    return hold({v->body, member, false});
+    if (!member.isObject()) return nullptr;
+    return wrap(dom(), {v->body, std::move(member), false});  // copied before the wrap may free a slot
 }
 
 // A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON:
@@ -183,33 +246,17 @@ MonoString* Json_WithTexts(MonoString* json, MonoString* key, MonoArray* values)
 
 }  // namespace
 
-MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) {
-    // Looked up once per loaded host API, not per message.
-    static MonoClass* klass = nullptr;
-    static MonoClassField* field = nullptr;
-    MonoClass* k = d.hostClass("JsonObject");
-    if (k != klass) {
-        field = mono_class_get_field_from_name(k, "body");
-        klass = k;
-    }
-    MonoObject* obj = mono_object_new(d.raw(), k);
-    Held h;
-    h.body = body;
-    h.value = BodyValue(body);
-    std::int64_t handle = hold(std::move(h));
-    mono_field_set_value(obj, field, &handle);
-    return obj;
-}
+MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) { return wrap(d, {body, BodyValue(body), true}); }
 
 std::size_t heldJsonObjects() {
     std::lock_guard lock(heldLock);
-    return held().size();
+    look(slots.size());
+    return slots.size() - freeSlots.size();
 }
 
 void installJsonObjectBindings() {
     bind<Json_Parse>("JsonObject::Parse");
     bind<Json_Text>("JsonObject::Text");
-    bindFromAnyThread<Json_Release>("JsonObject::Release");  // from the finalizer thread
     bind<Json_Field>("JsonObject::Field");
     bind<Json_FieldInt>("JsonObject::FieldInt");
     bind<Json_FieldTexts>("JsonObject::FieldTexts");

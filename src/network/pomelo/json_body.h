@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,8 +47,12 @@ public:
     operator const Json&() const { return value(); }  // NOLINT: lets a callback take the value
 
 private:
+    // What is there from the start is marked ready before the state is shared; what is made
+    // when first asked for is made once, under the lock (a body arrives with every message, so
+    // making one costs no more than its parts).
     struct State {
-        std::once_flag textOnce, valueOnce;
+        std::mutex lock;
+        std::atomic<bool> textReady{false}, valueReady{false};
         std::string text;
         Json value;
         std::shared_ptr<const simdjson::dom::document> document;  // set before sharing, never changed

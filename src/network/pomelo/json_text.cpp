@@ -176,9 +176,16 @@ bool readJson(std::string_view text, std::string& out, std::shared_ptr<const sim
     simdjson::dom::parser* parser = &kept;
     if (text.size() > kKeptParserBytes) parser = (own = std::make_unique<simdjson::dom::parser>()).get();
     std::string repaired;
+    // The reader reads past the end of its text: the text is copied behind room for that into a
+    // buffer the thread keeps (a larger text gets its own), not into a new one each time.
+    thread_local std::string keptPadded;
+    std::string ownPadded;
+    std::string& padded = text.size() > kKeptParserBytes ? ownPadded : keptPadded;
     for (bool again = true;; again = false) {
+        padded.assign(text);
+        padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
         simdjson::dom::element root;
-        auto code = parser->parse(text.data(), text.size(), true).get(root);
+        auto code = parser->parse(padded.data(), text.size(), false).get(root);
         if (code == simdjson::SUCCESS) {
             // A valid text goes on as it came, without the whitespace between its tokens.
             const std::size_t mark = out.size();
