@@ -281,6 +281,35 @@ TEST(PomeloClient, BytesTheProtocolDoesNotAllowEndTheConnection) {
         ASSERT_TRUE(eventually([&] { return states.has(State::Disconnected); }));
         EXPECT_TRUE(log->contains(c.logged)) << (log->lines().empty() ? "" : log->lines().back().text);
     }
+    // A push whose text a server cut inside a character (a lone surrogate escape, as
+    // JSON.stringify writes it) is read with U+FFFD there; the connection stays.
+    {
+        ScopedLogCapture log;
+        PomeloPeer peer;
+        PomeloClient client;
+        States states;
+        states.attach(client);
+        client.initialise("127.0.0.1", peer.port(), [] {});
+        std::atomic<bool> shook{false};
+        client.connect([&](const Json&) { shook = true; });
+        ASSERT_TRUE(eventually([&] { return shook.load(); }));
+        std::mutex m;
+        std::vector<Json> got;
+        client.subscribe("onName", [&](const Json& b) {
+            std::lock_guard lock(m);
+            got.push_back(b);
+        });
+        Bytes cut = encodeMessage({MessageType::Push, 0, "onName", R"({"name":"\u51cc\ud83d","n":1})"});
+        peer.sendRaw(encodePackage(PackageType::Data, std::string(cut.begin(), cut.end())));
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(m);
+            return !got.empty() || states.has(State::Disconnected);
+        }));
+        EXPECT_FALSE(states.has(State::Disconnected)) << client.lastDropCause();
+        std::lock_guard lock(m);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], Json({{"name", "凌\xEF\xBF\xBD"}, {"n", 1}}));
+    }
     // A response to an unknown id is logged and left out; the connection stays.
     ScopedLogCapture log;
     PomeloPeer peer;
