@@ -3,7 +3,10 @@
 // bench/codec_cases.json, as many times as asked (after a warm-up of a tenth of that):
 //   decode  a push's data package: Package.decode, Message.decode, JSON.parse of the body
 //   encode  a request from the object: JSON.stringify, Message.encode, Package.encode
-// Prints "case <i> wire <bytes> decode <ns per message> encode <ns per message> sent <bytes>".
+//   reads   the decode, then the case's three property reads ("reads": a kind and a path), as a
+//           script reading the answer does
+// Prints "case <i> wire <bytes> decode <ns per message> encode <ns per message> sent <bytes>
+// sink <n> reads <ns per message> got <sum of what the reads gave>".
 const fs = require('fs');
 const path = require('path');
 const { Package, Message, Protocol } = require(path.join(process.argv[2], 'node_modules/pinus-protocol'));
@@ -38,5 +41,22 @@ cases.forEach((c, i) => {
     sent = bytes.length;
     sink += bytes[bytes.length - 1];
   });
-  console.log(`case ${i} wire ${wire.length} decode ${decode} encode ${encode} sent ${sent} sink ${sink}`);
+  // A number read adds itself, a text its length: what the module's side adds too.
+  const reads = (c.reads || []).map(r => ({ number: r[0] === 'int', path: r.slice(1) }));
+  let got = 0;
+  const readsNs = time(n, () => {
+    const pkg = Package.decode(wire);
+    const msg = Message.decode(pkg.body);
+    const body = JSON.parse(msg.body.toString('utf8'));
+    let sum = 0;
+    for (const r of reads) {
+      let o = body;
+      for (const key of r.path) o = o[key];
+      sum += r.number ? o : o.length;
+    }
+    got = sum;
+    sink += sum + msg.route.length;
+  });
+  console.log(`case ${i} wire ${wire.length} decode ${decode} encode ${encode} sent ${sent} sink ${sink} ` +
+              `reads ${readsNs} got ${got}`);
 });

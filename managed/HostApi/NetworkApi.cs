@@ -4,29 +4,6 @@ using System;
 using System.Runtime.CompilerServices;
 
 namespace Hollowmere.Host {
-    // The session client's message body: JSON text, read by key.
-    public sealed class JsonObject {
-        public readonly string json;
-        public JsonObject(string json) { this.json = json; }
-        // A string value as it is, any other value as JSON text; null when the key is missing.
-        public string this[string key] { get { return Field(json, key); } }
-        public int GetInt(string key) { return FieldInt(json, key); }
-        // A list value as texts (strings as they are, other items as JSON text); empty when absent.
-        public string[] GetTexts(string key) { return FieldTexts(json, key); }
-        // Copies with one key set: bodies are built without writing JSON text by hand.
-        public static JsonObject Empty { get { return new JsonObject("{}"); } }
-        public JsonObject With(string key, string value) { return new JsonObject(WithText(json, key, value)); }
-        public JsonObject With(string key, int value) { return new JsonObject(WithInt(json, key, value)); }
-        public JsonObject With(string key, string[] values) { return new JsonObject(WithTexts(json, key, values)); }
-        public override string ToString() { return json; }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string Field(string json, string key);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern int FieldInt(string json, string key);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string[] FieldTexts(string json, string key);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithText(string json, string key, string value);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithInt(string json, string key, int value);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithTexts(string json, string key, string[] values);
-    }
-
     public sealed class Network : Component {
         public static Network _instance { get { return (Network)Instance(); } }
         public static void QueueOnMainThread(Action action) { Queue(action, 0f); }

@@ -52,6 +52,7 @@ void installCallBindings() {
     installBundleBindings();
     installLauncherBindings();
     installNetworkApiBindings();
+    installJsonObjectBindings();
     installChannelSdkBindings();
     installFailureBindings();
 }

@@ -29,6 +29,7 @@ void installAudioBindings();
 void installBundleBindings();
 void installLauncherBindings();
 void installNetworkApiBindings();
+void installJsonObjectBindings();
 void installChannelSdkBindings();
 void installFailureBindings();
 

@@ -14,6 +14,7 @@
 #include "scripthost/managed_action.h"
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
+#include "bindings/json_object.h"
 
 namespace hm {
 
@@ -72,18 +73,11 @@ void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F make
         Log::error(std::string("script module: ") + what + " failed: " + e.what());
     }
 }
-MonoObject* jsonObject(ScriptDomain& d, const pomelo::JsonBody& body) {
-    MonoClass* k = d.hostClass("JsonObject");
-    MonoObject* obj = mono_object_new(d.raw(), k);
-    MonoString* text = mono_string_new(d.raw(), body.text().c_str());
-    mono_field_set_value(obj, mono_class_get_field_from_name(k, "json"), text);
-    return obj;
-}
 Network::JsonCallback jsonCallback(MonoObject* cb, const char* what) {
     auto d = std::make_shared<ManagedDelegate>(dom(), cb);
     return [d, what](const pomelo::JsonBody& body) {
         deliver(d, what, [d, body](auto call) {
-            void* args[] = {jsonObject(d->domain(), body)};
+            void* args[] = {newJsonObject(d->domain(), body)};
             call(args);
         });
     };
@@ -180,52 +174,6 @@ void Net_SetHandshakeUser(std::int64_t h, MonoString* json) {
     if (!user.is_object()) return raiseIntoScript("InvalidOperationException", "handshakeUser: the user data is not a JSON object");
     n->_client.setHandshakeUser(user);
 }
-MonoString* Json_Field(MonoString* json, MonoString* key) {
-    auto j = scriptJson(json);
-    if (!j.is_object()) return nullptr;
-    auto it = j.find(scriptText(key));
-    if (it == j.end()) return nullptr;
-    return newScriptText(it->is_string() ? it->get<std::string>() : it->dump());
-}
-int Json_FieldInt(MonoString* json, MonoString* key) {
-    auto j = scriptJson(json);
-    if (!j.is_object()) return 0;
-    auto it = j.find(scriptText(key));
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
-}
-
-// A list value as texts: strings as they are, other items as JSON text; empty when the key is
-// missing or holds no list.
-MonoArray* Json_FieldTexts(MonoString* json, MonoString* key) {
-    std::vector<std::string> texts;
-    auto j = scriptJson(json);
-    if (j.is_object())
-        if (auto it = j.find(scriptText(key)); it != j.end() && it->is_array())
-            for (auto& item : *it) texts.push_back(item.is_string() ? item.get<std::string>() : item.dump());
-    return newScriptTexts(texts);
-}
-// A copy of the object with one key set, so script code never writes JSON text by hand. Text
-// that is not a JSON object counts as an empty object.
-nlohmann::json objectOf(MonoString* json) {
-    auto j = scriptJson(json);
-    return j.is_object() ? j : nlohmann::json::object();
-}
-MonoString* Json_WithText(MonoString* json, MonoString* key, MonoString* value) {
-    auto j = objectOf(json);
-    j[scriptText(key)] = scriptText(value);
-    return newScriptText(j.dump());
-}
-MonoString* Json_WithInt(MonoString* json, MonoString* key, int value) {
-    auto j = objectOf(json);
-    j[scriptText(key)] = value;
-    return newScriptText(j.dump());
-}
-MonoString* Json_WithTexts(MonoString* json, MonoString* key, MonoArray* values) {
-    auto j = objectOf(json);
-    j[scriptText(key)] = scriptTexts(values);
-    return newScriptText(j.dump());
-}
-
 }  // namespace
 
 void installNetworkApiBindings() {
@@ -246,12 +194,6 @@ void installNetworkApiBindings() {
     bind<Net_DropCause>("Network::DropCause");
     bind<Net_GetHandshakeUser>("Network::GetHandshakeUser");
     bind<Net_SetHandshakeUser>("Network::SetHandshakeUser");
-    bind<Json_Field>("JsonObject::Field");
-    bind<Json_FieldInt>("JsonObject::FieldInt");
-    bind<Json_FieldTexts>("JsonObject::FieldTexts");
-    bind<Json_WithText>("JsonObject::WithText");
-    bind<Json_WithInt>("JsonObject::WithInt");
-    bind<Json_WithTexts>("JsonObject::WithTexts");
 }
 
 }  // namespace hm

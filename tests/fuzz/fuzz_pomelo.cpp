@@ -4,10 +4,15 @@
 // on a text that nlohmann-json reads as the same value, and write values as dump() does. The
 // same bytes as a module's request text: taken exactly when nlohmann-json reads a JSON object
 // no deeper than the limit, and sent in a package whose body nlohmann-json reads as that object.
+// A lone surrogate escape reads as U+FFFD, so the texts are compared with "\ufffd" in its place.
+// The module's field reads of a body (the read path of its JsonObject) give what nlohmann-json's
+// value of the whole text holds, and the body is read once.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
+#include "network/pomelo/body_value.h"
 #include "network/pomelo/codec.h"
 #include "network/pomelo/json_body.h"
 #include "network/pomelo/json_text.h"
@@ -17,19 +22,52 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The module's reads of a body against nlohmann-json's value of the whole text: each member by
+// key (as text, as integer, as texts of a list) and each object inside, a few levels down.
+void checkReads(const hm::pomelo::BodyValue& ours, const Json& theirs, int depth) {
+    using hm::pomelo::BodyValue;
+    if (ours.isObject() != theirs.is_object()) std::abort();
+    if (ours.toJson() != theirs || ours.dump() != theirs.dump()) std::abort();
+    if (!theirs.is_object()) return;
+    if (ours.member("\x01 no such key").exists()) std::abort();
+    for (const auto& [key, value] : theirs.items()) {
+        BodyValue m = ours.member(key);
+        if (!m.exists()) std::abort();
+        auto s = m.string();
+        if (s.has_value() != value.is_string() || (s && *s != value.get_ref<const std::string&>())) std::abort();
+        auto n = m.integer();
+        if (n.has_value() != value.is_number_integer()) std::abort();
+        if (n && static_cast<int>(*n) != value.get<int>()) std::abort();
+        if (m.dump() != value.dump()) std::abort();
+        std::vector<Json> items;
+        bool list = m.forEachItem([&](const BodyValue& item) { items.push_back(item.toJson()); });
+        if (list != value.is_array() || (list && Json(items) != value)) std::abort();
+        if (depth < 3 && value.is_object()) checkReads(m, value, depth + 1);
+    }
+}
+
 void checkBody(std::string_view text) {
+    using namespace hm::pomelo;
     std::string out, error;
     Json read(Json::value_t::discarded);
-    bool ok = hm::pomelo::normaliseJson(text, out, &read, error);
+    bool ok = normaliseJson(text, out, &read, error);
     if (!ok && error != "not JSON") return;  // too deep: nlohmann-json would read it, by design not we
-    Json theirs = Json::parse(text, nullptr, false);
+    // A lone surrogate reads as U+FFFD: as nlohmann-json reads the text with "\ufffd" in its place.
+    std::string mended;
+    Json theirs = Json::parse(replaceLoneSurrogates(text, mended) ? std::string_view(mended) : text, nullptr, false);
     if (ok != !theirs.is_discarded()) std::abort();
     if (!ok) return;
     if (Json::parse(out, nullptr, false) != theirs) std::abort();
     if (!read.is_discarded() && read != theirs) std::abort();
     std::string written;
-    hm::pomelo::appendJson(theirs, written);
+    appendJson(theirs, written);
     if (written != theirs.dump()) std::abort();
+    // The body read once, and the module's reads of it from what that read kept.
+    JsonBody body;
+    std::uint64_t before = jsonTextsRead();
+    if (!JsonBody::read(text, body, error) || body.text() != out) std::abort();
+    checkReads(BodyValue(body), theirs, 0);
+    if (body.value() != theirs || jsonTextsRead() != before + 1) std::abort();
 }
 
 // As the session's script binding takes a request's text: read, and an object when it opens
@@ -39,7 +77,8 @@ void checkRequest(const hm::pomelo::SessionCodec& codec, std::string_view text) 
     JsonBody body;
     std::string error;
     bool taken = JsonBody::read(text, body, error) && body.text().front() == '{';
-    Json theirs = Json::parse(text, nullptr, false);
+    std::string mended;
+    Json theirs = Json::parse(replaceLoneSurrogates(text, mended) ? std::string_view(mended) : text, nullptr, false);
     if (taken != (theirs.is_object() && !nestedTooDeep(theirs))) std::abort();
     if (!taken) return;
     Bytes sent;

@@ -74,6 +74,21 @@ TEST_F(Pinus, ConnectRequestPushKickAndReconnect) {
     net->_quitClient();
 }
 
+// A string the server cut inside a character reaches the module with U+FFFD for the half it
+// kept, and the connection stays.
+TEST_F(Pinus, ANameCutInsideACharacterIsReadWithTheReplacementCharacter) {
+    net->ConnServer(record());
+    ASSERT_TRUE(until([&] { return count() == 2; })) << count() << " results";
+    Json answer;
+    net->_requestData("connector.entry.cutName", Json::object(), [&](const Json& r) { answer = r; });
+    ASSERT_TRUE(until([&] { return !answer.is_null(); })) << net->lastDropCause();
+    EXPECT_EQ(answer, Json({{"code", 200}, {"name", "凌\xEF\xBF\xBD"}, {"after", "ok"}}));
+    Json echoed;
+    net->_requestData("connector.entry.echo", {{"text", "still here"}}, [&](const Json& r) { echoed = r; });
+    ASSERT_TRUE(until([&] { return !echoed.is_null(); }));
+    EXPECT_TRUE(Network::isConnected.load());
+}
+
 TEST_F(Pinus, ProtobufRequestsResponsesAndPushesRoundTripExactly) {
     net->ConnServer(record());  // the gate's reply and the entry's come as protobuf
     ASSERT_TRUE(until([&] { return count() == 2; })) << count() << " results";

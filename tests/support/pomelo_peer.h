@@ -104,7 +104,7 @@ private:
     struct Session : std::enable_shared_from_this<Session> {
         PomeloPeer& peer;
         asio::ip::tcp::socket socket;
-        pomelo::PackageReader reader;
+        pomelo::PackageReader reader{pomelo::kMaxBody};  // whatever the protocol allows
         pomelo::RouteDictionary dict;
         std::array<std::uint8_t, 4096> buf{};
         std::list<pomelo::Bytes> writes;

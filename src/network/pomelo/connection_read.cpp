@@ -49,19 +49,24 @@ void Connection::data(const Package& p) {
     JsonBody body;
     if (m.type == MessageType::Response) {
         Pending pending;
+        bool awaited = false;
         {
             std::lock_guard lock(mutex_);
             auto it = pending_.find(m.id);
             if (it != pending_.end()) {
                 pending = std::move(it->second);
                 pending_.erase(it);
+                awaited = true;
             }
         }
-        if (!codec->decodeBody(pending.route, m.body, body, error)) return protocolError(error);
-        if (pending.callback)
-            guarded("a response callback", [&] { pending.callback(body); });
-        else
+        // A duplicate or stray response has no request, so no route to decode its body by: its
+        // body is left unread, whatever it holds.
+        if (!awaited) {
             Log::error(std::string(kLog) + "a response to an unknown request id " + std::to_string(m.id));
+            return;
+        }
+        if (!codec->decodeBody(pending.route, m.body, body, error)) return protocolError(error);
+        if (pending.callback) guarded("a response callback", [&] { pending.callback(body); });
     } else if (m.type == MessageType::Push) {
         if (!codec->decodeBody(m.route, m.body, body, error)) return protocolError(error);
         std::vector<PomeloClient::BodyCallback> subs;

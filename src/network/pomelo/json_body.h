@@ -1,17 +1,23 @@
 // The body of a response or a push as the session hands it on, or of a request the module sends:
 // its JSON text (the server's or the module's, less whitespace: see json_text.h), which goes on
-// as it is, and the JSON value, built from that text only when native code (or a route's proto)
-// first asks for it. A body read from JSON text has its text at once; one decoded from protobuf
-// has its value at once and its text when asked. Copies share one body, and either side may be
-// asked for from any thread.
+// as it is, what the one read of that text kept (the fast reader's document, which the module's
+// field reads use: see body_value.h), and the JSON value, built from the document only when
+// native code (or a route's proto) first asks for it. A body read from JSON text has its text and
+// document at once; one decoded from protobuf has its value at once and its text when asked.
+// Copies share one body, and either side may be asked for from any thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+namespace simdjson::dom {
+class document;
+}
 
 namespace hm::pomelo {
 
@@ -23,23 +29,33 @@ public:
     JsonBody();
     JsonBody(Json value);  // NOLINT: a value stands wherever a body is expected
 
-    // Reads a body's JSON text. Returns false with the reason ("not JSON", "nested deeper than
-    // 1024 levels") in `error`.
+    // Reads a body's JSON text, once. Returns false with the reason ("not JSON", "nested deeper
+    // than 1024 levels") in `error`.
     static bool read(std::string_view text, JsonBody& out, std::string& error);
 
     // The text: the server's, less whitespace, or value().dump() for a body decoded from protobuf.
     const std::string& text() const;
     const Json& value() const;
+    // What the read of the text kept: the fast reader's document, or null (the empty object, a
+    // body made from a value, or the rare text nlohmann-json read, whose value is there at once).
+    const simdjson::dom::document* document() const { return state_ ? state_->document.get() : nullptr; }
+    // Keeps the body's parts alive for whoever holds a part of it.
+    std::shared_ptr<const void> keep() const { return state_; }
     // Whether the body holds its text from the start (read from text, or the empty object), so
     // that text() costs nothing; a body made from a value would have to write it first.
     bool fromText() const { return !state_ || state_->fromText; }
     operator const Json&() const { return value(); }  // NOLINT: lets a callback take the value
 
 private:
+    // What is there from the start is marked ready before the state is shared; what is made
+    // when first asked for is made once, under the lock (a body arrives with every message, so
+    // making one costs no more than its parts).
     struct State {
-        std::once_flag textOnce, valueOnce;
+        std::mutex lock;
+        std::atomic<bool> textReady{false}, valueReady{false};
         std::string text;
         Json value;
+        std::shared_ptr<const simdjson::dom::document> document;  // set before sharing, never changed
         bool fromText = false;  // set before the state is shared, never changed
     };
     std::shared_ptr<State> state_;  // null: an empty object

@@ -1,14 +1,19 @@
-// Message bodies as JSON text: a text from the server (or the module) is read with simdjson and
-// goes on as it came, without the whitespace between its tokens; a JSON value is written by
+// Message bodies as JSON text: a text from the server (or the module) is read with simdjson, once,
+// and goes on as it came, without the whitespace between its tokens; a JSON value is written by
 // nlohmann-json's own writer straight into the package being built.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace simdjson::dom {
+class document;
+}
 
 namespace hm::pomelo {
 
@@ -18,6 +23,22 @@ constexpr std::size_t kMaxJsonDepth = 1024;
 
 // Whether a value is nested deeper than kMaxJsonDepth (walked without recursion).
 bool nestedTooDeep(const nlohmann::json& value);
+
+// Writes "\ufffd" over each escape of a lone surrogate in the strings of `text` (a string cut
+// inside a character, as JSON.stringify writes it), into `out`; false, and `out` untouched, when
+// there is none.
+bool replaceLoneSurrogates(std::string_view text, std::string& out);
+
+// How many JSON texts have been read (by readJson and normaliseJson), counted for the tests
+// that show a body is read once however often its fields are.
+std::uint64_t jsonTextsRead();
+
+// Reads `text` once: appends it, without its whitespace, to `out` as normaliseJson does, and keeps
+// what was read: the fast reader's document (compacted to what it holds) in `document`, or, for
+// the rare text the fast reader does not take, nlohmann-json's value in `value`. A lone surrogate
+// escape reads as U+FFFD, and `out` holds "\ufffd" in its place.
+bool readJson(std::string_view text, std::string& out, std::shared_ptr<const simdjson::dom::document>* document,
+              nlohmann::json* value, std::string& error);
 
 // Appends `text`, without its whitespace, to `out`. Returns false with the reason in `error` when
 // the text is not JSON or is nested deeper than kMaxJsonDepth, leaving `out` as it was. The rare

@@ -170,11 +170,16 @@ void PomeloClient::send(MessageType type, const std::string& route, const Body& 
     SessionCodec::Draft draft = codec->draft(route, body);  // throws what cannot be sent
     std::uint32_t id = 0;
     if (type == MessageType::Request) {
-        id = ++nextId_;
-        if (id > kMaxRequestId) id = nextId_ = 1;
+        // The id is taken only once the package with its head fits (a longer id, a longer head).
+        std::uint32_t last = nextId_.load();
+        do {
+            id = last >= kMaxRequestId ? 1 : last + 1;
+            codec->finish(draft, type, id, route);  // throws when it does not fit
+        } while (!nextId_.compare_exchange_weak(last, id));
         if (!c->awaitResponse(id, route, std::move(onResponse))) return;
+    } else {
+        codec->finish(draft, type, id, route);
     }
-    codec->finish(draft, type, id, route);
     c->post(std::move(draft.bytes), draft.start);
 }
 

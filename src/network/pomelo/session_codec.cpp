@@ -36,15 +36,17 @@ void SessionCodec::checkRoute(const std::string& route) const {
 
 namespace {
 
-[[noreturn]] void tooLong(const std::string& route, std::size_t size) {
+// `room`: what the package leaves for the body behind the message's own head.
+[[noreturn]] void tooLong(const std::string& route, std::size_t size, std::size_t room) {
     throw std::invalid_argument("the message for " + route + " is " + std::to_string(size) +
-                                " bytes long; a package holds at most " + std::to_string(kMaxBody - kMaxMessageHead));
+                                " bytes long; a package holds at most " + std::to_string(room) + " behind its head");
 }
 
 }  // namespace
 
-// Appends the body; throws, for what cannot be sent, with `out` left as it was.
-void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) const {
+// Appends the body; throws, for what cannot be sent or is longer than `room`, with `out` left as
+// it was.
+void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref, std::size_t room) const {
     std::size_t mark = out.size();
     if (const ProtoMessage* proto = client_ ? client_->find(route) : nullptr) {
         try {
@@ -58,7 +60,7 @@ void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) 
     } else if (ref.body && ref.body->fromText()) {
         // Read and checked already: its strings are UTF-8 and it is not nested too deep.
         const std::string& text = ref.body->text();
-        if (text.size() > kMaxBody - kMaxMessageHead) tooLong(route, text.size());
+        if (text.size() > room) tooLong(route, text.size(), room);
         out.insert(out.end(), text.begin(), text.end());
     } else {
         try {
@@ -72,9 +74,9 @@ void SessionCodec::writeBody(Bytes& out, const std::string& route, BodyRef ref) 
         }
     }
     std::size_t size = out.size() - mark;
-    if (size > kMaxBody - kMaxMessageHead) {
+    if (size > room) {
         out.resize(mark);
-        tooLong(route, size);
+        tooLong(route, size, room);
     }
 }
 
@@ -102,7 +104,7 @@ Bytes SessionCodec::encodeBody(MessageType type, std::uint32_t id, const std::st
     out.reserve(kPackageHead + headSize + bodyRoom(body.body));
     out.resize(kPackageHead);
     out.insert(out.end(), head, head + headSize);
-    writeBody(out, route, body);
+    writeBody(out, route, body, kMaxBody - headSize);
     putPackageHead(out.data(), out.size() - kPackageHead);
     return out;
 }
@@ -112,7 +114,10 @@ SessionCodec::Draft SessionCodec::draftBody(const std::string& route, BodyRef bo
     Draft d;
     d.bytes.reserve(kPackageHead + kMaxMessageHead + bodyRoom(body.body));
     d.bytes.resize(kPackageHead + kMaxMessageHead);
-    writeBody(d.bytes, route, body);
+    // The id is not known yet: the body may take what the shortest head (a notify's) leaves, and
+    // finish() checks the real head.
+    std::uint8_t head[kMaxMessageHead];
+    writeBody(d.bytes, route, body, kMaxBody - encodeMessageHead(head, MessageType::Notify, 0, route, &dictionary_));
     return d;
 }
 
@@ -120,6 +125,8 @@ void SessionCodec::finish(Draft& d, MessageType type, std::uint32_t id, const st
     std::uint8_t head[kMaxMessageHead];
     std::size_t headSize = encodeMessageHead(head, type, id, route, &dictionary_);
     std::size_t bodyStart = kPackageHead + kMaxMessageHead;
+    std::size_t bodySize = d.bytes.size() - bodyStart;
+    if (bodySize > kMaxBody - headSize) tooLong(route, bodySize, kMaxBody - headSize);
     d.start = bodyStart - headSize - kPackageHead;
     std::copy(head, head + headSize, d.bytes.data() + bodyStart - headSize);
     putPackageHead(d.bytes.data() + d.start, d.bytes.size() - bodyStart + headSize);

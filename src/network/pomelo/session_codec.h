@@ -42,6 +42,9 @@ public:
 
     // The same package in two steps, so that a request takes its id only once its body is known
     // to be sendable: the body behind room for the largest head, then the head in front of it.
+    // A package holds its real head and the body, up to kMaxBody bytes: finish() throws
+    // std::invalid_argument when the head for this id leaves too little room, and may be called
+    // again with another id.
     struct Draft {
         Bytes bytes;
         std::size_t start = 0;  // where the package begins, once finished
@@ -60,7 +63,7 @@ private:
         const JsonBody* body = nullptr;
     };
     void checkRoute(const std::string& route) const;
-    void writeBody(Bytes& out, const std::string& route, BodyRef body) const;
+    void writeBody(Bytes& out, const std::string& route, BodyRef body, std::size_t room) const;
     Bytes encodeBody(MessageType type, std::uint32_t id, const std::string& route, BodyRef body) const;
     Draft draftBody(const std::string& route, BodyRef body) const;
 

@@ -281,6 +281,35 @@ TEST(PomeloClient, BytesTheProtocolDoesNotAllowEndTheConnection) {
         ASSERT_TRUE(eventually([&] { return states.has(State::Disconnected); }));
         EXPECT_TRUE(log->contains(c.logged)) << (log->lines().empty() ? "" : log->lines().back().text);
     }
+    // A push whose text a server cut inside a character (a lone surrogate escape, as
+    // JSON.stringify writes it) is read with U+FFFD there; the connection stays.
+    {
+        ScopedLogCapture log;
+        PomeloPeer peer;
+        PomeloClient client;
+        States states;
+        states.attach(client);
+        client.initialise("127.0.0.1", peer.port(), [] {});
+        std::atomic<bool> shook{false};
+        client.connect([&](const Json&) { shook = true; });
+        ASSERT_TRUE(eventually([&] { return shook.load(); }));
+        std::mutex m;
+        std::vector<Json> got;
+        client.subscribe("onName", [&](const Json& b) {
+            std::lock_guard lock(m);
+            got.push_back(b);
+        });
+        Bytes cut = encodeMessage({MessageType::Push, 0, "onName", R"({"name":"\u51cc\ud83d","n":1})"});
+        peer.sendRaw(encodePackage(PackageType::Data, std::string(cut.begin(), cut.end())));
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard lock(m);
+            return !got.empty() || states.has(State::Disconnected);
+        }));
+        EXPECT_FALSE(states.has(State::Disconnected)) << client.lastDropCause();
+        std::lock_guard lock(m);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], Json({{"name", "凌\xEF\xBF\xBD"}, {"n", 1}}));
+    }
     // A response to an unknown id is logged and left out; the connection stays.
     ScopedLogCapture log;
     PomeloPeer peer;
@@ -333,6 +362,7 @@ TEST(PomeloClient, ProtosAndTheDictionaryKeptWithTheirVersionsAndTheUserData) {
     peer.handshake = first;
     peer.answer([&](const std::string&, const Json&) { return Json(); });  // answered by hand below
     PomeloClient client;
+    Bytes answered;  // the last response to "chat.send", for the duplicate below
     EXPECT_THROW(client.setHandshakeUser(Json::array()), std::invalid_argument);
     client.setHandshakeUser({{"token", "t1"}});
     for (int round = 0; round < 2; ++round) {
@@ -371,6 +401,7 @@ TEST(PomeloClient, ProtosAndTheDictionaryKeptWithTheirVersionsAndTheUserData) {
         EXPECT_EQ(decoded, Json({{"text", "hé"}, {"to", {-1, 7}}}));
         Bytes response = encodeMessage({MessageType::Response, sent.id, "", serverSet->encode(*serverSet->find("chat.send"), {{"code", 200}})});
         peer.sendRaw(encodePackage(PackageType::Data, std::string(response.begin(), response.end())));
+        answered = response;
         peer.sendRaw(push({{"text", "x"}, {"n", -5000000000ll}}));
         ASSERT_TRUE(eventually([&] {
             std::lock_guard lock(m);
@@ -381,9 +412,17 @@ TEST(PomeloClient, ProtosAndTheDictionaryKeptWithTheirVersionsAndTheUserData) {
         // What the client proto cannot carry is the caller's error.
         EXPECT_THROW(client.request("chat.send", {{"to", {1}}}, [](const Json&) {}), std::invalid_argument);
     }
-    // Bytes the server's proto cannot read end the connection, naming the route.
     test::ClientStates states;
     states.attach(client);
+    // The same response again, and one no request asked for: without a request there is no route
+    // to read the protobuf body by, so each is logged and left out, and the connection stays.
+    peer.sendRaw(encodePackage(PackageType::Data, std::string(answered.begin(), answered.end())));
+    Bytes stray = encodeMessage({MessageType::Response, 999, "", serverSet->encode(*serverSet->find("chat.send"), {{"code", 7}})});
+    peer.sendRaw(encodePackage(PackageType::Data, std::string(stray.begin(), stray.end())));
+    ASSERT_TRUE(eventually([&] { return log->contains("unknown request id 999"); }));
+    EXPECT_TRUE(log->contains("unknown request id " + std::to_string(peer.received().back().id)));
+    EXPECT_FALSE(states.has(State::Disconnected)) << client.lastDropCause();
+    // Bytes the server's proto cannot read end the connection, naming the route.
     peer.sendRaw(encodePackage(PackageType::Data, std::string("\x07\x00\x03\x0a\x09x", 6)));
     ASSERT_TRUE(eventually([&] { return states.has(State::Disconnected); }));
     EXPECT_NE(client.lastDropCause().find("a body on onChat that its proto cannot read"), std::string::npos)

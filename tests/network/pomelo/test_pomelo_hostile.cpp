@@ -155,6 +155,28 @@ TEST(PomeloHostile, OversizedSendsAreTheCallersErrorAndNothingIsSent) {
     EXPECT_FALSE(l.states.has(State::Disconnected));
 }
 
+// A package may hold kMaxBody bytes: its real head and the body. A request of exactly that size
+// goes out; a byte more is refused and takes no id.
+TEST(PomeloHostile, ARequestOfTheLargestPackageIsSent) {
+    Linked l;
+    l.start();
+    ASSERT_TRUE(eventually([&] { return l.shook.load(); }));
+    std::atomic<int> answered{0};
+    // The head of request 1 on "r": the flag, a one-byte id, the route's length and "r".
+    std::size_t room = kMaxBody - 4;
+    JsonBody tooLong, exact;
+    std::string error;
+    ASSERT_TRUE(JsonBody::read("[\"" + std::string(room - 3, 'x') + "\"]", tooLong, error));
+    EXPECT_THROW(l.client.request("r", tooLong, [&](const JsonBody&) { ++answered; }), std::invalid_argument);
+    ASSERT_TRUE(JsonBody::read("[\"" + std::string(room - 4, 'x') + "\"]", exact, error));
+    l.client.request("r", exact, [&](const JsonBody&) { ++answered; });
+    ASSERT_TRUE(eventually([&] { return answered.load() == 1; }, 30)) << l.client.lastDropCause();
+    ASSERT_EQ(l.peer.received().size(), 1u);
+    EXPECT_EQ(l.peer.received()[0].id, 1u);
+    EXPECT_EQ(l.peer.received()[0].raw.size(), room);
+    EXPECT_FALSE(l.states.has(State::Disconnected));
+}
+
 TEST(PomeloHostile, ExceptionsFromCallbacksAreCaughtAndLogged) {
     Linked l;
     l.client.onStateChanged([](State s) {

@@ -63,8 +63,8 @@ TEST(PomeloJsonText, RefusesWhatIsNotJsonOrTooDeepAsBefore) {
         {"[1,]", "not JSON"},
         {"tru", "not JSON"},
         {"{\"a\" 1}", "not JSON"},
-        {"\"\\ud800\"", "not JSON"},  // a lone surrogate
-        {"\"\\udc00\"", "not JSON"},
+        {"\"\\ud800\\\"", "not JSON"},  // a lone surrogate does not mend what else is broken
+        {"\"\\ud800\\x\"", "not JSON"},
         {"1e400", "not JSON"},
         {"\"\x01\"", "not JSON"},       // a control character as it is
         {"\"\xff\"", "not JSON"},       // not UTF-8
@@ -84,6 +84,39 @@ TEST(PomeloJsonText, RefusesWhatIsNotJsonOrTooDeepAsBefore) {
         if (c.error == "not JSON") {
             EXPECT_TRUE(Json::parse(c.text, nullptr, false).is_discarded());
         }
+    }
+}
+
+// A string cut inside a character, as JSON.stringify writes it (the half it kept as an escape of
+// a lone surrogate), reads with U+FFFD in that place, and the text goes on with "\ufffd" there.
+TEST(PomeloJsonText, ALoneSurrogateReadsAsTheReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+    struct Case {
+        std::string text, out;
+        Json value;
+    } cases[] = {
+        {R"("a\ud800b")", R"("a\ufffdb")", "a" + r + "b"},
+        {R"("\udc00")", R"("\ufffd")", r},
+        {R"("\uDBFF\u0041")", R"("\ufffd\u0041")", r + "A"},
+        // a pair stays; the lone half beside it does not take the pair apart
+        {R"(["\ud83d\ude00\ud83d", "\ud800\ud800\udc00"])", R"(["\ud83d\ude00\ufffd","\ufffd\ud800\udc00"])",
+         Json::array({"\xF0\x9F\x98\x80" + r, r + "\xF0\x90\x80\x80"})},
+        // in keys, beside other escapes, and where a backslash is itself escaped
+        {R"({"\ud800": "\\ud800\"\ud800"})", R"({"\ufffd":"\\ud800\"\ufffd"})", Json{{r, "\\ud800\"" + r}}},
+        // with an integer the fast reader does not take
+        {R"([18446744073709551616,"\ud800"])", "[1.8446744073709552e+19,\"" + r + "\"]",
+         Json::array({18446744073709551616.0, r})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out, error;
+        Json value(Json::value_t::discarded);
+        ASSERT_TRUE(normaliseJson(c.text, out, &value, error)) << error;
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(Json::parse(out), c.value);
+        JsonBody body;
+        ASSERT_TRUE(JsonBody::read(c.text, body, error));
+        EXPECT_EQ(body.value(), c.value);
     }
 }
 
@@ -265,6 +298,60 @@ TEST(PomeloSessionCodec, ATextBodyGoesOutAsItWasRead) {
     // A text too long for a package is refused.
     ASSERT_TRUE(JsonBody::read("[\"" + std::string(kMaxBody, 'x') + "\"]", body, error));
     EXPECT_THROW(codec.draft("room.say", body), std::invalid_argument);
+}
+
+// A package holds kMaxBody bytes behind its type and length: the message's real head (its id
+// and route as long as they are) and the body. Room for the longest head is not held back.
+TEST(PomeloSessionCodec, ThePackageLimitCountsTheRealHead) {
+    RouteDictionary dict;
+    dict.codes["chat.send"] = 0x0102;
+    dict.routes[0x0102] = "chat.send";
+    SessionCodec codec(dict);
+    struct Case {
+        MessageType type;
+        std::uint32_t id;
+        std::string route;
+        std::size_t head;
+    } cases[] = {
+        {MessageType::Request, 1, "r", 4},           // flag, id, route length, route
+        {MessageType::Request, 300, "r", 5},         // a two-byte id
+        {MessageType::Request, kMaxRequestId, "r", 8},
+        {MessageType::Notify, 0, "r", 3},
+        {MessageType::Request, 1, "chat.send", 4},   // flag, id, the route's code
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route + " " + std::to_string(c.id));
+        std::size_t room = kMaxBody - c.head;
+        for (std::size_t size : {room, room + 1}) {
+            // As a value ({"x":"..."}) and as the module's text (["..."]).
+            Json value = {{"x", std::string(size - 8, 'x')}};
+            JsonBody text;
+            std::string error;
+            ASSERT_TRUE(JsonBody::read("[\"" + std::string(size - 4, 'x') + "\"]", text, error));
+            for (const JsonBody& body : {JsonBody(value), text}) {
+                if (size == room) {
+                    Bytes package = codec.encode(c.type, c.id, c.route, body);
+                    EXPECT_EQ(package.size(), 4 + kMaxBody);
+                    EXPECT_EQ(std::vector(package.begin() + 1, package.begin() + 4), (Bytes{0xff, 0xff, 0xff}));
+                    SessionCodec::Draft d = codec.draft(c.route, body);
+                    codec.finish(d, c.type, c.id, c.route);
+                    EXPECT_EQ(Bytes(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.start), d.bytes.end()), package);
+                } else {
+                    EXPECT_THROW(codec.encode(c.type, c.id, c.route, body), std::invalid_argument);
+                    SessionCodec::Draft d;
+                    bool drafted = false;
+                    try {
+                        d = codec.draft(c.route, body);  // a notify's head might leave room for it
+                        drafted = true;
+                    } catch (const std::invalid_argument&) {
+                    }
+                    if (drafted) {
+                        EXPECT_THROW(codec.finish(d, c.type, c.id, c.route), std::invalid_argument);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The session's message bodies as the script module's JsonObject (twin of
+// managed/HostApi/JsonObject.cs): the managed object holds a handle to the body, and each field
+// read asks the host for that field alone, from the body's one read.
+#pragma once
+
+#include <cstddef>
+
+typedef struct _MonoObject MonoObject;
+
+namespace hm {
+
+class ScriptDomain;
+namespace pomelo {
+class JsonBody;
+}
+
+// A new JsonObject for the body; its text becomes a managed string only when script code asks.
+MonoObject* newJsonObject(ScriptDomain& domain, const pomelo::JsonBody& body);
+
+// How many bodies (and objects inside them) managed JsonObjects hold now: each is let go by its
+// object's finalizer.
+std::size_t heldJsonObjects();
+
+}  // namespace hm
