@@ -134,10 +134,12 @@ protected:
         for (int attempt = 0; attempt < 3 && !up; ++attempt) {
             port = test::freeLoopbackPort();
             std::ostringstream s;
+            // /slow/ takes about a second for the file, so the killed child sees the 90 % mark
+            // before the end even when the machine is loaded and the child waits for a core.
             s << "  log_format bytes '$uri $status $body_bytes_sent';\n"
               << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << site.path() << ";\n"
               << "    access_log " << prefix.path() << "/bytes.log bytes;\n"
-              << "    location /slow/ { alias " << site.path() << "/res/; limit_rate 40m; }\n"
+              << "    location /slow/ { alias " << site.path() << "/res/; limit_rate 8m; }\n"
               << "    location /norange/ { alias " << site.path() << "/res/; max_ranges 0; }\n  }\n";
             up = nginx.start(s.str(), {port});
         }
