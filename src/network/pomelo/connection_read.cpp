@@ -61,7 +61,7 @@ void Connection::data(const Package& p) {
         if (pending.callback)
             guarded("a response callback", [&] { pending.callback(body); });
         else
-            Log::error(std::string(kLog) + "a response to an unknown request id " + std::to_string(m.id));
+            Log::error(kLog + ("a response to an unknown request id " + std::to_string(m.id)));
     } else if (m.type == MessageType::Push) {
         if (!codec->decodeBody(m.route, m.body, body, error)) return protocolError(error);
         std::vector<PomeloClient::BodyCallback> subs;
