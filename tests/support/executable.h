@@ -21,8 +21,8 @@ namespace hm::test {
 class Executable {
 public:
     explicit Executable(std::vector<std::string> args, const std::string& cwd = "") {
-        args.insert(args.begin(), HM_HOLLOWMERE_EXE);
-        std::vector<char*> argv;
+        std::string program = HM_HOLLOWMERE_EXE;
+        std::vector<char*> argv = {program.data()};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         int fds[2];
