@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/system/install_layout.h"
+
 namespace hm {
 
 namespace {
@@ -15,16 +17,17 @@ DemoUpdateServer::~DemoUpdateServer() { stop(); }
 
 bool DemoUpdateServer::start(const std::string& folder, std::string& error) {
     stop();
-    void* module = dlopen(HM_DEV_SERVER_MODULE, RTLD_NOW | RTLD_LOCAL);
+    const std::string path = installLayout().lib("libhm_dev_server.so");
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
-        error = std::string("cannot load the update server's module " HM_DEV_SERVER_MODULE ": ") + (why ? why : "unknown reason");
+        error = std::string("cannot load the update server's module " + path + ": ") + (why ? why : "unknown reason");
         return false;
     }
     auto open = reinterpret_cast<Open>(dlsym(module, "hm_dev_server_open"));
     close_ = reinterpret_cast<Close>(dlsym(module, "hm_dev_server_close"));
     if (!open || !close_) {
-        error = "the update server's module " HM_DEV_SERVER_MODULE " is not one";
+        error = "the update server's module " + path + " is not one";
         return false;
     }
     char why[256] = {};

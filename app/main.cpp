@@ -30,6 +30,7 @@
 #include "platform/frame/frame_loop.h"
 #include "platform/resources/resources.h"
 #include "platform/system/device.h"
+#include "platform/system/install_layout.h"
 #include "platform/system/log.h"
 #include "platform/system/quit_deadline.h"
 #include "platform/transfer/transfer_manager.h"
@@ -68,7 +69,7 @@ struct CommandLine {
     std::uint64_t frames = 0;
     double fps = 30;
     std::string platform = "windows-player";
-    std::string assets = HM_DEFAULT_ASSETS;
+    std::string assets = hm::installLayout().data("assets");
     std::string logFile;
     int reachability = 2;
     std::string channelFile;
@@ -99,10 +100,11 @@ void addStartOptions(CLI::App& app, CommandLine& c) {
     app.add_option("--assets", c.assets, "the app package folder (UI templates, materials, text resources)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--install-location", dev.installLocation,
-                   "install location (on Android the package file; default there: the simulated install " HM_SIM_DIR
-                   "/android/base.apk)");
+                   "install location (on Android the package file; default there: the simulated install " +
+                       hm::installLayout().data("sim/android/base.apk") + ")");
     app.add_option("--content-folder", dev.contentFolder,
-                   "packaged content folder (default on iPhone: the simulated install " HM_SIM_DIR "/ios/Data/Raw)");
+                   "packaged content folder (default on iPhone: the simulated install " +
+                       hm::installLayout().data("sim/ios/Data/Raw") + ")");
     dev.persistentFolder = defaultWritableFolder();
     app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder (the data folder lies in it)")
         ->check(cli::folderOrNew());
@@ -149,10 +151,11 @@ void addScreenOptions(CLI::App& app, CommandLine& c) {
 
 void addDemoCommand(CLI::App& app, CommandLine& c) {
     hm::DemoOptions& demo = c.demo;
-    demo.simDir = HM_SIM_DIR;
-    demo.examplesDir = HM_EXAMPLES_DIR;
-    demo.gameServerDir = HM_GAME_SERVER_DIR;
-    demo.nodeModules = HM_NODE_MODULES;
+    const hm::InstallLayout& layout = hm::installLayout();
+    demo.simDir = layout.data("sim");
+    demo.examplesDir = layout.data("update-server");
+    demo.gameServerDir = layout.data("game-server");
+    demo.nodeModules = layout.data("node_modules");
     c.platformOption = app.get_option("--platform");
     CLI::App* cmd = c.demoCommand = app.add_subcommand(
         "demo", "a phone's first minute against the sample update and game servers on a fast virtual clock");
@@ -230,12 +233,12 @@ std::string settleDevice(CommandLine& c) {
     if (dev.persistentFolder.empty() && !demo)
         return "hollowmere: no home folder is known: give the writable folder with --writable-folder";
     if (dev.platform == hm::PlatformKind::Android && dev.installLocation.empty())
-        dev.installLocation = HM_SIM_DIR "/android/base.apk";
+        dev.installLocation = hm::installLayout().data("sim/android/base.apk");
     if (dev.platform == hm::PlatformKind::IPhone && dev.contentFolder.empty())
-        dev.contentFolder = HM_SIM_DIR "/ios/Data/Raw";
+        dev.contentFolder = hm::installLayout().data("sim/ios/Data/Raw");
     for (std::string* path : {&dev.installLocation, &dev.contentFolder, &dev.persistentFolder, &dev.applicationData})
         makeAbsolute(*path);
-    if (dev.applicationData.empty()) dev.applicationData = HM_DESKTOP_DIR "/Assets";
+    if (dev.applicationData.empty()) dev.applicationData = hm::installLayout().data("desktop/Assets");
     return {};
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 # Debian packages the build, the tests and the benchmarks use.
 packages=(
-  g++ cmake ninja-build make pkg-config
+  g++ cmake ninja-build make pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev nlohmann-json3-dev libsimdjson-dev libcli11-dev
   libcurl4-openssl-dev libzip-dev libcpp-httplib-dev

@@ -208,7 +208,7 @@ void AppStart::OnHotFixLoaded() {
     if (appdomain->Invoke(kEntryType, "InitGame", {arg}))
         LaunchEvents::emit(LaunchEvent::Kind::ModuleRunning);
     else
-        Log::error(std::string("launcher: the module has no ") + kEntryType + ".InitGame taking one argument");
+        Log::error("launcher: the module has no " + (kEntryType + std::string(".InitGame taking one argument")));
 }
 
 }  // namespace hm

@@ -16,8 +16,12 @@ bool installed = false;
 
 // "Node::CreateChildHandle" reads as the member script code called: "Node.CreateChild".
 std::string memberName(const char* managedName) {
-    std::string name = managedName;
-    if (auto at = name.find("::"); at != std::string::npos) name.replace(at, 2, ".");
+    std::string_view full = managedName;
+    std::string name;
+    if (auto at = full.find("::"); at != std::string_view::npos)
+        name.append(full.substr(0, at)).append(".").append(full.substr(at + 2));
+    else
+        name = full;
     const std::string suffix = "Handle";
     if (name.size() > suffix.size() + 1 && name.ends_with(suffix) && name[name.size() - suffix.size() - 1] != '.')
         name.resize(name.size() - suffix.size());

@@ -56,7 +56,7 @@ std::string cutScriptTrace(const std::string& description) {
             ++left;
             continue;
         }
-        if (line.size() > kLineLength) line = line.substr(0, kLineLength) + "…";
+        if (line.size() > kLineLength) line.replace(kLineLength, std::string::npos, "…");
         if (kept) out += '\n';
         out += line;
         ++kept;

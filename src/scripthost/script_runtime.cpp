@@ -17,6 +17,7 @@
 
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
+#include "platform/system/install_layout.h"
 #include "scripthost/host_call.h"
 #include "scripthost/host_objects.h"
 #include "scripthost/module_author_checks.h"
@@ -26,13 +27,9 @@
 #include "scripthost/runtime_output.h"
 #include "scripthost/script_behaviour.h"
 
-#ifndef HM_HOST_API_DLL
-#define HM_HOST_API_DLL "Hollowmere.Host.dll"
-#endif
-
 namespace hm {
 
-std::string ScriptDomain::hostApiPath = HM_HOST_API_DLL;
+std::string ScriptDomain::hostApiPath = installLayout().lib("Hollowmere.Host.dll");
 
 namespace {
 MonoDomain* rootDomain = nullptr;

@@ -223,7 +223,7 @@ TEST(TerminalView, EscapeIsTheBackKeyAndTheChannelsExitDialogIsAPanelThatAKeyCon
     sdk->exit();
     view.observe(w.scene);
     view.observe(w.scene);
-    EXPECT_EQ(out.text(), std::string(TerminalView::kExitDialogLine) + "\n");
+    EXPECT_EQ(out.text(), TerminalView::kExitDialogLine + std::string("\n"));
     view.handleKeys(decodeTerminalKeys("n"), w.scene);
     EXPECT_FALSE(sdk->exitDialogOpen());
     sdk->exit();

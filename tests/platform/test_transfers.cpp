@@ -29,7 +29,8 @@ struct TransferTest : ::testing::Test {
 
     TransferTest() {
         site.write("Hollowmere/Md5.txt", "build-mark-1");
-        site.write("big.bin", std::string(300000, 'x') + "end");
+        std::string big(300000, 'x');
+        site.write("big.bin", big.append("end"));
         server.start();
     }
     ~TransferTest() override {

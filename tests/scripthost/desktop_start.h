@@ -33,7 +33,7 @@ struct Desktop {
         client->start();
     }
     std::string moduleFile(const char* name = "Hollowmere_HotFix.dll") const {
-        return layout / (std::string("My Hollowmere_HotFix/Hollowmere_HotFix/") + name);
+        return layout / ("My Hollowmere_HotFix/Hollowmere_HotFix/" + std::string(name));
     }
     bool run(const std::function<bool()>& until, double seconds = 20) {
         return test::runUntil(*client->world, until, seconds);
@@ -47,6 +47,6 @@ struct Desktop {
     }
 };
 
-inline std::string testModule(const char* name) { return std::string(HM_TEST_MODULES_DIR) + "/" + name; }
+inline std::string testModule(const char* name) { return HM_TEST_MODULES_DIR "/" + std::string(name); }
 
 }  // namespace hm::test

@@ -50,6 +50,6 @@ struct Desktop {
     }
 };
 
-inline std::string testModule(const char* name) { return std::string(HM_TEST_MODULES_DIR) + "/" + name; }
+inline std::string testModule(const char* name) { return HM_TEST_MODULES_DIR "/" + std::string(name); }
 
 }  // namespace hm::test

@@ -371,6 +371,10 @@ TEST(Publish, RefusesWhatPhonesCouldNotUse) {
         {"digits that compare lower", kRelease2, "v1.1.0", "not newer than v1.0.10"},
         {"not a version", kRelease2, "1.0.11", "not of the form"},
         {"two parts only", kRelease2, "v1.1", "not of the form"},
+        {"four parts", kRelease2, "v1.0.11.1", "not of the form"},
+        {"an empty part", kRelease2, "v1..11", "not of the form"},
+        {"a letter after the digits", kRelease2, "v1.0.11a", "not of the form"},
+        {"nothing after the last dot", kRelease2, "v1.0.", "not of the form"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,7 +24,8 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-std::string quoted(std::string_view text) {
+// Not "quoted": with <iomanip> in sight, argument lookup would pick std::quoted for a string.
+std::string inQuotes(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '\n')
@@ -120,7 +121,7 @@ private:
         }
         if (options_.buildMark && mark.content != *options_.buildMark)
             error(markFile, 1,
-                  "differs from the client build's mark " + quoted(*options_.buildMark) + ": phones of that build are told to use the latest client",
+                  "differs from the client build's mark " + inQuotes(*options_.buildMark) + ": phones of that build are told to use the latest client",
                   "", tag_);
         // The notice switch.
         const std::string noticeFile = base + "OpenServiceNotice.txt";
@@ -131,7 +132,7 @@ private:
         }
         if (!noticeIsOff(notice.content))
             error(noticeFile, 1,
-                  "is not exactly \"false\": every phone stops at a notice prompt that shows " + quoted(notice.content),
+                  "is not exactly \"false\": every phone stops at a notice prompt that shows " + inQuotes(notice.content),
                   "", tag_);
         checkVersions(base, platforms);
         checkPackList(base);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <regex>
 
 #include "formats/file_list.h"
 #include "formats/signed_list.h"
@@ -117,6 +116,24 @@ std::optional<SigningKey> loadKey(const std::optional<std::string>& file) {
     return SigningKey::load(*file);
 }
 
+// "v<major>.<minor>.<patch>", each part one digit or more.
+bool isVersionForm(std::string_view text) {
+    if (!text.starts_with('v')) return false;
+    int parts = 0;
+    std::size_t digits = 0;
+    for (char c : text.substr(1)) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && digits > 0 && parts < 2) {
+            ++parts;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return parts == 2 && digits > 0;
+}
+
 }  // namespace
 
 std::string megabytesText(std::uint64_t bytes) {
@@ -128,8 +145,7 @@ std::string megabytesText(std::uint64_t bytes) {
 }
 
 PublishPlan planPublish(const PublishOptions& o) {
-    static const std::regex versionForm("v[0-9]+\\.[0-9]+\\.[0-9]+");
-    if (!std::regex_match(o.version, versionForm))
+    if (!isVersionForm(o.version))
         throw PublishRefused("the version \"" + o.version + "\" is not of the form v<major>.<minor>.<patch>");
     auto number = versionNumber(o.version);
     if (!number) throw PublishRefused("the version \"" + o.version + "\" has too many digits for phones to compare");

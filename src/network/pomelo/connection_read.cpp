@@ -62,7 +62,7 @@ void Connection::data(const Package& p) {
         // A duplicate or stray response has no request, so no route to decode its body by: its
         // body is left unread, whatever it holds.
         if (!awaited) {
-            Log::error(std::string(kLog) + "a response to an unknown request id " + std::to_string(m.id));
+            Log::error(kLog + ("a response to an unknown request id " + std::to_string(m.id)));
             return;
         }
         if (!codec->decodeBody(pending.route, m.body, body, error)) return protocolError(error);

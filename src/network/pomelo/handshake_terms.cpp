@@ -46,7 +46,7 @@ std::shared_ptr<const SessionCodec> HandshakeTerms::agree(const std::string& whe
         a.serverProtos = a.clientProtos = nullptr;
         a.protoVersion = nullptr;
     }
-    if (!kept.empty()) Log::info(std::string(kLog) + "the handshake with " + where + " keeps " + kept + " it holds");
+    if (!kept.empty()) Log::info(kLog + ("the handshake with " + where + " keeps " + kept + " it holds"));
     auto codec = std::make_shared<const SessionCodec>(a.hasDictionary ? a.dictionary : RouteDictionary{},
                                                       a.serverProtos, a.clientProtos);
     std::lock_guard lock(mutex_);

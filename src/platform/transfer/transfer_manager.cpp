@@ -65,7 +65,9 @@ bool parseNumber(std::string_view text, std::uint64_t& out) {
 
 // The note beside a partial file: which answer its bytes belong to.
 std::string makeNote(const std::string& validator, std::uint64_t total, const std::string& target) {
-    return std::string(kNoteHead) + "\n" + validator + "\n" + std::to_string(total) + "\n" + target + "\n";
+    std::string note(kNoteHead);
+    for (const std::string& line : {validator, std::to_string(total), target}) note.append("\n").append(line);
+    return note.append("\n");
 }
 
 bool readNote(const std::string& note, const std::string& target, std::string& validator, std::uint64_t& total) {

@@ -25,7 +25,7 @@ public:
     std::size_t left() const { return bytes_.size() - pos_; }
     bool done() const { return pos_ == bytes_.size(); }
     void seek(std::size_t p) {
-        if (p > bytes_.size()) fail(std::string(what_) + " ends too early");
+        if (p > bytes_.size()) failHere(" ends too early");
         pos_ = p;
     }
     void skip(std::size_t n) { seek(need(n) + n); }
@@ -60,7 +60,7 @@ public:
             v |= static_cast<std::uint32_t>(u8()) << 8;
             return v | u8();
         }
-        fail(std::string(what_) + " holds a malformed compressed integer");
+        failHere(" holds a malformed compressed integer");
     }
     // The next byte, left unread.
     std::uint8_t peek() {
@@ -72,9 +72,12 @@ public:
 
 private:
     std::size_t need(std::size_t n) const {
-        if (n > left()) fail(std::string(what_) + " ends too early");
+        if (n > left()) failHere(" ends too early");
         return pos_;
     }
+    // The fault named after what is read: the name is put in front of the text, not the text
+    // appended to a copy of the name, whose length the compiler's bounds check cannot follow.
+    [[noreturn]] void failHere(const char* text) const { fail(what_ + std::string(text)); }
     std::span<const std::uint8_t> bytes_;
     const char* what_;
     std::size_t pos_ = 0;

@@ -154,7 +154,7 @@ void SimulatedChannelSdk::exit() {
     }
     if (dialogOpen_) return;
     dialogOpen_ = true;
-    Log::info(std::string("channel (simulated): the exit dialog is open: ") + kExitDialogText);
+    Log::info("channel (simulated): the exit dialog is open: " + std::string(kExitDialogText));
 }
 
 bool SimulatedChannelSdk::exitDialogOpen() const {
