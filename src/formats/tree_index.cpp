@@ -92,8 +92,12 @@ ParsedTreeIndex parseTreeIndex(std::string_view text) {
 }
 
 std::string treeIndexBody(const TreeIndex& index) {
-    std::string out = std::string(kHeader) + "\nserial|" + std::to_string(index.serial) + "\nexpires|" +
-                      std::to_string(index.expires) + "\n";
+    std::string out(kHeader);
+    out += "\nserial|";
+    out += std::to_string(index.serial);
+    out += "\nexpires|";
+    out += std::to_string(index.expires);
+    out += "\n";
     for (auto& [path, hashes] : index.files)
         for (auto& sha : hashes) out += "file|" + path + "|" + sha + "\n";
     return out;
