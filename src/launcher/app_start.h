@@ -22,6 +22,7 @@ namespace hm {
 
 class ScriptDomain;   // the script runtime domain (script host)
 class HttpTransfer;   // an HTTP GET transfer (platform)
+struct PackList;       // the resource-pack list (formats)
 
 class AppStart : public Component {
 public:
@@ -113,6 +114,8 @@ private:
     Task DownUrlFile(UrlResData data);
     // With a trusted key: fetches the pack list's signature and accepts the list, or says why not.
     Task VerifyPackList(std::string base, std::string text, std::string* problem);
+    // Looks at the pack list's files in the data folder: each one stored as listed, or missing.
+    Task ReadPackFiles(PackList list);
     void OnHotFixLoaded();
     void InitializeScriptRuntime();
     void SetupCLRRedirection();
