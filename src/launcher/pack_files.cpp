@@ -56,7 +56,7 @@ int storedCount(const std::map<std::string, int>& states, int storedState) {
     return n;
 }
 
-Found look(const std::string& dataPath, const std::string& path) {
+Found look(const std::string& dataPath, const std::string& path, std::uint64_t& inlineBudget) {
     files::Standing standing;
     try {
         standing = files::ConfinedFolder(dataPath).look(path);
@@ -82,7 +82,16 @@ Found look(const std::string& dataPath, const std::string& path) {
                    std::to_string(*facts.size) + "; it is fetched again");
         return Found::Missing;
     }
-    return facts.sha256.empty() ? Found::Listed : Found::Unsure;
+    if (facts.sha256.empty()) return Found::Listed;
+    if (standing.size > inlineBudget) return Found::Unsure;
+    inlineBudget -= standing.size;
+    std::string sha;
+    try {
+        sha = files::ConfinedFolder(dataPath).sha256Of(path);
+    } catch (const std::exception& e) {
+        Log::error(std::string("launcher: ") + e.what());
+    }
+    return hashFits(path, sha) ? Found::Listed : Found::Missing;
 }
 
 std::shared_ptr<Hashes> Hashes::start(const std::string& dataPath, std::vector<std::string> paths) {

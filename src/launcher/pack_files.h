@@ -37,8 +37,10 @@ int storedCount(const std::map<std::string, int>& states, int storedState);
 // What a look at a listed file in the data folder finds.
 enum class Found { Listed, Missing, Unsure };  // Unsure: its size fits, its hash is to be read
 // Looks at the file without following links; a file that is not the listed one, and a link, are
-// logged and found missing (the download replaces them; a link is never written through).
-Found look(const std::string& dataPath, const std::string& path);
+// logged and found missing (the download replaces them; a link is never written through). A
+// small file whose hash the list gives is hashed at once (`inlineBudget` bytes at most, used up
+// as it goes), a larger one is left Unsure for a worker.
+Found look(const std::string& dataPath, const std::string& path, std::uint64_t& inlineBudget);
 
 // The SHA-256 of files of the data folder, read on a worker thread.
 class Hashes {

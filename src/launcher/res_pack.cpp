@@ -256,13 +256,16 @@ Task AppStart::DownResPack() {
 
 Task AppStart::ReadPackFiles(PackList list) {
     // Each listed file is looked at once: present as listed (stored), or missing (to be fetched).
-    // Hashes are read on a worker; meanwhile those files count as being fetched, so a request
+    // The hashes of small files are read at once, in this step, within a budget that keeps the
+    // frame short; the rest on a worker, while those files count as being fetched, so a request
     // for one waits for the answer instead of fetching it beside the pack.
+    constexpr std::uint64_t kHashAtOnce = std::uint64_t{4} << 20;
     const std::string dataPath = Util::DataPath();
+    std::uint64_t budget = kHashAtOnce;
     std::vector<std::string> unsure;
     for (auto& entry : list.entries) {
         if (!entry.problem.empty() || stateOf(entry.path) == kFetching) continue;
-        switch (pack_files::look(dataPath, entry.path)) {
+        switch (pack_files::look(dataPath, entry.path, budget)) {
             case pack_files::Found::Listed: _downList[entry.path] = kStored; break;
             case pack_files::Found::Missing: _downList[entry.path] = kWaiting; break;
             case pack_files::Found::Unsure:
@@ -272,9 +275,11 @@ Task AppStart::ReadPackFiles(PackList list) {
         }
     }
     std::shared_ptr<pack_files::Hashes> hashes;
-    if (!unsure.empty()) hashes = pack_files::Hashes::start(dataPath, unsure);
-    std::function<bool()> hashed = [hashes] { return !hashes || hashes->done(); };
-    co_await waitUntil(hashed);
+    if (!unsure.empty()) {
+        hashes = pack_files::Hashes::start(dataPath, unsure);
+        std::function<bool()> hashed = [hashes] { return hashes->done(); };
+        co_await waitUntil(hashed);
+    }
     for (std::size_t i = 0; hashes && i < unsure.size() && i < hashes->results().size(); ++i)
         _downList[unsure[i]] = pack_files::hashFits(unsure[i], hashes->results()[i]) ? kStored : kWaiting;
     _down_index = pack_files::storedCount(_downList, kStored);

@@ -254,6 +254,27 @@ TEST(ResPack, AStoredFileThatIsNotTheListedOneIsFetchedAgain) {
     EXPECT_EQ(AppStart::_down_index, 7);
 }
 
+// Large stored files are hashed on a worker, beyond what the list reading hashes at once: the
+// frames go on meanwhile, and the listed file is kept while a damaged one is fetched again.
+TEST(ResPack, LargeStoredFilesAreCheckedOffTheMainThread) {
+    PackPhone phone;
+    const std::string big(std::size_t{5} << 20, 'b');
+    std::string damaged = big;
+    damaged[damaged.size() / 2] = '!';
+    phone.serve("AssetsBundle/packs/good.bin", big);
+    phone.serve("AssetsBundle/packs/bad.bin", big);
+    phone.local("packs/good.bin", big);
+    phone.local("packs/bad.bin", damaged);
+    const std::string line = "|" + sha256Hex(big) + "|" + std::to_string(big.size()) + "\n";
+    phone.pack("x|packs/good.bin" + line + "x|packs/bad.bin" + line);
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/good.bin"), 0);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/bad.bin"), 1);
+    EXPECT_TRUE(phone.file("packs/bad.bin") == big);
+    EXPECT_EQ(AppStart::_down_index, 2);
+}
+
 // A pack file damaged in transit is never stored: a gzip body cut short (whose answer ends
 // cleanly), and a body that is not the size the list gives. It is fetched again until whole.
 TEST(ResPack, AFileDamagedInTransitIsNotStored) {
@@ -441,6 +462,29 @@ TEST(ResPackRequests, StoredUnlistedAndOrder) {
     phone.settle([] { return false; }, 20);
     EXPECT_EQ(answered.size(), 3u);  // the refused request is never answered
     EXPECT_FALSE(AppStart::_CheckDownEnd.running());
+}
+
+// A single-file request stores its file as the pack does: a link at the file is replaced (what
+// it pointed at left as it was), a link in place of a folder on the way refuses the file.
+TEST(ResPackRequests, NothingIsWrittenThroughALink) {
+    PackPhone phone;
+    TempDir outside;
+    put(outside / "x.txt", "kept");
+    fs::create_directories(phone.data("notes"));
+    fs::create_symlink(outside / "x.txt", phone.data("notes/x.txt"));
+    fs::create_directory_symlink(outside.path(), phone.data("linked"));
+    phone.serve("AssetsBundle/notes/x.txt", "x from the server");
+    phone.serve("AssetsBundle/linked/y.txt", "y from the server");
+    std::vector<std::string> answered;
+    phone.launcher().GetUrlRes("notes/x.txt", [&] { answered.push_back("x"); });
+    phone.launcher().GetUrlRes("linked/y.txt", [&] { answered.push_back("y"); });
+    phone.runFor(3);
+    EXPECT_EQ(answered, std::vector<std::string>{"x"});
+    EXPECT_FALSE(fs::is_symlink(phone.data("notes/x.txt")));
+    EXPECT_EQ(phone.file("notes/x.txt"), "x from the server");
+    EXPECT_EQ(files::readText(outside / "x.txt"), "kept");
+    EXPECT_FALSE(files::exists(outside / "y.txt"));
+    EXPECT_TRUE(phone.logged("linked is a link"));
 }
 
 // A request for a file that the background download is fetching waits for that transfer instead

@@ -29,6 +29,29 @@ std::string lowerTrimmed(std::string_view s) {
 }
 }  // namespace
 
+bool takeContentLength(std::string& seen, std::string_view value) {
+    bool agrees = true;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t comma = value.find(',', start);
+        if (comma == std::string_view::npos) comma = value.size();
+        std::string_view v = value.substr(start, comma - start);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+        // Leading zeros name the same number; the digits are compared without them.
+        while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
+        if (v.empty() || v.size() > 19 || v.find_first_not_of("0123456789") != std::string_view::npos) {
+            agrees = false;
+        } else if (seen.empty()) {
+            seen = std::string(v);
+        } else if (seen != v) {
+            agrees = false;
+        }
+        start = comma + 1;
+    }
+    return agrees;
+}
+
 const char* BodyDecoder::name(Coding coding) {
     switch (coding) {
         case Coding::Identity: return "identity";

@@ -1,7 +1,9 @@
-// The content coding of an HTTP answer ("Content-Encoding"), undone here rather than by libcurl,
-// so that a coded body that stops before the end of its coded stream (libcurl would take it as
-// whole), a body that is not in the coding its header names, and a coding the client did not ask
-// for are each an error instead of content. The client asks for gzip and deflate only.
+// How the body of an HTTP answer is framed and coded, read from its headers in one place: its
+// length ("Content-Length", which must name one number however often it is given, RFC 9112) and
+// its content coding ("Content-Encoding"), undone here rather than by libcurl, so that a coded
+// body that stops before the end of its coded stream (libcurl would take it as whole), a body
+// that is not in the coding its header names, and a coding the client did not ask for are each
+// an error instead of content. The client asks for gzip and deflate only.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,11 @@ namespace hm {
 
 // What the client puts in "Accept-Encoding".
 inline constexpr const char* kAcceptedCodings = "gzip, deflate";
+
+// Takes one "Content-Length" header value into `seen` (the number the answer's lines named so
+// far, "" before the first): false when the value is not a number, or a list of numbers, that
+// agrees with `seen`; then the answer's length cannot be trusted.
+bool takeContentLength(std::string& seen, std::string_view value);
 
 class BodyDecoder {
 public:

@@ -114,35 +114,11 @@ struct TransferCallbacks {
         t.badAnswer_ = std::move(why);
     }
 
-    // One Content-Length header line: a number, or a list of the same number (RFC 9112 allows
-    // a recipient to take that as one). Lengths that differ, within a line or across lines, say
-    // the answer's framing cannot be trusted.
-    static void noteLength(HttpTransfer& t, std::string_view value) {
-        std::size_t start = 0;
-        while (start <= value.size()) {
-            std::size_t comma = value.find(',', start);
-            if (comma == std::string_view::npos) comma = value.size();
-            std::string_view v = value.substr(start, comma - start);
-            while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-            while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-            std::uint64_t n = 0;
-            if (!parseNumber(v, n)) {
-                t.lengthsDiffer_ = true;
-                t.contentLength_ = "?";
-            } else if (t.contentLength_.empty()) {
-                t.contentLength_ = std::to_string(n);
-            } else if (t.contentLength_ != std::to_string(n)) {
-                t.lengthsDiffer_ = true;
-            }
-            start = comma + 1;
-        }
-    }
-
     // At the end of a final answer's headers: refuses an answer whose lengths differ, or whose
     // content coding the client cannot undo; otherwise sets up the decoding.
     static bool framingFits(HttpTransfer& t, long status) {
         if (t.lengthsDiffer_) {
-            refuse(t, "the answer names different lengths in its Content-Length headers");
+            refuse(t, "the answer names different lengths (or no number) in its Content-Length headers");
             return false;
         }
         t.decoder_.reset();
@@ -216,7 +192,7 @@ struct TransferCallbacks {
         } else {
             std::string value;
             if (headerIs(line, "Content-Length", value)) {
-                noteLength(*t, value);
+                if (!takeContentLength(t->contentLength_, value)) t->lengthsDiffer_ = true;
             } else if (headerIs(line, "Content-Encoding", value)) {
                 // Several lines of a header are one list.
                 t->contentEncoding_ += (t->contentEncoding_.empty() ? "" : ", ") + value;
