@@ -3,6 +3,7 @@
 #include "formats/signed_list.h"
 #include "launcher/update_trust.h"
 #include "platform/system/confined_folder.h"
+#include "platform/system/files.h"
 #include "platform/system/log.h"
 #include "platform/system/thread_pool.h"
 #include "platform/transfer/http_transfer.h"
@@ -121,9 +122,19 @@ bool hashFits(const std::string& path, const std::string& sha256) {
 
 std::shared_ptr<HttpTransfer> download(const std::string& address, const std::string& dataPath, const std::string& path,
                                        std::string& problem) {
+    // A file has one partial file; a second download of it at the same time (a request made
+    // before the list was read, and the pack's own) writes a temporary file of its own instead.
+    static std::map<std::string, std::weak_ptr<HttpTransfer>> running;
+    std::erase_if(running, [](auto& r) {
+        auto t = r.second.lock();
+        return !t || t->isDone();
+    });
+    const bool beside = running.count(dataPath + path) > 0;
     std::unique_ptr<files::PendingFile> target;
     try {
-        target = files::ConfinedFolder(dataPath).resume(path);
+        files::createDirectories(dataPath);  // the data folder itself, as the system gives it
+        const files::ConfinedFolder data(dataPath);
+        target = beside ? data.create(path) : data.resume(path);
     } catch (const std::exception& e) {
         problem = e.what();
         return nullptr;
@@ -144,7 +155,9 @@ std::shared_ptr<HttpTransfer> download(const std::string& address, const std::st
             return "";
         };
     }
-    return HttpTransfer::Download(address, std::move(target), std::move(check));
+    auto t = HttpTransfer::Download(address, std::move(target), std::move(check));
+    if (!beside && !t->isDone()) running[dataPath + path] = t;
+    return t;
 }
 
 }  // namespace hm::pack_files

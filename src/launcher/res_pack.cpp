@@ -277,8 +277,9 @@ Task AppStart::ReadPackFiles(PackList list) {
     std::shared_ptr<pack_files::Hashes> hashes;
     if (!unsure.empty()) {
         hashes = pack_files::Hashes::start(dataPath, unsure);
-        std::function<bool()> hashed = [hashes] { return hashes->done(); };
-        co_await waitUntil(hashed);
+        // A named awaiter: no temporary that owns the job lives in the co_await expression.
+        WaitUntil hashed = waitUntil([hashes] { return hashes->done(); });
+        co_await hashed;
     }
     for (std::size_t i = 0; hashes && i < unsure.size() && i < hashes->results().size(); ++i)
         _downList[unsure[i]] = pack_files::hashFits(unsure[i], hashes->results()[i]) ? kStored : kWaiting;

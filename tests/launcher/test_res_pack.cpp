@@ -509,6 +509,38 @@ TEST(ResPackRequests, AFileBeingFetchedIsAnsweredOnceStored) {
     ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
 }
 
+// A request made before the pack list is read fetches a listed file beside the pack's own
+// download of it: two transfers at once for one file, each into a file of its own, so the
+// stored file is whole whichever renames last.
+TEST(ResPackRequests, TwoDownloadsOfOneFileAtOnceStoreItWhole) {
+    PackPhone phone;
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) big += std::to_string(i) + ",";
+    phone.pack("x|packs/big.bin\n");
+    phone.serve("AssetsBundle/packs/big.bin", big);
+    phone.server.stallBody(phone.path("AssetsBundle/packs/big.bin"), 50000, 400);
+    int answers = 0;
+    phone.launcher().GetUrlRes("packs/big.bin", [&] { ++answers; });
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/big.bin") == 1; })) << [&] {
+        std::string all;
+        for (auto& l : phone.client->log->lines()) all += l.text + "\n";
+        return all;
+    }();
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/big.bin") == 2; })) << [&] {
+        std::string all;
+        for (auto& l : phone.client->log->lines()) all += l.text + "\n";
+        return all;
+    }();
+    ASSERT_TRUE(phone.run([&] { return phone.ended() && answers == 1; }));
+    EXPECT_TRUE(phone.file("packs/big.bin") == big);
+    for (auto& e : fs::directory_iterator(phone.data("packs"))) EXPECT_EQ(e.path().filename(), "big.bin");
+    // Neither download failed: neither wrote into the other's file.
+    EXPECT_FALSE(phone.logged("packs/big.bin Error!"));
+    EXPECT_FALSE(phone.logged("the request for packs/big.bin failed"));
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/big.bin"), 2);
+}
+
 // The end is reported only with every listed file stored, also when a single-file download has
 // the last one in flight when the background download comes to it, and that download fails.
 TEST(ResPackRequests, TheEndWaitsForAListedFileThatARequestIsFetching) {
