@@ -134,6 +134,9 @@ std::shared_ptr<HttpTransfer> download(const std::string& address, const std::st
     try {
         files::createDirectories(dataPath);  // the data folder itself, as the system gives it
         const files::ConfinedFolder data(dataPath);
+        if (const files::Standing at = data.look(path); at.kind == files::Standing::Kind::Link && at.link == path)
+            Log::info("launcher: " + logQuote(path) + " in the data folder is a link; the download replaces the link itself, "
+                      "what it points at is left as it is");
         target = beside ? data.create(path) : data.resume(path);
     } catch (const std::exception& e) {
         problem = e.what();

@@ -485,6 +485,7 @@ TEST(ResPackRequests, NothingIsWrittenThroughALink) {
     EXPECT_EQ(files::readText(outside / "x.txt"), "kept");
     EXPECT_FALSE(files::exists(outside / "y.txt"));
     EXPECT_TRUE(phone.logged("linked is a link"));
+    EXPECT_TRUE(phone.logged("\"notes/x.txt\" in the data folder is a link; the download replaces the link itself"));
 }
 
 // A request for a file that the background download is fetching waits for that transfer instead
