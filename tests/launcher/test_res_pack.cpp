@@ -44,13 +44,21 @@ using test::TempDir;
 // A phone whose launcher has booted and stopped at once (no network for the version check),
 // serving a copy of the sample update server that a test may change. The pack services do not
 // look at the reachability, so a test drives them alone.
+std::string sampleKey() {
+    std::string key = files::readText(HM_SOURCE_DIR "/examples/keys/sample-publisher.pub");
+    while (!key.empty() && (key.back() == '\n' || key.back() == ' ')) key.pop_back();
+    return key;
+}
+
 struct PackPhone : test::SampleSite {
     // Hand-written pack lists are read as a build without a trusted key; the signed pack below.
     test::TrustedKeyFor trust;
     std::unique_ptr<Client> client;
 
+    // The verified phone trusts the sample key that signs the sample tree, whatever key the
+    // build trusts (a build with none runs these checks too).
     explicit PackPhone(PlatformKind platform = PlatformKind::Android, bool verified = false)
-        : trust(verified ? UpdateTrust::TrustedKey : std::string()) {
+        : trust(verified ? sampleKey() : std::string()) {
         client = std::make_unique<Client>(platform);
         storedPreferences().SetInt("ExtractRes", 1);
         device().reachability = Reachability::NotReachable;
