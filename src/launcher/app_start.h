@@ -23,6 +23,7 @@ namespace hm {
 
 class ScriptDomain;   // the script runtime domain (script host)
 class HttpTransfer;   // an HTTP GET transfer (platform)
+struct PackList;       // the resource-pack list (formats)
 
 class AppStart : public Component {
 public:
@@ -117,6 +118,8 @@ private:
     // With a trusted key: fetches the signed index of the update tree and accepts it, or says why
     // not (logged); without one, accepts nothing and says nothing.
     Task FetchTreeIndex(std::shared_ptr<UpdateTrust::IndexVerdict> verdict);
+    // Looks at the pack list's files in the data folder: each one stored as listed, or missing.
+    Task ReadPackFiles(PackList list);
     void OnHotFixLoaded();
     void InitializeScriptRuntime();
     void SetupCLRRedirection();

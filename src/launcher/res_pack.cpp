@@ -3,7 +3,11 @@
 // stored preferences "ResPackIndex" and "ResPack", then "DownResEndCallBack" in the module) and
 // single-file requests (a queue served in order by one watcher, one download at a time). The two
 // share the file-state table, so a file is never fetched by both at once. Paths that would leave
-// the data folder are refused; every file goes through a temporary file and a rename. A file
+// the data folder are refused, and no file is written or found present through a link; every
+// file streams into a partial file beside its target (resumed when a large one was cut short) and
+// is renamed over it when whole (pack_files.h). The count is of listed files stored, each listed
+// line once, so it never passes the number of lines; a stored file whose listed size or hash it
+// is not is fetched again at the next pack download. A file
 // that keeps failing is tried again without limit, but with a growing pause between attempts
 // (retry_pause.h), during which the other files and requests go on. With a trusted key, the pack
 // list is used only with its publisher's signature, only the files it names are stored (a request
@@ -20,6 +24,7 @@
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "launcher/launch_events.h"
+#include "launcher/pack_files.h"
 #include "launcher/retry_pause.h"
 #include "launcher/update_trust.h"
 #include "launcher/util.h"
@@ -62,31 +67,17 @@ int stateOf(const std::string& path) {
     return it == AppStart::_downList.end() ? -1 : it->second;
 }
 
-// Stores a fetched file under the data folder; false (logged) when it cannot be written or, with
-// a trusted key, is not the file the signed pack list describes.
-bool storeFile(const std::string& path, const std::string& content) {
-    if (UpdateTrust::enabled()) {
-        const HashedEntry* entry = UpdateTrust::packEntry(path);
-        std::string why = entry ? signedFileProblem(*entry, content) : "the signed pack list does not name it";
-        if (!why.empty()) {
-            Log::error("launcher: " + path + " is refused: " + why);
-            return false;
-        }
-    }
-    const std::string target = Util::DataPath() + path;
-    try {
-        files::createDirectories(files::parentFolder(target));
-        files::writeAtomic(target, content);
-        return true;
-    } catch (const std::exception& e) {
-        Log::error(std::string("launcher: cannot store ") + path + ": " + e.what());
-        return false;
-    }
+// The count of listed files stored, each listed line once (the stored index of an earlier run is
+// not added to the files found present again).
+void countStored() {
+    AppStart::_down_index = pack_files::storedCount(AppStart::_downList, kStored);
+    storedPreferences().SetInt("ResPackIndex", AppStart::_down_index);
 }
 
-void countStored() {
-    ++AppStart::_down_index;
-    storedPreferences().SetInt("ResPackIndex", AppStart::_down_index);
+// Why a finished pack file transfer stored nothing, for the log ("" when it stored its file).
+std::string notStored(const HttpTransfer& t, const std::string& path) {
+    if (t.isContentRefused()) return path + " is refused: " + t.error();
+    return t.error();
 }
 
 // Runs a request's callback; a failure in it is logged and does not stop the queue.
@@ -123,6 +114,7 @@ void AppStart::resetResPackState() {
     _DownUrlFile = {};
     pauses().clear();
     UpdateTrust::forgetPackList();
+    pack_files::forget();
 }
 
 double AppStart::frameTime() const { return scene() ? scene()->clock().time() : 0; }
@@ -207,22 +199,19 @@ Task AppStart::DownResPack() {
     // Every non-empty line counts; a refused one is never fetched, so the counters show it as
     // missing while the rest of the pack goes on.
     _down_lenght = list.counted;
-    std::vector<std::string> fetch;
     for (auto& entry : list.entries) {
         if (entry.problem.empty() && UpdateTrust::enabled() && !UpdateTrust::packEntry(entry.path))
             entry.problem = parseHashedListEntry(entry.line).problem;
-        if (!entry.problem.empty()) {
-            Log::error("launcher: refused pack list entry \"" + entry.line + "\": " + entry.problem);
-            continue;
-        }
-        if (stateOf(entry.path) == kFetching) continue;
-        if (files::isFile(dataPath + entry.path)) {
-            _downList[entry.path] = kStored;
-            ++_down_index;
-        } else {
-            _downList[entry.path] = kWaiting;
-            fetch.push_back(entry.path);
-        }
+        if (!entry.problem.empty()) Log::error("launcher: refused pack list entry \"" + entry.line + "\": " + entry.problem);
+    }
+    pack_files::remember(list);
+    co_await startTask(ReadPackFiles(list));
+    // The fetch list: every listed file not stored, in list order. One that a single-file
+    // download is fetching stays in it until stored, as that download may fail.
+    std::vector<std::string> fetch;
+    for (auto& entry : list.entries) {
+        if (!entry.problem.empty() || stateOf(entry.path) == kStored) continue;
+        if (std::find(fetch.begin(), fetch.end(), entry.path) == fetch.end()) fetch.push_back(entry.path);
     }
     // One file per step, a frame between steps. Stored files leave the list. A file that a
     // single-file download is fetching stays in it until it is stored, since that download may
@@ -252,19 +241,27 @@ Task AppStart::DownResPack() {
         const std::string path = fetch[pick];
         _downList[path] = kFetching;
         const std::string address = base + "AssetsBundle/" + path;
+        std::string problem;
         auto t = prefetch.take(path);
-        if (!t) t = HttpTransfer::Get(address);
+        if (!t) t = pack_files::download(address, dataPath, path, problem);
         // The files behind it that are waiting for their turn, and not in a pause.
         for (std::size_t i = pick + 1; i < fetch.size() && prefetch.room(); ++i)
             if (stateOf(fetch[i]) == kWaiting && !pauses().pausing(fetch[i], frameTime()))
-                prefetch.offer(fetch[i], [&] { return HttpTransfer::Get(base + "AssetsBundle/" + fetch[i]); });
-        co_await *t;
-        if (t->isHttpError() || t->isNetworkError() || !storeFile(path, t->text())) {
+                prefetch.offer(fetch[i], [&] {
+                    std::string ahead;  // a file that cannot be prepared now is found out by its step
+                    return pack_files::download(base + "AssetsBundle/" + fetch[i], dataPath, fetch[i], ahead, true);
+                });
+        if (t) {
+            co_await *t;
+            t->commitHeld();  // a file fetched ahead is renamed into place at its step
+            problem = t->error().empty() ? "" : notStored(*t, path);
+        }
+        if (!problem.empty()) {
             _downList[path] = kWaiting;
             const double pause = pauses().failed(path, frameTime());
             Log::error(path + " Error!");
-            Log::info("launcher: " + address + ": " + (t->error().empty() ? "not stored" : t->error()) +
-                      "; next attempt in " + std::to_string(static_cast<int>(pause)) + " s");
+            Log::info("launcher: " + address + ": " + problem + "; next attempt in " + std::to_string(static_cast<int>(pause)) + " s");
+            if (t) t->release();
         } else {
             t->release();
             pauses().succeeded(path);
@@ -279,6 +276,38 @@ Task AppStart::DownResPack() {
     storedPreferences().SetInt("ResPack", 1);
     forward("DownResEndCallBack");
     stopTask(_DownResPack);
+}
+
+Task AppStart::ReadPackFiles(PackList list) {
+    // Each listed file is looked at once: present as listed (stored), or missing (to be fetched).
+    // The hashes of small files are read at once, in this step, within a budget that keeps the
+    // frame short; the rest on a worker, while those files count as being fetched, so a request
+    // for one waits for the answer instead of fetching it beside the pack.
+    constexpr std::uint64_t kHashAtOnce = std::uint64_t{4} << 20;
+    const std::string dataPath = Util::DataPath();
+    std::uint64_t budget = kHashAtOnce;
+    std::vector<std::string> unsure;
+    for (auto& entry : list.entries) {
+        if (!entry.problem.empty() || stateOf(entry.path) == kFetching) continue;
+        switch (pack_files::look(dataPath, entry.path, budget)) {
+            case pack_files::Found::Listed: _downList[entry.path] = kStored; break;
+            case pack_files::Found::Missing: _downList[entry.path] = kWaiting; break;
+            case pack_files::Found::Unsure:
+                _downList[entry.path] = kFetching;
+                unsure.push_back(entry.path);
+                break;
+        }
+    }
+    std::shared_ptr<pack_files::Hashes> hashes;
+    if (!unsure.empty()) {
+        hashes = pack_files::Hashes::start(dataPath, unsure);
+        // A named awaiter: no temporary that owns the job lives in the co_await expression.
+        WaitUntil hashed = waitUntil([hashes] { return hashes->done(); });
+        co_await hashed;
+    }
+    for (std::size_t i = 0; hashes && i < unsure.size() && i < hashes->results().size(); ++i)
+        _downList[unsure[i]] = pack_files::hashFits(unsure[i], hashes->results()[i]) ? kStored : kWaiting;
+    _down_index = pack_files::storedCount(_downList, kStored);
 }
 
 void AppStart::GetUrlRes(const std::string& name, std::function<void()> cb) {
@@ -383,18 +412,18 @@ Task AppStart::DownUrlFile(UrlResData data) {
             co_return;
         }
     }
-    auto t = HttpTransfer::Get(base + "AssetsBundle/" + data.name);
-    co_await *t;
-    if (t->isHttpError() || t->isNetworkError()) {
-        Log::error(t->error());
+    std::string problem;
+    auto t = pack_files::download(base + "AssetsBundle/" + data.name, Util::DataPath(), data.name, problem);
+    if (t) {
+        co_await *t;
+        problem = t->error().empty() ? "" : notStored(*t, data.name);
+        t->release();
+    }
+    if (!problem.empty()) {
+        Log::error(problem);
         fail();
         co_return;
     }
-    if (!storeFile(data.name, t->text())) {
-        fail();
-        co_return;
-    }
-    t->release();
     pauses().succeeded(data.name);
     if (stateOf(data.name) == kFetching) {
         _downList[data.name] = kStored;

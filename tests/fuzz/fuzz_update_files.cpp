@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hm::PackList pack = hm::parsePackList(text);
     if (pack.counted != static_cast<int>(pack.entries.size())) __builtin_trap();
     for (auto& entry : pack.entries)
+    {
         if (entry.problem.empty() && !hm::relativePathProblem(entry.path).empty()) __builtin_trap();
+        if (!entry.sha256.empty() && (!entry.problem.empty() || entry.sha256.size() != 64)) __builtin_trap();
+        if (entry.size && !entry.problem.empty()) __builtin_trap();
+    }
     hm::versionNumber(text);
     hm::formatDownloadSize(hm::parseSingle(text).value_or(0));
     const auto lines = hm::splitLines(text);

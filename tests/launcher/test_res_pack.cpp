@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "launcher/app_const.h"
@@ -21,7 +22,9 @@
 #include "platform/system/files.h"
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
+#include "platform/system/signature.h"
 #include "support/client.h"
+#include "support/nginx_server.h"
 #include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "support/trusted_key.h"
@@ -41,13 +44,21 @@ using test::TempDir;
 // A phone whose launcher has booted and stopped at once (no network for the version check),
 // serving a copy of the sample update server that a test may change. The pack services do not
 // look at the reachability, so a test drives them alone.
+std::string sampleKey() {
+    std::string key = files::readText(HM_SOURCE_DIR "/examples/keys/sample-publisher.pub");
+    while (!key.empty() && (key.back() == '\n' || key.back() == ' ')) key.pop_back();
+    return key;
+}
+
 struct PackPhone : test::SampleSite {
     // Hand-written pack lists are read as a build without a trusted key; the signed pack below.
     test::TrustedKeyFor trust;
     std::unique_ptr<Client> client;
 
+    // The verified phone trusts the sample key that signs the sample tree, whatever key the
+    // build trusts (a build with none runs these checks too).
     explicit PackPhone(PlatformKind platform = PlatformKind::Android, bool verified = false)
-        : trust(verified ? UpdateTrust::TrustedKey : std::string()) {
+        : trust(verified ? sampleKey() : std::string()) {
         client = std::make_unique<Client>(platform);
         storedPreferences().SetInt("ExtractRes", 1);
         device().reachability = Reachability::NotReachable;
@@ -93,6 +104,8 @@ struct PackPhone : test::SampleSite {
     // Frames with real time passing between them, for transfers that are meant to stay in flight.
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
 };
+
+void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 const char* kEndCall = "DownResEndCallBack before the script module's domain exists";
 
@@ -179,18 +192,243 @@ TEST(ResPack, StopsBeforeTheFilesWhenTheServerFails) {
     }
 }
 
-// After an interrupted run the count starts from the stored index and counts again the files
-// found present, so it can exceed the number of lines: the module sees the figures as they are.
-TEST(ResPack, AnInterruptedRunCountsOnFromTheStoredIndex) {
+// After an interrupted run the count starts from the stored index until the list is read; from
+// then on it is the number of listed files stored, each once, so it never passes the number of
+// lines: an earlier run killed in the middle, or one in which a file kept failing, ends at 7 of 7
+// (adding the files found present to the stored index would end at 9 and 13 of 7).
+TEST(ResPack, AnInterruptedRunCountsEachListedFileOnce) {
+    struct Case {
+        const char* what;
+        int storedIndex;
+        std::vector<std::string> present;
+    } cases[] = {
+        {"killed after two files", 2, {"audio/harbour.ogg", "packs/caves/map.json"}},
+        {"one file failing throughout",
+         6,
+         {"audio/harbour.ogg", "packs/caves/map.json", "packs/caves/tiles.png", "packs/forest/map.json", "packs/forest/tiles.png",
+          "ui/maps/north.png"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackPhone phone;
+        storedPreferences().SetInt("ResPackIndex", c.storedIndex);
+        for (auto& rel : c.present) phone.local(rel, files::readText(phone.site / ("Hollowmere/res/AssetsBundle/" + rel)));
+        phone.launcher().DownLoadResPack();
+        EXPECT_EQ(AppStart::_down_index, c.storedIndex);  // the stored progress until the list is read
+        int most = 0;
+        ASSERT_TRUE(phone.settle([&] {
+            if (AppStart::_down_lenght == 7) most = std::max(most, AppStart::_down_index);
+            return phone.ended();
+        }));
+        EXPECT_EQ(AppStart::_down_lenght, 7);
+        EXPECT_EQ(AppStart::_down_index, 7);
+        EXPECT_EQ(most, 7);
+        EXPECT_EQ(storedPreferences().GetInt("ResPackIndex", -1), 7);
+        for (auto& rel : c.present) EXPECT_EQ(phone.requests("AssetsBundle/" + rel), 0) << rel;
+        EXPECT_EQ(phone.server.requestCount("/Hollowmere/res/AssetsBundle/packs/forest/theme.ogg"), 1);
+    }
+}
+
+// A listed line counts once however the file came: a line listed twice, and a file that a
+// single-file request stored, are not counted again.
+TEST(ResPack, ALineIsCountedOnceHoweverItsFileCame) {
     PackPhone phone;
-    storedPreferences().SetInt("ResPackIndex", 2);
-    phone.local("audio/harbour.ogg", "fetched in the earlier run");
-    phone.local("packs/forest/map.json", "forest-map-v1\n");
+    phone.pack("x|packs/forest/map.json\nx|packs/caves/map.json\nx|packs/forest/map.json\n");
     phone.launcher().DownLoadResPack();
     ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
-    EXPECT_EQ(AppStart::_down_lenght, 7);
-    EXPECT_EQ(AppStart::_down_index, 2 + 2 + 5);
-    EXPECT_EQ(phone.requests("AssetsBundle/packs/forest/map.json"), 0);
+    EXPECT_EQ(AppStart::_down_lenght, 3);
+    EXPECT_EQ(AppStart::_down_index, 3);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/forest/map.json"), 1);
+}
+
+// A stored pack file is checked against the size and SHA-256 its list line gives at each start
+// that runs the pack, also on a build that verifies no signature: one damaged in transit or on
+// the disk is fetched again, one that is the listed file is left as it is.
+TEST(ResPack, AStoredFileThatIsNotTheListedOneIsFetchedAgain) {
+    PackPhone phone;
+    const std::string served = files::readText(phone.site / "Hollowmere/res/AssetsBundle/packs/caves/map.json");
+    phone.local("packs/caves/map.json", served.substr(0, served.size() - 3));             // cut short
+    phone.local("packs/forest/map.json", std::string("forest-map-v1\n").replace(0, 1, "F"));  // same size, damaged
+    phone.local("packs/caves/tiles.png", files::readText(phone.site / "Hollowmere/res/AssetsBundle/packs/caves/tiles.png"));
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+    EXPECT_EQ(phone.file("packs/caves/map.json"), served);
+    EXPECT_EQ(phone.file("packs/forest/map.json"), "forest-map-v1\n");
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/caves/map.json"), 1);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/forest/map.json"), 1);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/caves/tiles.png"), 0);
+    EXPECT_TRUE(phone.logged("the stored \"packs/caves/map.json\" has 10 bytes, the pack list says 13"));
+    EXPECT_TRUE(phone.logged("the stored \"packs/forest/map.json\" is not the file the pack list names"));
+    EXPECT_EQ(AppStart::_down_index, 7);
+}
+
+// Large stored files are hashed on a worker, beyond what the list reading hashes at once: the
+// frames go on meanwhile, and the listed file is kept while a damaged one is fetched again.
+TEST(ResPack, LargeStoredFilesAreCheckedOffTheMainThread) {
+    PackPhone phone;
+    const std::string big(std::size_t{5} << 20, 'b');
+    std::string damaged = big;
+    damaged[damaged.size() / 2] = '!';
+    phone.serve("AssetsBundle/packs/good.bin", big);
+    phone.serve("AssetsBundle/packs/bad.bin", big);
+    phone.local("packs/good.bin", big);
+    phone.local("packs/bad.bin", damaged);
+    const std::string line = "|" + sha256Hex(big) + "|" + std::to_string(big.size()) + "\n";
+    phone.pack("x|packs/good.bin" + line + "x|packs/bad.bin" + line);
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/good.bin"), 0);
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/bad.bin"), 1);
+    EXPECT_TRUE(phone.file("packs/bad.bin") == big);
+    EXPECT_EQ(AppStart::_down_index, 2);
+}
+
+// A pack file damaged in transit is never stored: a gzip body cut short (whose answer ends
+// cleanly), and a body that is not the size the list gives. It is fetched again until whole.
+TEST(ResPack, AFileDamagedInTransitIsNotStored) {
+    struct Case {
+        const char* what;
+        std::function<void(PackPhone&)> damage;
+    } cases[] = {
+        {"gzip cut short", [](PackPhone& p) { p.server.gzipCut(p.path("AssetsBundle/packs/caves/map.json"), 6); }},
+        {"not the listed size", [](PackPhone& p) { p.server.answerWith(p.path("AssetsBundle/packs/caves/map.json"), "caves"); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackPhone phone;
+        c.damage(phone);
+        phone.launcher().DownLoadResPack();
+        ASSERT_TRUE(phone.settle([&] { return phone.requests("AssetsBundle/packs/caves/map.json") >= 2; }));
+        EXPECT_FALSE(files::exists(phone.data("packs/caves/map.json")));
+        EXPECT_FALSE(phone.ended());
+        EXPECT_TRUE(phone.logged("packs/caves/map.json Error!"));
+        phone.server.clearFaults();
+        ASSERT_TRUE(phone.settle([&] { return phone.ended(); }));
+        EXPECT_EQ(phone.file("packs/caves/map.json"), "caves-map-v1\n");
+        EXPECT_EQ(AppStart::_down_index, 7);
+    }
+}
+
+// Links planted in the data folder, where the pack's files go: no file is written, replaced or
+// deleted through one, inside the data folder or outside it, and each is named in the log. A link
+// in place of a folder stops the files below it (they are tried again later); a link in place
+// of a file is replaced by the file, what it pointed at left as it was.
+TEST(ResPack, NothingIsWrittenThroughALink) {
+    struct Case {
+        const char* what;
+        std::string link;    // below the data folder
+        bool outside;        // the link points outside the data folder (else at "elsewhere" inside)
+        bool folder;         // the link stands for a folder
+        const char* logged;
+    } cases[] = {
+        {"the packs folder, outside", "packs", true, true, "\"packs\" in the data folder is a link"},
+        {"the packs folder, inside", "packs", false, true, "\"packs\" in the data folder is a link"},
+        {"a folder on the way, outside", "packs/forest", true, true, "\"packs/forest\" in the data folder is a link"},
+        {"a file, outside", "packs/forest/map.json", true, false, "the download replaces the link itself"},
+        {"a file, inside", "packs/forest/map.json", false, false, "the download replaces the link itself"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackPhone phone;
+        TempDir outside;
+        const std::string target = c.outside ? outside.path() + "/target" : phone.data("elsewhere");
+        if (c.folder) {
+            fs::create_directories(target + "/forest");
+            put(target + "/forest/map.json", "kept");
+            put(target + "/map.json", "kept");
+        } else {
+            fs::create_directories(fs::path(target).parent_path());
+            put(target, "kept");
+        }
+        fs::create_directories(fs::path(phone.data(c.link)).parent_path());
+        fs::create_symlink(target, phone.data(c.link));
+        phone.launcher().DownLoadResPack();
+        phone.runFor(3);
+        // A request for a file below the link fares no better.
+        bool answered = false;
+        phone.launcher().GetUrlRes("packs/forest/tiles.png", [&] { answered = true; });
+        phone.runFor(3);
+        EXPECT_TRUE(phone.logged(c.logged));
+        // What the link points at is as it was: nothing written, replaced or added there.
+        if (c.folder) {
+            std::vector<std::string> there;
+            for (auto& e : fs::recursive_directory_iterator(target))
+                if (e.is_regular_file()) there.push_back(fs::relative(e.path(), target).string());
+            std::sort(there.begin(), there.end());
+            EXPECT_EQ(there, (std::vector<std::string>{"forest/map.json", "map.json"}));
+            EXPECT_EQ(files::readText(target + "/forest/map.json"), "kept");
+            EXPECT_TRUE(fs::is_symlink(phone.data(c.link)));
+            EXPECT_FALSE(phone.ended());
+            EXPECT_FALSE(answered);
+        } else {
+            EXPECT_EQ(files::readText(target), "kept");
+            EXPECT_FALSE(fs::is_symlink(phone.data(c.link)));
+            EXPECT_EQ(phone.file(c.link), "forest-map-v1\n");
+            EXPECT_TRUE(answered);
+        }
+        // Files beside the link are stored.
+        EXPECT_EQ(phone.file("audio/harbour.ogg"), files::readText(phone.site / "Hollowmere/res/AssetsBundle/audio/harbour.ogg"));
+    }
+}
+
+// A large pack file cut short is resumed from its partial file with a range guarded by the
+// server's validator (nginx), and renamed into place only when whole and the listed file.
+TEST(ResPack, ALargeFileCutShortIsResumed) {
+    if (test::NginxServer::binary().empty()) GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs nginx-light)";
+    PackPhone phone;
+    constexpr std::size_t kSize = std::size_t{8} << 20;
+    std::string big(kSize, '\0');
+    for (std::size_t i = 0; i < kSize; ++i) big[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+    phone.serve("AssetsBundle/packs/big.bin", big);
+    phone.pack("x|packs/big.bin|" + sha256Hex(big) + "|" + std::to_string(kSize) + "\n");
+    // nginx's worker may run as another user: the tree is made readable to all.
+    fs::permissions(phone.site.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    for (auto& e : fs::recursive_directory_iterator(phone.site.path()))
+        fs::permissions(e.path(), fs::perms::group_read | fs::perms::others_read | (e.is_directory() ? fs::perms::group_exec | fs::perms::others_exec : fs::perms::none),
+                        fs::perm_options::add);
+    TempDir prefix;
+    test::NginxServer nginx{prefix.path()};
+    unsigned short port = 0;
+    bool up = false;
+    for (int attempt = 0; attempt < 3 && !up; ++attempt) {
+        port = test::freeLoopbackPort();
+        std::ostringstream conf;
+        conf << "  log_format bytes '$uri $status $body_bytes_sent';\n"
+             << "  server {\n    listen 127.0.0.1:" << port << ";\n    root " << phone.site.path() << ";\n"
+             << "    access_log " << prefix.path() << "/bytes.log bytes;\n    limit_rate 16m;\n  }\n";
+        up = nginx.start(conf.str(), {port});
+    }
+    ASSERT_TRUE(up) << nginx.errorLog();
+    AppConst::WebUrl = "http://127.0.0.1:" + std::to_string(port) + "/";
+    phone.launcher().DownLoadResPack();
+    // Cut once half the file is on the disk.
+    auto onDisk = [&] {
+        std::uintmax_t most = 0;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(phone.data("packs"), ec))
+            if (e.is_regular_file(ec)) most = std::max(most, e.file_size(ec));
+        return most;
+    };
+    ASSERT_TRUE(phone.run([&] { return onDisk() >= kSize / 2; })) << [&] {
+        std::string all;
+        for (auto& l : phone.client->log->lines()) all += l.text + "\n";
+        return all + nginx.errorLog();
+    }();
+    TransferManager::shared().closeConnections();
+    ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
+    EXPECT_TRUE(phone.file("packs/big.bin") == big);
+    std::istringstream log(files::readText(prefix.path() + "/bytes.log"));
+    std::vector<std::string> answers;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("/big.bin") != std::string::npos) answers.push_back(line);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_NE(answers[1].find(" 206 "), std::string::npos) << answers[1];
+    const auto again = std::strtoull(answers[1].substr(answers[1].rfind(' ') + 1).c_str(), nullptr, 10);
+    EXPECT_LE(again, kSize / 2 + (kSize / 20)) << answers[1];
+    std::printf("pack resume: %llu of %zu bytes fetched again after a cut at %s\n", static_cast<unsigned long long>(again), kSize,
+                answers[0].substr(answers[0].rfind(' ') + 1).c_str());
+    for (auto& e : fs::directory_iterator(phone.data("packs"))) EXPECT_EQ(e.path().filename(), "big.bin");
 }
 
 TEST(ResPackRequests, StoredUnlistedAndOrder) {
@@ -234,6 +472,30 @@ TEST(ResPackRequests, StoredUnlistedAndOrder) {
     EXPECT_FALSE(AppStart::_CheckDownEnd.running());
 }
 
+// A single-file request stores its file as the pack does: a link at the file is replaced (what
+// it pointed at left as it was), a link in place of a folder on the way refuses the file.
+TEST(ResPackRequests, NothingIsWrittenThroughALink) {
+    PackPhone phone;
+    TempDir outside;
+    put(outside / "x.txt", "kept");
+    fs::create_directories(phone.data("notes"));
+    fs::create_symlink(outside / "x.txt", phone.data("notes/x.txt"));
+    fs::create_directory_symlink(outside.path(), phone.data("linked"));
+    phone.serve("AssetsBundle/notes/x.txt", "x from the server");
+    phone.serve("AssetsBundle/linked/y.txt", "y from the server");
+    std::vector<std::string> answered;
+    phone.launcher().GetUrlRes("notes/x.txt", [&] { answered.push_back("x"); });
+    phone.launcher().GetUrlRes("linked/y.txt", [&] { answered.push_back("y"); });
+    phone.runFor(3);
+    EXPECT_EQ(answered, std::vector<std::string>{"x"});
+    EXPECT_FALSE(fs::is_symlink(phone.data("notes/x.txt")));
+    EXPECT_EQ(phone.file("notes/x.txt"), "x from the server");
+    EXPECT_EQ(files::readText(outside / "x.txt"), "kept");
+    EXPECT_FALSE(files::exists(outside / "y.txt"));
+    EXPECT_TRUE(phone.logged("linked is a link"));
+    EXPECT_TRUE(phone.logged("\"notes/x.txt\" in the data folder is a link; the download replaces the link itself"));
+}
+
 // A request for a file that the background download is fetching waits for that transfer instead
 // of starting a second one.
 TEST(ResPackRequests, AFileBeingFetchedIsAnsweredOnceStored) {
@@ -254,6 +516,38 @@ TEST(ResPackRequests, AFileBeingFetchedIsAnsweredOnceStored) {
     EXPECT_TRUE(storedWhenAnswered);
     EXPECT_EQ(phone.requests("AssetsBundle/packs/big.bin"), 1);
     ASSERT_TRUE(phone.run([&] { return phone.ended(); }));
+}
+
+// A request made before the pack list is read fetches a listed file beside the pack's own
+// download of it: two transfers at once for one file, each into a file of its own, so the
+// stored file is whole whichever renames last.
+TEST(ResPackRequests, TwoDownloadsOfOneFileAtOnceStoreItWhole) {
+    PackPhone phone;
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) big += std::to_string(i) + ",";
+    phone.pack("x|packs/big.bin\n");
+    phone.serve("AssetsBundle/packs/big.bin", big);
+    phone.server.stallBody(phone.path("AssetsBundle/packs/big.bin"), 50000, 400);
+    int answers = 0;
+    phone.launcher().GetUrlRes("packs/big.bin", [&] { ++answers; });
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/big.bin") == 1; })) << [&] {
+        std::string all;
+        for (auto& l : phone.client->log->lines()) all += l.text + "\n";
+        return all;
+    }();
+    phone.launcher().DownLoadResPack();
+    ASSERT_TRUE(phone.run([&] { return phone.requests("AssetsBundle/packs/big.bin") == 2; })) << [&] {
+        std::string all;
+        for (auto& l : phone.client->log->lines()) all += l.text + "\n";
+        return all;
+    }();
+    ASSERT_TRUE(phone.run([&] { return phone.ended() && answers == 1; }));
+    EXPECT_TRUE(phone.file("packs/big.bin") == big);
+    for (auto& e : fs::directory_iterator(phone.data("packs"))) EXPECT_EQ(e.path().filename(), "big.bin");
+    // Neither download failed: neither wrote into the other's file.
+    EXPECT_FALSE(phone.logged("packs/big.bin Error!"));
+    EXPECT_FALSE(phone.logged("the request for packs/big.bin failed"));
+    EXPECT_EQ(phone.requests("AssetsBundle/packs/big.bin"), 2);
 }
 
 // The end is reported only with every listed file stored, also when a single-file download has
@@ -409,9 +703,8 @@ TEST(ResPack, KilledDuringThePackDownloadTheNextStartFinishesIt) {
         << lastLines(dataDir / "second.log");
     std::string second = files::readText(dataDir / "second.log");
     EXPECT_NE(second.find("GameStart.DownResEndCallBack"), std::string::npos);
-    // Counted on from the stored index, with every listed file found present or fetched.
-    EXPECT_NE(second.find("the pack download has ended, " + std::to_string(index + 7) + " of 7"), std::string::npos)
-        << second;
+    // Each listed file counted once, whether found present or fetched.
+    EXPECT_NE(second.find("the pack download has ended, 7 of 7"), std::string::npos) << second;
     EXPECT_EQ(prefs()["ResPack"], 1);
     EXPECT_EQ(files::readText(data + "packs/forest/theme.ogg"), std::string(200000, 'T'));
     EXPECT_EQ(files::readText(data + "packs/forest/tiles.png"), "forest-tiles-v1\n");

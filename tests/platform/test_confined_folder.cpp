@@ -73,6 +73,62 @@ TEST(ConfinedFolder, LinksInsideAreNeverFollowed) {
     EXPECT_EQ(files::readText(d / "outside/secret.txt"), "outside");
 }
 
+// What stands at a path is seen without following links: a link in place of the file or of a
+// folder on the way, pointing inside the root or outside it, is a link; nothing is read
+// through one, and nothing is created by looking.
+TEST(ConfinedFolder, LookingFollowsNoLink) {
+    TempDir d;
+    d.write("outside/packs/a.bin", "outside");
+    d.write("data/inside/a.bin", "inside");
+    d.write("data/packs/plain.bin", "plain");
+    files::createDirectories(d / "data/packs/empty");
+    fs::create_symlink(d / "outside/packs/a.bin", d / "data/packs/out-file.bin");
+    fs::create_symlink(d / "data/inside/a.bin", d / "data/packs/in-file.bin");
+    fs::create_directory_symlink(d / "outside/packs", d / "data/out-folder");
+    fs::create_directory_symlink(d / "data/inside", d / "data/packs/in-folder");
+    fs::create_symlink(d / "nowhere", d / "data/packs/dangling.bin");
+    files::ConfinedFolder data(d / "data");
+    using K = files::Standing::Kind;
+    struct Case {
+        const char* path;
+        K kind;
+        const char* link;
+    } cases[] = {
+        {"packs/plain.bin", K::File, ""},
+        {"packs/missing.bin", K::Missing, ""},
+        {"missing/folder/x.bin", K::Missing, ""},
+        {"packs/empty", K::Other, ""},
+        {"packs/plain.bin/x", K::Other, ""},
+        {"packs/out-file.bin", K::Link, "packs/out-file.bin"},
+        {"packs/in-file.bin", K::Link, "packs/in-file.bin"},
+        {"packs/dangling.bin", K::Link, "packs/dangling.bin"},
+        {"out-folder/a.bin", K::Link, "out-folder"},
+        {"packs/in-folder/a.bin", K::Link, "packs/in-folder"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        files::Standing s = data.look(c.path);
+        EXPECT_EQ(s.kind, c.kind);
+        EXPECT_EQ(s.link, c.link);
+        EXPECT_EQ(data.sha256Of(c.path).empty(), c.kind != K::File);
+    }
+    EXPECT_EQ(data.look("packs/plain.bin").size, 5u);
+    EXPECT_FALSE(files::exists(d / "data/missing"));  // looking creates nothing
+    EXPECT_THROW(data.look("../outside/packs/a.bin"), files::FileError);
+    // A resumable file is never made below a link, nor written through one in place of the file.
+    EXPECT_THROW(data.resume("out-folder/a.bin"), files::FileError);
+    EXPECT_THROW(data.resume("packs/in-folder/a.bin"), files::FileError);
+    for (auto* path : {"packs/out-file.bin", "packs/in-file.bin"}) {
+        auto f = data.resume(path);
+        f->write("new", 3);
+        f->commit();
+        EXPECT_FALSE(fs::is_symlink(d / (std::string("data/") + path))) << path;
+        EXPECT_EQ(files::readText(d / (std::string("data/") + path)), "new");
+    }
+    EXPECT_EQ(files::readText(d / "outside/packs/a.bin"), "outside");
+    EXPECT_EQ(files::readText(d / "data/inside/a.bin"), "inside");
+}
+
 TEST(ConfinedFolder, LeftOverTemporaryFilesAreRemoved) {
     TempDir d;
     d.write("data/ui/.hm-tmp-1a-0", "x");

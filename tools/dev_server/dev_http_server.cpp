@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -26,11 +27,13 @@ bool safeRelative(const std::string& p) {
     return true;
 }
 
-// A gzip stream of `count` zero bytes: about a thousandth of their size.
-std::string gzipOfZeros(std::uint64_t count) {
+// A gzip stream of `count` bytes of `fill` (a repeated piece): zeros shrink to about a
+// thousandth of their size.
+std::string gzipOf(std::uint64_t count, const std::string& fill = {}) {
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    std::vector<unsigned char> zeros(1 << 20, 0);
+    std::vector<unsigned char> zeros(fill.empty() ? std::size_t{1} << 20 : fill.size(), 0);
+    std::copy(fill.begin(), fill.end(), zeros.begin());
     std::vector<unsigned char> out(1 << 16);
     std::string result;
     std::uint64_t left = count;
@@ -95,6 +98,12 @@ void DevHttpServer::announceLength(const std::string& path, std::uint64_t announ
     f.length = announced;
     faults_[path] = f;
 }
+void DevHttpServer::gzipCut(const std::string& path, std::size_t dropped) {
+    std::lock_guard lock(mutex_);
+    Fault f{Fault::Kind::GzipCut, 200, dropped, 0, {}};
+    faults_[path] = f;
+}
+
 void DevHttpServer::gzipBomb(const std::string& path, std::uint64_t inflated) {
     std::lock_guard lock(mutex_);
     Fault f{Fault::Kind::GzipBomb, 200, 0, 0, {}};
@@ -172,7 +181,7 @@ void DevHttpServer::serve(const std::string& path, void* request, void* response
         return;
     }
     if (fault && fault->kind == Fault::Kind::GzipBomb) {
-        auto body = std::make_shared<std::string>(gzipOfZeros(fault->length));
+        auto body = std::make_shared<std::string>(gzipOf(fault->length));
         res.set_header("Content-Encoding", "gzip");
         res.set_content_provider(body->size(), "application/octet-stream",
                                  [body](size_t offset, size_t, httplib::DataSink& sink) {
@@ -191,6 +200,13 @@ void DevHttpServer::serve(const std::string& path, void* request, void* response
     auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!fault) {
         res.set_content(*body, "application/octet-stream");
+        return;
+    }
+    if (fault->kind == Fault::Kind::GzipCut) {
+        std::string coded = body->empty() ? std::string() : gzipOf(body->size(), *body);
+        coded.resize(coded.size() - std::min(coded.size(), fault->chunk));
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(coded, "application/octet-stream");
         return;
     }
     Fault f = *fault;

@@ -1,7 +1,8 @@
 // A small HTTP server for tests and the demo: it serves a folder on 127.0.0.1 and can be told to
 // misbehave for a given path (a chosen status, a slow, trickling or stalled body, a
 // connection dropped in the middle of the body, a body shorter than its Content-Length, a
-// Content-Length that lies, a small gzip body that inflates to a huge one). Paths that would
+// Content-Length that lies, a small gzip body that inflates to a huge one, a gzip body cut short
+// with a Content-Length that matches the cut). Paths that would
 // leave the folder are answered 404.
 #pragma once
 
@@ -23,9 +24,9 @@ namespace hm {
 class DevHttpServer {
 public:
     struct Fault {
-        enum class Kind { Status, Slow, Stall, Drop, Short, Content, Announce, GzipBomb } kind = Kind::Status;
+        enum class Kind { Status, Slow, Stall, Drop, Short, Content, Announce, GzipBomb, GzipCut } kind = Kind::Status;
         int status = 500;       // Status
-        std::size_t chunk = 0;  // Slow: bytes per step; Stall, Drop, Short: bytes sent before
+        std::size_t chunk = 0;  // Slow: bytes per step; Stall, Drop, Short: bytes sent before; GzipCut: bytes left out
         int delayMs = 0;        // Slow: pause between steps; Stall: how long to stay silent
         std::string content;    // Content, Status, Announce: the body
         std::uint64_t length = 0;  // Announce: the Content-Length announced; GzipBomb: inflated size
@@ -55,6 +56,9 @@ public:
     void announceLength(const std::string& path, std::uint64_t announced, const std::string& body);
     // A gzip-encoded answer (Content-Encoding: gzip) whose body inflates to `inflated` zero bytes.
     void gzipBomb(const std::string& path, std::uint64_t inflated);
+    // The file gzip-encoded, without the last `dropped` bytes of its coded stream, with a
+    // Content-Length of what is sent: the answer ends cleanly, its coded stream does not.
+    void gzipCut(const std::string& path, std::size_t dropped);
     // One byte every `intervalMs` of the file (a slow body of one-byte steps).
     void trickle(const std::string& path, int intervalMs) { slowBody(path, 1, intervalMs); }
     // Answers the path with this text (200), whatever the folder holds.

@@ -325,6 +325,68 @@ int ConfinedFolder::openFolderOf(const std::string& relative, std::string& name)
     return folder.release();
 }
 
+int ConfinedFolder::findFolderOf(const std::string& relative, std::string& name, Standing& standing) const {
+    std::vector<std::string> parts = segmentsOf(relative, root_);
+    Fd folder(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return -1;  // no root: nothing below it
+    std::string reached;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        reached += (reached.empty() ? "" : "/") + parts[i];
+        struct stat st;
+        if (::fstatat(folder.get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+        if (S_ISLNK(st.st_mode)) {
+            standing = {Standing::Kind::Link, 0, reached};
+            return -1;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            standing = {Standing::Kind::Other, 0, {}};
+            return -1;
+        }
+        int next = ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            // Replaced between the look and the open: judged as what stands there now.
+            if (errno == ELOOP || errno == ENOTDIR) standing = {Standing::Kind::Link, 0, reached};
+            return -1;
+        }
+        folder.reset(next);
+    }
+    name = parts.back();
+    return folder.release();
+}
+
+Standing ConfinedFolder::look(const std::string& relative) const {
+    Standing standing;
+    std::string name;
+    Fd folder(findFolderOf(relative, name, standing));
+    if (folder.get() < 0) return standing;
+    struct stat st;
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return standing;
+    if (S_ISLNK(st.st_mode)) return {Standing::Kind::Link, 0, relative};
+    if (!S_ISREG(st.st_mode)) return {Standing::Kind::Other, 0, {}};
+    return {Standing::Kind::File, static_cast<std::uint64_t>(st.st_size), {}};
+}
+
+std::string ConfinedFolder::sha256Of(const std::string& relative) const {
+    Standing standing;
+    std::string name;
+    Fd folder(findFolderOf(relative, name, standing));
+    if (folder.get() < 0) return {};
+    Fd fd(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return {};
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    Sha256 digest;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("cannot read", root_ + "/" + relative, errno);
+        if (n == 0) break;
+        digest.update(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return digest.hex();
+}
+
 void ConfinedFolder::write(const std::string& relative, std::string_view content) const {
     auto file = create(relative);
     file->write(content.data(), content.size());

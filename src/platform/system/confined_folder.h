@@ -75,6 +75,18 @@ private:
     bool noted_ = false;  // a note stands beside the file: it is kept for the next attempt
 };
 
+// What stands at a relative path below a root, seen without following any link.
+struct Standing {
+    enum class Kind {
+        Missing,  // nothing there (or a folder on the way is missing)
+        File,     // a plain file, reached through folders only
+        Link,     // a link at the path, or in place of a folder on the way
+        Other,    // a folder, or a file where a folder belongs
+    } kind = Kind::Missing;
+    std::uint64_t size = 0;  // of a File
+    std::string link;        // for a Link: the path (below the root) that is the link
+};
+
 class ConfinedFolder {
 public:
     explicit ConfinedFolder(std::string root);
@@ -88,6 +100,13 @@ public:
     std::unique_ptr<PendingFile> resume(const std::string& relative) const;
     void write(const std::string& relative, std::string_view content) const;
 
+    // Looks at the path without following links and without creating anything. Throws
+    // FileError when the path leaves the root.
+    Standing look(const std::string& relative) const;
+    // The SHA-256 text form of the plain file at the path, read without following links; ""
+    // when no plain file stands there. Throws FileError when it cannot be read. Any thread.
+    std::string sha256Of(const std::string& relative) const;
+
     // Empties the root without following any link inside it; a root that is itself a link is
     // removed (its target is left as it was) and made a folder. Creates the root if needed.
     void clear() const;
@@ -98,6 +117,9 @@ public:
 private:
     // The open folder of the path's file (its missing folders made), and the file's name.
     int openFolderOf(const std::string& relative, std::string& name) const;
+    // The open folder of the path's file without creating folders, or -1 with what stands in
+    // the way.
+    int findFolderOf(const std::string& relative, std::string& name, Standing& standing) const;
     std::string root_;
 };
 

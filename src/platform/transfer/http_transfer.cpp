@@ -1,6 +1,7 @@
 #include "platform/transfer/http_transfer.h"
 
 #include <algorithm>
+#include "platform/transfer/body_coding.h"
 
 #include "platform/system/confined_folder.h"
 #include "platform/system/log.h"
@@ -153,6 +154,7 @@ std::string HttpTransfer::refusal() const {
         case Refused::BadRange:
             return "the server's partial answer (" + logSafe(contentRange_, 80) + ") does not continue the kept " +
                    std::to_string(kept_) + " of " + std::to_string(noteTotal_) + " bytes";
+        case Refused::BadAnswer: return badAnswer_;
     }
     return {};
 }

@@ -37,6 +37,7 @@
 
 namespace hm {
 
+class BodyDecoder;
 class DownloadJob;
 class Sha256;
 class TransferManager;
@@ -92,6 +93,8 @@ public:
     // A held download that succeeded: renames its file over the target now. A failed rename
     // turns the transfer into a network error (error() says why). Does nothing otherwise.
     void commitHeld();
+    // A held download's checked file, still waiting for commitHeld().
+    bool holdsFile() const { return held_ != nullptr; }
 
     WaitUntil operator co_await() const;
 
@@ -133,7 +136,8 @@ private:
     bool contentRefused_ = false;
     std::uint64_t received_ = 0;
     std::uint64_t limit_ = 0;  // the size limit when the transfer started
-    enum class Refused { No, TooLarge, OutOfMemory, WriteFailed, BadRange } refused_ = Refused::No;
+    enum class Refused { No, TooLarge, OutOfMemory, WriteFailed, BadRange, BadAnswer } refused_ = Refused::No;
+    std::string badAnswer_;  // why the answer's framing or coding is refused (Refused::BadAnswer)
     // An HTTP download: written by the manager's writer.
     std::shared_ptr<DownloadJob> job_;
     bool begun_ = false;     // the writer was told whether to keep the kept bytes
@@ -149,7 +153,10 @@ private:
     std::string ifRange_;
     void* headers_ = nullptr;  // the request's extra header lines (a curl_slist)
     // Headers of the latest answer.
-    std::string etag_, lastModified_, contentRange_, contentEncoding_;
+    std::string etag_, lastModified_, contentRange_, contentEncoding_, contentLength_;
+    bool lengthsDiffer_ = false;  // two Content-Length values that are not the same number
+    // Undoes the answer's content coding; null for an answer in no coding.
+    std::unique_ptr<BodyDecoder> decoder_;
     std::string writeError_;
     std::shared_ptr<ZipPackage> package_;  // keeps the package open while the transfer lives
     // Stall watch: when the latest byte arrived, and how many there were then; the deadline.

@@ -16,6 +16,7 @@
 #include "platform/system/files.h"
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
+#include "platform/transfer/body_coding.h"
 #include "platform/transfer/curl_loader.h"
 #include "platform/transfer/download_writer.h"
 #include "platform/transfer/http_transfer.h"
@@ -102,7 +103,38 @@ struct TransferCallbacks {
                 return CURL_WRITEFUNC_PAUSE;
             }
         }
-        return t->deliver(data, size * count) ? size * count : 0;  // 0 ends the transfer
+        if (!t->decoder_) return t->deliver(data, size * count) ? size * count : 0;  // 0 ends the transfer
+        if (t->decoder_->feed(data, size * count, [t](const char* d, std::size_t n) { return t->deliver(d, n); }))
+            return size * count;
+        if (!t->decoder_->problem().empty()) refuse(*t, t->decoder_->problem());
+        return 0;
+    }
+
+    static void refuse(HttpTransfer& t, std::string why) {
+        if (t.refused_ != HttpTransfer::Refused::No) return;
+        t.refused_ = HttpTransfer::Refused::BadAnswer;
+        t.badAnswer_ = std::move(why);
+    }
+
+    // At the end of a final answer's headers: refuses an answer whose lengths differ, or whose
+    // content coding the client cannot undo; otherwise sets up the decoding.
+    static bool framingFits(HttpTransfer& t, long status) {
+        if (t.lengthsDiffer_) {
+            refuse(t, "the answer names different lengths (or no number) in its Content-Length headers");
+            return false;
+        }
+        t.decoder_.reset();
+        if (status != 200 && status != 206) return true;  // not content: its body is not read
+        std::string problem;
+        const BodyDecoder::Coding coding = BodyDecoder::codingOf(t.contentEncoding_, problem);
+        if (problem.empty() && coding != BodyDecoder::Coding::Identity && status == 206)
+            problem = "the partial answer is in a content coding, so its range does not count the file's bytes";
+        if (!problem.empty()) {
+            refuse(t, problem);
+            return false;
+        }
+        if (coding != BodyDecoder::Coding::Identity) t.decoder_ = std::make_unique<BodyDecoder>(coding);
+        return true;
     }
 
     // Tells the writer, at the final answer's headers, whether the kept bytes stay and what to
@@ -149,15 +181,27 @@ struct TransferCallbacks {
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
             t->statusLine_ = std::string(line);
             t->etag_.clear(), t->lastModified_.clear(), t->contentRange_.clear(), t->contentEncoding_.clear();
+            t->contentLength_.clear();
+            t->lengthsDiffer_ = false;
         } else if (line == "\r\n" || line == "\n") {  // end of the headers
-            if (t->easy_ && !announcedFits(*t, static_cast<CURL*>(t->easy_))) return 0;  // ends the transfer
             long status = 0;
             if (t->easy_) curl_easy_getinfo(static_cast<CURL*>(t->easy_), CURLINFO_RESPONSE_CODE, &status);
+            if (status >= 100 && status < 200) return size * count;  // an interim answer; the final one follows
+            if (!framingFits(*t, status)) return 0;  // ends the transfer
+            if (t->easy_ && !announcedFits(*t, static_cast<CURL*>(t->easy_))) return 0;
             if (status == 206 && t->resuming_) t->resumedAnswer_ = true;
             if (t->job_ && !t->begun_ && (status == 200 || t->resumedAnswer_) && !begin(*t, status)) return 0;
-        } else if (t->job_) {
-            headerIs(line, "ETag", t->etag_) || headerIs(line, "Last-Modified", t->lastModified_) ||
-                headerIs(line, "Content-Range", t->contentRange_) || headerIs(line, "Content-Encoding", t->contentEncoding_);
+        } else {
+            std::string value;
+            if (headerIs(line, "Content-Length", value)) {
+                if (!takeContentLength(t->contentLength_, value)) t->lengthsDiffer_ = true;
+            } else if (headerIs(line, "Content-Encoding", value)) {
+                // Several lines of a header are one list.
+                t->contentEncoding_ += (t->contentEncoding_.empty() ? "" : ", ") + value;
+            } else if (t->job_) {
+                headerIs(line, "ETag", t->etag_) || headerIs(line, "Last-Modified", t->lastModified_) ||
+                    headerIs(line, "Content-Range", t->contentRange_);
+            }
         }
         return size * count;
     }
@@ -353,6 +397,12 @@ void TransferManager::startHttp(HttpTransfer& t) {
     // rather than open one of its own (plain http stays HTTP/1.1: kept-alive connections).
     if (t.address_.rfind("https:", 0) == 0) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Hollowmere");
+    // The coding is undone by the transfer itself (body_coding.h), which knows whether the coded
+    // stream reached its end; libcurl would take a cut one as whole.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    t.decoder_.reset();
+    t.contentEncoding_.clear(), t.contentLength_.clear();
+    t.lengthsDiffer_ = false;
     if (t.resuming_) {
         // Only the rest, and only if the server's file is still the one the kept bytes are of. No
         // Accept-Encoding: the range counts the file's own bytes.
@@ -361,7 +411,7 @@ void TransferManager::startHttp(HttpTransfer& t) {
         t.headers_ = curl_slist_append(nullptr, ("If-Range: " + t.ifRange_).c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers_);
     } else {
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptedCodings);
     }
     CURLMcode rc = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
     if (rc != CURLM_OK) {
@@ -407,6 +457,13 @@ std::size_t TransferManager::pump() {
         idle_.push_back(easy);
         freeHeaders(t);
         t.status_ = status;
+        // A coded body that stopped before the end of its coded stream is cut short, however
+        // cleanly the connection ended.
+        if (result == CURLE_OK && t.decoder_ && !t.decoder_->finish()) {
+            TransferCallbacks::refuse(t, t.decoder_->problem());
+            result = CURLE_PARTIAL_FILE;
+        }
+        t.decoder_.reset();
         // Only a final 200 delivers the resource: a redirect without a target, "not modified",
         // "no content" or a partial answer is not the file that was asked for; a partial answer
         // that continues a resumed download's kept bytes is the rest of it.
