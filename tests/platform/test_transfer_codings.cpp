@@ -35,7 +35,7 @@ std::string compress(const std::string& data, int windowBits) {
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
     EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(out.size() - z.avail_out);
+    out.resize(static_cast<std::size_t>(z.total_out));  // what deflate wrote
     deflateEnd(&z);
     return out;
 }
