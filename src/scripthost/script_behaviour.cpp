@@ -64,9 +64,7 @@ MonoObject* ScriptBehaviour::scriptObject() const {
     return handle_ && ScriptDomain::live(generation_) ? mono_gchandle_get_target(handle_) : nullptr;
 }
 
-bool ScriptBehaviour::callable() {
-    if (!handle_) return false;
-    if (ScriptDomain::live(generation_)) return true;
+bool ScriptBehaviour::noteStale() {
     if (!staleNoted_) {
         staleNoted_ = true;
         Log::error("script host: " + scriptClass_ + " belongs to an unloaded script module (generation " +

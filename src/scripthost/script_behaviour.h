@@ -12,13 +12,12 @@
 #include <string>
 
 #include "platform/scene/component.h"
+#include "scripthost/script_runtime.h"
 
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoMethod MonoMethod;
 
 namespace hm {
-
-class ScriptDomain;
 
 class ScriptBehaviour : public Component {
 public:
@@ -51,18 +50,23 @@ private:
     // Calls the hook; a failure is reported through the script failure log (named by class and
     // method, repeated failures counted), not thrown.
     void call(Thunk thunk, const char* method);
-    bool callable();
+    // Whether the script object can be called: attached, and its domain still live (the check
+    // every per-frame call makes, kept inline; a stale one is said once).
+    bool callable() { return handle_ && (ScriptDomain::live(generation_) || noteStale()); }
+    bool noteStale();
     void detach();
 
+    // What a per-frame call reads comes first, together: with many components a frame is paid in
+    // cache lines, not in instructions.
     std::uint64_t generation_ = 0;
     std::uint32_t handle_ = 0;  // GC handle of the script object
     bool staleNoted_ = false;
-    std::string scriptClass_;
-    const char* scriptClassName_ = nullptr;  // the same, for the watchdog
+    Thunk onFrame_ = nullptr;
+    const char* scriptClassName_ = nullptr;  // scriptClass_, for the watchdog
     Thunk onCreate_ = nullptr;
     Thunk onFirstRun_ = nullptr;
-    Thunk onFrame_ = nullptr;
     Thunk onDestroy_ = nullptr;
+    std::string scriptClass_;
 };
 
 // Retires every script component of that domain generation (see ScriptBehaviour::retire).
