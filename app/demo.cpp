@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -204,9 +205,30 @@ std::string freshFolder(const char* prefix) {
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
+// Each removal of a run's small files waits on the file system's journal: the subfolders go side
+// by side, a thread each (a few dozen files in a handful of folders), then the folder itself.
+// Links are removed, never followed.
+void removeTree(const std::filesystem::path& folder, std::error_code& ec) {
+    std::vector<std::thread> parts;
+    std::mutex failed;
+    std::error_code walk;
+    for (std::filesystem::directory_iterator it(folder, walk), end; !walk && it != end; it.increment(walk))
+        if (it->is_directory(walk) && !it->is_symlink(walk))
+            parts.emplace_back([&, sub = it->path()] {
+                std::error_code e;
+                removeTree(sub, e);
+                std::lock_guard lock(failed);
+                if (e && !ec) ec = e;
+            });
+    for (auto& part : parts) part.join();
+    std::error_code e;
+    std::filesystem::remove_all(folder, e);
+    if (e && !ec) ec = e;
+}
+
 void removeFolder(const std::string& folder, bool sayWhy) {
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    removeTree(folder, ec);
     if (ec && sayWhy) Log::error("demo: cannot remove the data folder " + folder + ": " + ec.message());
 }
 
@@ -284,12 +306,16 @@ public:
 
     // Stops the servers, removes the temporary folders and says how the run ended.
     void finish() {
-        game_.stop();
-        if (ownGameDir_) removeFolder(gameDir_, false);
-        // The kept-alive connections go first: the server would otherwise wait for them to time out.
+        // The kept-alive connections go first: the update server would otherwise wait for them to
+        // time out. The game server's end and its folder's removal run beside the update server's.
         TransferManager::shared().closeConnections();
+        std::thread game([this] {
+            game_.stop();
+            if (ownGameDir_) removeFolder(gameDir_, false);
+        });
         if (server_) server_->stop();
         if (temporary_) removeFolder(dataDir_, true);
+        game.join();
         if (stopped_.empty())
             Log::info("demo: the walk-through ran to the channel's exit");
         else

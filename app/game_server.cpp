@@ -167,7 +167,7 @@ void GameServer::stop() {
             waitpid(pid_, nullptr, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::kill(-pid_, SIGKILL);  // the gate and connector processes the master started
     pid_ = 0;

@@ -24,8 +24,11 @@ const path = require('path');
 // Every port stays on 127.0.0.1: the master and internal servers listen on all interfaces unless
 // told otherwise. The port this process bound before pinus started (see bindFirst) is handed over
 // as the bound socket itself when pinus asks to listen on it.
+// Connections that came before the hand-over (the gate's and connector's monitors, which start
+// beside the master) wait on the bound socket and are passed on to the server that took it over.
 const listen = net.Server.prototype.listen;
 let boundFirst = null;
+const early = [];
 net.Server.prototype.listen = function (...args) {
   if (typeof args[0] === 'number' && typeof args[1] !== 'string') args.splice(1, 0, '127.0.0.1');
   if (args[0] && typeof args[0] === 'object' && !args[0].host && !args[0]._handle) args[0].host = '127.0.0.1';
@@ -33,7 +36,10 @@ net.Server.prototype.listen = function (...args) {
   if (boundFirst && port === boundFirst.address().port) {
     const socket = boundFirst;
     boundFirst = null;
-    return listen.call(this, socket, ...args.slice(1).filter((a) => typeof a === 'function'));
+    const server = listen.call(this, socket, ...args.slice(1).filter((a) => typeof a === 'function'));
+    // The taker adds its connection listener right after listen() returns.
+    process.nextTick(() => early.splice(0).forEach((c) => this.emit('connection', c)));
+    return server;
   }
   return listen.apply(this, args);
 };
@@ -44,6 +50,7 @@ function fail(why) {
 }
 
 const base = process.env.HM_GAME_BASE;
+if (!base) fail('HM_GAME_BASE names no folder');
 const ports = process.env.HM_GAME_PORTS ? process.env.HM_GAME_PORTS.split(',').map(Number) : [0, 0, 0];
 if (ports.length !== 3 || ports.some((p) => !Number.isInteger(p) || p < 0 || p > 65535))
   fail('HM_GAME_PORTS must name three ports (gate, connector, master), e.g. 14011,14012,14005');
@@ -56,16 +63,15 @@ function configFile(name, value) {
   fs.writeFileSync(file + '.tmp', JSON.stringify(value, null, 2));
   fs.renameSync(file + '.tmp', file);
 }
+const [gatePort, connectorPort] = ports;
+const frontends = {
+  gate: [{ id: 'gate-server-1', host: '127.0.0.1', clientHost: '127.0.0.1', clientPort: gatePort, frontend: true }],
+  connector: [{ id: 'connector-server-1', host: '127.0.0.1', clientHost: '127.0.0.1', clientPort: connectorPort, frontend: true }],
+};
 function writeConfig(master) {
-  const [gate, connector] = ports;
   fs.mkdirSync(path.join(base, 'config'), { recursive: true });
   configFile('master.json', { development: { id: 'master-server-1', host: '127.0.0.1', port: master } });
-  configFile('servers.json', {
-    development: {
-      gate: [{ id: 'gate-server-1', host: '127.0.0.1', clientHost: '127.0.0.1', clientPort: gate, frontend: true }],
-      connector: [{ id: 'connector-server-1', host: '127.0.0.1', clientHost: '127.0.0.1', clientPort: connector, frontend: true }],
-    },
-  });
+  configFile('servers.json', { development: frontends });
   configFile('log4js.json', { appenders: { console: { type: 'console' } }, categories: { default: { appenders: ['console'], level: 'warn' } } });
   const link = path.join(base, 'app');
   if (!fs.existsSync(link)) fs.symlinkSync(path.join(__dirname, 'app'), link, 'dir');
@@ -79,6 +85,7 @@ function writeConfig(master) {
 function bindFirst(port, then) {
   const server = net.createServer();
   server.once('error', (e) => fail('cannot listen on 127.0.0.1:' + port + ': ' + e.message));
+  server.on('connection', (c) => early.push(c));
   listen.call(server, { port, host: '127.0.0.1' }, () => {
     boundFirst = server;
     then(server.address().port);
@@ -93,12 +100,30 @@ const serverType = argument('serverType');
 if (!serverType) {
   bindFirst(ports[2], (master) => {
     writeConfig(master);
+    startServers();
     startApp();
   });
 } else if (argument('clientPort') !== undefined) {
   bindFirst(Number(argument('clientPort')), startApp);
 } else {
   startApp();
+}
+
+// The master starts the gate and the connector itself, with the arguments pinus would give them,
+// as soon as the configuration is written: they load pinus beside the master instead of after it
+// (the master then runs "stand-alone", which only means that it starts no servers of its own).
+// Their monitors connect to the master's bound port, where they wait until the master listens.
+// They stay in the master's process group and write to its output.
+function startServers() {
+  const { spawn } = require('child_process');
+  for (const [type, records] of Object.entries(frontends))
+    for (const record of records) {
+      const args = [__filename, 'env=development'];
+      for (const [key, value] of Object.entries({ ...record, serverType: type })) args.push(key + '=' + value);
+      spawn(process.execPath, args, { stdio: ['ignore', 'inherit', 'inherit'] })
+        .on('exit', (code, signal) => { if (code) console.error('game server: the ' + type + ' ended with ' + (code || signal)); });
+    }
+  process.argv.push('mode=stand-alone');
 }
 
 function startApp(clientPort) {
