@@ -55,9 +55,9 @@ void watch() {
     bool timedOut = false, heapFull = false;
     const std::int64_t heapGuard = limits.heapLimitMiB * 1024 * 1024 / 10 * 9;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(inCall.load() ? 5 : 50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(inCall(callSequence.load(std::memory_order_relaxed)) ? 5 : 50));
         const std::uint64_t sequence = callSequence.load(std::memory_order_acquire);
-        if (!inCall.load(std::memory_order_acquire)) continue;
+        if (!inCall(sequence)) continue;
         if (sequence != seen) {
             seen = sequence;
             since = Clock::now();

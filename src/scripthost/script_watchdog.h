@@ -25,8 +25,10 @@ const char* internScriptName(const std::string& name);
 // What the watchdog reads of the main thread's current call. Written by the main thread only;
 // inline because every call into script code (each script component's frame) writes it.
 namespace watched {
+// Counts the outermost calls' starts and ends: odd while a call runs (one word says both whether
+// a call runs and which one, so a call pays one ordered store at each end).
 inline std::atomic<std::uint64_t> callSequence{0};
-inline std::atomic<bool> inCall{false};
+inline bool inCall(std::uint64_t sequence) { return sequence & 1; }
 inline std::atomic<const char*> callOwner{nullptr};
 inline std::atomic<const char*> callMethod{nullptr};
 // Set by the watchdog once it has asked for an interruption; the main thread clears the request.
@@ -40,12 +42,11 @@ void clearInterruption();
 inline void enterWatchedCall(const char* owner, const char* method) {
     watched::callOwner.store(owner, std::memory_order_relaxed);
     watched::callMethod.store(method, std::memory_order_relaxed);
+    // Released after the names: a watchdog that sees the call running reads its names.
     watched::callSequence.store(watched::callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    watched::inCall.store(true, std::memory_order_release);
 }
 
 inline void leaveWatchedCall() {
-    watched::inCall.store(false, std::memory_order_release);
     watched::callSequence.store(watched::callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     // A plain read first: the locked exchange is paid only when the watchdog has asked.
     if (watched::interruptionAsked.load(std::memory_order_acquire) &&
