@@ -126,7 +126,45 @@ function startServers() {
   process.argv.push('mode=stand-alone');
 }
 
+// pinus and its logger load two packages at start that this app never uses: socket.io (for the
+// connector kind these servers do not use) and streamroller (log files; the log goes to the
+// console). Each stands in the module cache as an object that loads the package on its first
+// use, so a start pays for neither; one that is used works as before.
+function loadOnFirstUse(name) {
+  let file;
+  try {
+    file = require.resolve(name);
+  } catch (e) {
+    return;  // not installed: pinus says so itself when it needs it
+  }
+  if (require.cache[file]) return;
+  let real = null;
+  const load = () => {
+    if (!real) {
+      delete require.cache[file];
+      real = require(file);
+    }
+    return real;
+  };
+  const standIn = new Proxy({}, {
+    get: (_, key) => load()[key],
+    has: (_, key) => key in load(),
+    ownKeys: () => Reflect.ownKeys(load()),
+    getOwnPropertyDescriptor: (_, key) => {
+      const d = Reflect.getOwnPropertyDescriptor(load(), key);
+      return d && { ...d, configurable: true };
+    },
+  });
+  const entry = new (require('module'))(file, module);
+  entry.filename = file;
+  entry.loaded = true;
+  entry.exports = standIn;
+  require.cache[file] = entry;
+}
+
 function startApp(clientPort) {
+  loadOnFirstUse('socket.io');
+  loadOnFirstUse('streamroller');
   const { pinus } = require('pinus');
   const app = pinus.createApp({ base });
   app.set('name', 'hollowmere-sample-game');
