@@ -169,7 +169,9 @@ function startApp(clientPort) {
   const app = pinus.createApp({ base });
   app.set('name', 'hollowmere-sample-game');
   app.configure('development', 'gate|connector', () => {
-    app.set('connectorConfig', { connector: pinus.connectors.hybridconnector, heartbeat: 3, useDict: true });
+    // Answers go out at once: each is a small write that would otherwise wait for the client's
+    // delayed acknowledgement of the one before (tens of milliseconds per request).
+    app.set('connectorConfig', { connector: pinus.connectors.hybridconnector, heartbeat: 3, useDict: true, setNoDelay: true });
   });
   if (clientPort !== undefined) app.getCurServer().clientPort = clientPort;
   app.start();
