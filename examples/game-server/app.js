@@ -16,7 +16,6 @@
 // The gate and the connector serve their own routes and forward nothing to each other, so they
 // run without the servers' internal RPC ports.
 // pinus comes from NODE_PATH (the set-up installs it into .deps/pinus/ from its lockfile).
-require('reflect-metadata');
 const fs = require('fs');
 const net = require('net');
 const path = require('path');
@@ -75,7 +74,10 @@ function writeConfig(master) {
   configFile('log4js.json', { appenders: { console: { type: 'console' } }, categories: { default: { appenders: ['console'], level: 'warn' } } });
   const link = path.join(base, 'app');
   if (!fs.existsSync(link)) fs.symlinkSync(path.join(__dirname, 'app'), link, 'dir');
+  fs.writeFileSync(configuredNote, '');  // last: the servers started beside the master wait for it
 }
+// Names this master's run, so that a server it started never reads an earlier run's configuration.
+const configuredNote = path.join(base, 'config', 'written-by-' + process.pid);
 
 // The one port a process of this app listens on (the master's console in the master, the clients'
 // port in the gate and the connector) is bound before pinus starts, so its number is known before
@@ -98,9 +100,10 @@ const argument = (name) => {
 };
 const serverType = argument('serverType');
 if (!serverType) {
+  fs.rmSync(configuredNote, { force: true });
+  startServers();
   bindFirst(ports[2], (master) => {
     writeConfig(master);
-    startServers();
     startApp();
   });
 } else if (argument('clientPort') !== undefined) {
@@ -109,10 +112,11 @@ if (!serverType) {
   startApp();
 }
 
-// The master starts the gate and the connector itself, with the arguments pinus would give them,
-// as soon as the configuration is written: they load pinus beside the master instead of after it
-// (the master then runs "stand-alone", which only means that it starts no servers of its own).
-// Their monitors connect to the master's bound port, where they wait until the master listens.
+// The master starts the gate and the connector itself, first of all, with the arguments pinus
+// would give them: they load pinus beside the master instead of after it (the master then runs
+// "stand-alone", which only means that it starts no servers of its own). Each waits for the note
+// that the master has written the configuration (HM_GAME_CONFIGURED) before it reads it; their
+// monitors connect to the master's bound port, where they wait until the master listens.
 // They stay in the master's process group and write to its output.
 function startServers() {
   const { spawn } = require('child_process');
@@ -120,7 +124,7 @@ function startServers() {
     for (const record of records) {
       const args = [__filename, 'env=development'];
       for (const [key, value] of Object.entries({ ...record, serverType: type })) args.push(key + '=' + value);
-      spawn(process.execPath, args, { stdio: ['ignore', 'inherit', 'inherit'] })
+      spawn(process.execPath, args, { stdio: ['ignore', 'inherit', 'inherit'], env: { ...process.env, HM_GAME_CONFIGURED: configuredNote } })
         .on('exit', (code, signal) => { if (code) console.error('game server: the ' + type + ' ended with ' + (code || signal)); });
     }
   process.argv.push('mode=stand-alone');
@@ -165,7 +169,28 @@ function loadOnFirstUse(name) {
 function startApp(clientPort) {
   loadOnFirstUse('socket.io');
   loadOnFirstUse('streamroller');
+  require('reflect-metadata');
   const { pinus } = require('pinus');
+  whenConfigured(() => runApp(pinus, clientPort));
+}
+
+// Calls `then` once the configuration this server reads is there (at once in a server that pinus
+// or a person started).
+function whenConfigured(then) {
+  const note = process.env.HM_GAME_CONFIGURED;
+  if (!note || fs.existsSync(note)) return then();
+  const giveUp = Date.now() + 30000;
+  const poll = setInterval(() => {
+    if (fs.existsSync(note)) {
+      clearInterval(poll);
+      then();
+    } else if (Date.now() > giveUp) {
+      fail('the master wrote no configuration within 30 s');
+    }
+  }, 2);
+}
+
+function runApp(pinus, clientPort) {
   const app = pinus.createApp({ base });
   app.set('name', 'hollowmere-sample-game');
   app.configure('development', 'gate|connector', () => {

@@ -92,6 +92,17 @@ TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
               std::string::npos) << out;
     server.stop();
     EXPECT_EQ(server.gatePort(), 0);
+
+    // Started again in the same folder, where the earlier run's configuration (with a master port
+    // nobody listens on now) is still lying: the gate and connector, which start beside the
+    // master, read this run's configuration and come up.
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+        << server.why();
+    ASSERT_TRUE(server.awaitReady()) << server.why();
+    EXPECT_GT(server.gatePort(), 0);
+    EXPECT_NE(server.output().find("game server: connector listens on 127.0.0.1:" + std::to_string(server.connectorPort())),
+              std::string::npos);
+    server.stop();
 }
 
 TEST(SampleGameServer, StartedNoteNamesAPortOrNone) {
