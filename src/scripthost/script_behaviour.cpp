@@ -83,14 +83,8 @@ void ScriptBehaviour::forwardCreate() {
     if (exception) throw ScriptError(ScriptDomain::describe(exception));
 }
 
-void ScriptBehaviour::call(Thunk thunk, const char* method) {
-    if (!thunk || !callable()) return;
-    MonoObject* exception = nullptr;
-    {
-        ScriptCallScope inScript(scriptClassName_, method);
-        thunk(mono_gchandle_get_target(handle_), &exception);
-    }
-    if (exception) reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));
+void ScriptBehaviour::failed(const char* method, MonoObject* exception) {
+    reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));
 }
 
 void ScriptBehaviour::retire() {

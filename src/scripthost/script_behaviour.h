@@ -7,6 +7,8 @@
 // gone it calls nothing.
 #pragma once
 
+#include <mono/metadata/object.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,12 +16,10 @@
 #include "platform/scene/component.h"
 #include "scripthost/script_runtime.h"
 
-typedef struct _MonoObject MonoObject;
-typedef struct _MonoMethod MonoMethod;
 
 namespace hm {
 
-class ScriptBehaviour : public Component {
+class ScriptBehaviour final : public Component {
 public:
     ~ScriptBehaviour() override;
 
@@ -48,8 +48,17 @@ protected:
 
 private:
     // Calls the hook; a failure is reported through the script failure log (named by class and
-    // method, repeated failures counted), not thrown.
-    void call(Thunk thunk, const char* method);
+    // method, repeated failures counted), not thrown. Inline: it is the per-frame call.
+    void call(Thunk thunk, const char* method) {
+        if (!thunk || !callable()) return;
+        MonoObject* exception = nullptr;
+        {
+            ScriptCallScope inScript(scriptClassName_, method);
+            thunk(mono_gchandle_get_target(handle_), &exception);
+        }
+        if (exception) [[unlikely]] failed(method, exception);
+    }
+    void failed(const char* method, MonoObject* exception);
     // Whether the script object can be called: attached, and its domain still live (the check
     // every per-frame call makes, kept inline; a stale one is said once).
     bool callable() { return handle_ && (ScriptDomain::live(generation_) || noteStale()); }
