@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -101,6 +102,8 @@ Step awaitOverNetwork(const DemoPhases& phases, const std::string& what, const c
 
 // The channel login (a failed one stops the walk-through at once), then the two-stage connect,
 // the game login and the line-up from the server; without a game server, a stop saying why.
+// `noGameServer` is read as the steps run: a server launched at the start that does not come up
+// is known only later.
 void loginSteps(std::vector<Step>& steps, const DemoPhases& phases, const std::string& noGameServer) {
     Step login = DemoScript::await("the channel login", reachedPhase(phases, "channel login"));
     login.failure = [&phases] {
@@ -108,12 +111,12 @@ void loginSteps(std::vector<Step>& steps, const DemoPhases& phases, const std::s
                                            : std::string();
     };
     steps.push_back(login);
-    if (!noGameServer.empty()) {
-        Step stop = DemoScript::await("the game login", [] { return false; });
-        stop.failure = [noGameServer] { return "no game login after the channel login: " + noGameServer; };
-        steps.push_back(stop);
-        return;
-    }
+    Step server = DemoScript::await("the game login", [&noGameServer] { return noGameServer.empty(); });
+    server.failure = [&noGameServer] {
+        return noGameServer.empty() ? std::string() : "no game login after the channel login: " + noGameServer;
+    };
+    steps.push_back(server);
+    if (!noGameServer.empty()) return;
     for (auto [name, what] : {std::pair{"gateway", "the gateway's answer"}, std::pair{"connector", "the connector's entry"},
                               std::pair{"game login", "the game login"},
                               std::pair{"line-up from the server", "the line-up from the server"}})
@@ -192,9 +195,30 @@ std::string freshFolder(const char* prefix) {
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
+// Each removal of a run's small files waits on the file system's journal: the subfolders go side
+// by side, a thread each (a few dozen files in a handful of folders), then the folder itself.
+// Links are removed, never followed.
+void removeTree(const std::filesystem::path& folder, std::error_code& ec) {
+    std::vector<std::thread> parts;
+    std::mutex failed;
+    std::error_code walk;
+    for (std::filesystem::directory_iterator it(folder, walk), end; !walk && it != end; it.increment(walk))
+        if (it->is_directory(walk) && !it->is_symlink(walk))
+            parts.emplace_back([&, sub = it->path()] {
+                std::error_code e;
+                removeTree(sub, e);
+                std::lock_guard lock(failed);
+                if (e && !ec) ec = e;
+            });
+    for (auto& part : parts) part.join();
+    std::error_code e;
+    std::filesystem::remove_all(folder, e);
+    if (e && !ec) ec = e;
+}
+
 void removeFolder(const std::string& folder, bool sayWhy) {
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    removeTree(folder, ec);
     if (ec && sayWhy) Log::error("demo: cannot remove the data folder " + folder + ": " + ec.message());
 }
 
@@ -242,8 +266,9 @@ public:
         listening_ = phases_->listen();
         began_ = std::chrono::steady_clock::now();
         // The channel's scenario is settled first: the game server learns the accounts it issues.
+        // Node starts beside the launcher's phases; the demo waits for it once the module runs.
         channel_ = resolvedChannel(o_.channel);
-        startGameServer();
+        launchGameServer();
         Scene scene;
         FrameLoop loop(scene);
         TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
@@ -275,12 +300,16 @@ public:
 
     // Stops the servers, removes the temporary folders and says how the run ended.
     void finish() {
-        game_.stop();
-        if (ownGameDir_) removeFolder(gameDir_, false);
-        // The kept-alive connections go first: the server would otherwise wait for them to time out.
+        // The kept-alive connections go first: the update server would otherwise wait for them to
+        // time out. The game server's end and its folder's removal run beside the update server's.
         TransferManager::shared().closeConnections();
+        std::thread game([this] {
+            game_.stop();
+            if (ownGameDir_) removeFolder(gameDir_, false);
+        });
         if (server_) server_->stop();
         if (temporary_) removeFolder(dataDir_, true);
+        game.join();
         if (stopped_.empty())
             Log::info("demo: the walk-through ran to the channel's exit");
         else
@@ -328,9 +357,9 @@ private:
         return true;
     }
 
-    // A game server that runs, or the sample one started with the channel's accounts; otherwise
-    // noGameServer_ says why there is none to log in to.
-    void startGameServer() {
+    // A game server that runs, or the sample one launched with the channel's accounts (waited
+    // for in settleGameServer); otherwise noGameServer_ says why there is none to log in to.
+    void launchGameServer() {
         if (o_.gatewayPort > 0) {
             Network::_Gateway_Port = o_.gatewayPort;
             Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o_.gatewayPort));
@@ -350,8 +379,19 @@ private:
         }
         if (gameDir_.empty())
             noGameServer_ = "no folder for the game server";
-        else if (!game_.start({o_.gameServerDir, o_.nodeModules, gameDir_, accounts}))
+        else if (!game_.launch({o_.gameServerDir, o_.nodeModules, gameDir_, accounts}))
             noGameServer_ = game_.server().why();
+        else
+            gamePending_ = true;
+    }
+
+    // The module starts the channel login in InitGame and connects to the gateway as soon as the
+    // login comes, which is delivered between frames: the gateway's port must be known before the
+    // first frame after the module runs.
+    void settleGameServer() {
+        if (!gamePending_ || !phases_->has("module running")) return;
+        gamePending_ = false;
+        if (!game_.settle()) noGameServer_ = game_.server().why();
     }
 
     void runFrames(Scene& scene, FrameLoop& loop, TerminalView& view, TerminalKeys& keys, DemoScript& script) {
@@ -372,6 +412,7 @@ private:
     }
 
     void tick(FrameLoop& loop, const DemoScript& script) {
+        settleGameServer();
         if (watched_) {
             // On the real clock, at the demo's frame rate.
             auto now = Clock::now();
@@ -451,6 +492,7 @@ private:
     DemoGame game_;
     std::string gameDir_;
     bool ownGameDir_ = false;
+    bool gamePending_ = false;  // launched, not yet waited for
     std::string noGameServer_;  // why there is no game server to log in to
     std::shared_ptr<DemoPhases> phases_ = std::make_shared<DemoPhases>();
     std::vector<Subscription> listening_;  // of phases_, to the launcher's and the session's events

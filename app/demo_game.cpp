@@ -123,8 +123,14 @@ std::string DemoPhases::summary(double seconds) const {
     return "demo: ran " + std::to_string(reached_.size()) + " phases: " + phases + tail;
 }
 
-bool DemoGame::start(const GameServerOptions& options) {
-    if (!server_.start(options)) {
+bool DemoGame::launch(const GameServerOptions& options) {
+    if (server_.launch(options)) return true;
+    Log::warning("demo: no game server: " + server_.why() + "; the demo runs up to the channel login");
+    return false;
+}
+
+bool DemoGame::settle() {
+    if (!server_.awaitReady()) {
         Log::warning("demo: no game server: " + server_.why() + "; the demo runs up to the channel login");
         return false;
     }

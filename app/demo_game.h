@@ -1,6 +1,7 @@
-// The demo's game side: the sample game server started beside the update server (when Node.js
-// and pinus are there), with the accounts the simulated channel issues and the gateway pointed
-// at it, and the record of the walk-through's phases, for the demo's one-line summary.
+// The demo's game side: the sample game server launched beside the launcher's first phases (when
+// Node.js and pinus are there), with the accounts the simulated channel issues, waited for and
+// the gateway pointed at it only when the game login needs it; and the record of the
+// walk-through's phases, for the demo's one-line summary.
 #pragma once
 
 #include <memory>
@@ -51,9 +52,14 @@ private:
 
 class DemoGame {
 public:
-    // Starts the game server and points the session's gateway at it; false (said in one log
-    // line) when it cannot run, and the demo goes on up to the channel login.
-    bool start(const GameServerOptions& options);
+    // Starts the game server's process and returns at once; false (said in one log line) when it
+    // cannot run, and the demo goes on up to the channel login.
+    bool launch(const GameServerOptions& options);
+    // Waits until the launched server is up and points the session's gateway at it; false (said
+    // in one log line) when it does not come up.
+    bool settle();
+    // launch() and settle().
+    bool start(const GameServerOptions& options) { return launch(options) && settle(); }
     void stop() { server_.stop(); }
     bool running() const { return server_.running(); }
     const GameServer& server() const { return server_; }

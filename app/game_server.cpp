@@ -23,12 +23,6 @@ namespace hm {
 
 namespace {
 
-int freeLoopbackPort(asio::io_context& io, std::vector<asio::ip::tcp::acceptor>& held) {
-    // Held open until every port is picked, so the five are distinct.
-    held.emplace_back(io, asio::ip::tcp::endpoint{asio::ip::make_address("127.0.0.1"), 0});
-    return held.back().local_endpoint().port();
-}
-
 bool accepting(int port) {
     asio::io_context io;
     asio::ip::tcp::socket s(io);
@@ -52,10 +46,24 @@ bool nodeAvailable() {
     return false;
 }
 
+int startedNotePort(const std::string& note) {
+    const nlohmann::json value = nlohmann::json::parse(note, nullptr, /*allow_exceptions=*/false);
+    if (!value.is_object()) return 0;
+    auto port = value.find("port");
+    if (port == value.end() || !port->is_number_integer()) return 0;
+    const auto p = port->get<std::int64_t>();
+    return p > 0 && p <= 65535 ? static_cast<int>(p) : 0;
+}
+
 bool GameServer::start(const GameServerOptions& o, double waitSeconds) {
+    return launch(o) && awaitReady(waitSeconds);
+}
+
+bool GameServer::launch(const GameServerOptions& o) {
     namespace fs = std::filesystem;
     stop();
     why_.clear();
+    ready_ = false;
     if (!nodeAvailable()) {
         why_ = "Node.js is not installed (scripts/setup.sh installs it): the sample game server cannot run";
         return false;
@@ -67,23 +75,17 @@ bool GameServer::start(const GameServerOptions& o, double waitSeconds) {
     runDir_ = o.runDir;
     fs::create_directories(runDir_ + "/data");
     // The notes of an earlier run in this folder would say "started" too early.
-    const std::string started[] = {runDir_ + "/base/gate.started", runDir_ + "/base/connector.started"};
-    for (auto& note : started) {
+    for (const char* server : {"gate", "connector"}) {
         std::error_code ec;
-        fs::remove(note, ec);
+        fs::remove(runDir_ + "/base/" + server + ".started", ec);
     }
     nlohmann::json accounts = nlohmann::json::array();
     for (auto& [uid, token] : o.accounts) accounts.push_back({{"uid", uid}, {"token", token}});
     files::writeAtomic(runDir_ + "/accounts.json", accounts.dump());
-    {
-        asio::io_context io;
-        std::vector<asio::ip::tcp::acceptor> held;
-        for (int& p : ports_) p = freeLoopbackPort(io, held);
-    }
-    std::string portList;
-    for (int p : ports_) portList += (portList.empty() ? "" : ",") + std::to_string(p);
+    // No HM_GAME_PORTS: every server binds a port the system picks and notes it, so no other
+    // process can take a port between its choice and its use.
     std::vector<std::string> env = {
-        "HM_GAME_BASE=" + runDir_ + "/base", "HM_GAME_PORTS=" + portList,
+        "HM_GAME_BASE=" + runDir_ + "/base",
         "HM_GAME_ACCOUNTS=" + runDir_ + "/accounts.json", "HM_GAME_DATA=" + runDir_ + "/data",
         "NODE_PATH=" + o.nodeModules, "HM_GAME_PARENT=" + std::to_string(::getpid()),
     };
@@ -112,20 +114,47 @@ bool GameServer::start(const GameServerOptions& o, double waitSeconds) {
         why_ = "cannot start node: " + std::string(std::strerror(rc));
         return false;
     }
+    return true;
+}
+
+bool GameServer::ready() {
+    if (ready_) return true;
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        why_ = "the sample game server ended at start: " + output();
+        return false;
+    }
+    int ports[2] = {};
+    const char* servers[] = {"gate", "connector"};
+    for (int i = 0; i < 2; ++i) {
+        std::string note;
+        try {
+            note = files::readText(runDir_ + "/base/" + servers[i] + ".started");
+        } catch (const std::exception&) {
+            return false;  // not written yet
+        }
+        if (!(ports[i] = startedNotePort(note))) return false;
+    }
+    if (!accepting(ports[0]) || !accepting(ports[1])) return false;
+    ports_[0] = ports[0];
+    ports_[1] = ports[1];
+    ready_ = true;
+    return true;
+}
+
+bool GameServer::awaitReady(double waitSeconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = 0;
-            why_ = "the sample game server ended at start: " + output();
+    while (!ready()) {
+        if (pid_ <= 0) return false;
+        if (std::chrono::steady_clock::now() >= end) {
+            why_ = "the sample game server did not start in time: " + output();
+            stop();
             return false;
         }
-        if (fs::exists(started[0]) && fs::exists(started[1]) && accepting(gatePort()) && accepting(connectorPort()))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    why_ = "the sample game server did not start in time: " + output();
-    stop();
-    return false;
+    return true;
 }
 
 void GameServer::stop() {
@@ -138,10 +167,11 @@ void GameServer::stop() {
             waitpid(pid_, nullptr, 0);
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ::kill(-pid_, SIGKILL);  // the gate and connector processes the master started
     pid_ = 0;
+    ready_ = false;
 }
 
 std::string GameServer::savedRecord() const {

@@ -1,7 +1,9 @@
 // The sample game server of the demo (examples/game-server, on pinus under Node.js) as a child
-// process: five free loopback ports picked at start, its own process group so that stopping it
-// ends every process it started, and the accounts the simulated channel issues handed over in a
-// file. It says in one line why it cannot start (Node.js or pinus missing, a port not opening).
+// process: it binds loopback ports of the system's choosing and notes the ones it listens on, its
+// own process group so that stopping it ends every process it started, and the accounts the
+// simulated channel issues handed over in a file. It is launched and waited for apart, so a
+// caller may do other work while Node starts. It says in one line why it cannot start (Node.js or
+// pinus missing, a server that ends or does not come up in time).
 #pragma once
 
 #include <sys/types.h>
@@ -26,14 +28,23 @@ public:
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
 
-    // Starts the server and waits until its gate and connector accept and say that every server
-    // of the app has started; false with why() set when it does not come up within `waitSeconds`.
+    // launch() and then awaitReady(waitSeconds).
     bool start(const GameServerOptions& options, double waitSeconds = 30);
+    // Starts the server's process and returns at once; false with why() set when it cannot run.
+    bool launch(const GameServerOptions& options);
+    // Whether its gate and connector have said that every server of the app has started, with
+    // the ports they listen on, and accept connections there. Does not wait; false with why()
+    // set once the server has ended.
+    bool ready();
+    // Waits until ready(); false with why() set (and the server stopped) when it ends or does
+    // not come up within `waitSeconds` of now.
+    bool awaitReady(double waitSeconds = 30);
     void stop();
     bool running() const { return pid_ > 0; }
 
-    int gatePort() const { return ports_[0]; }
-    int connectorPort() const { return ports_[1]; }
+    // Known once ready() has said so; 0 before.
+    int gatePort() const { return ready_ ? ports_[0] : 0; }
+    int connectorPort() const { return ready_ ? ports_[1] : 0; }
     const std::string& why() const { return why_; }
     // The record of saved line-ups (lineups.json), or empty when nothing was saved yet.
     std::string savedRecord() const;
@@ -41,7 +52,8 @@ public:
 
 private:
     pid_t pid_ = 0;
-    int ports_[5] = {};
+    int ports_[2] = {};  // gate, connector: as their notes say
+    bool ready_ = false;
     std::string runDir_, why_;
 };
 
@@ -52,5 +64,9 @@ void addGameServerAccounts(const std::string& file, const std::vector<std::pair<
 
 // Whether a Node.js interpreter can be started ("node" on the PATH).
 bool nodeAvailable();
+
+// The client port in a frontend's note that every server has started ({"pid": .., "port": ..}),
+// or 0 when the text is not such a note.
+int startedNotePort(const std::string& note);
 
 }  // namespace hm

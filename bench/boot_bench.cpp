@@ -5,6 +5,8 @@
 // CPU time is what every thread of the process has run by then (schedstat, in ns). The client
 // runs at 1000 fps, so a frame it waits costs at most a millisecond. Also: the frame InitGame
 // runs in, and the shared libraries each program loads before main with the loader's time.
+// Both are killed once their line is read (the floor holds after it), so neither figure holds
+// what a program does after its line, such as the runtime's clean-up at exit.
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
@@ -142,8 +144,11 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
     const std::string client = build + "/hollowmere", floorExe = build + "/bench/mono_floor";
     const std::string module = build + "/desktop/Hollowmere_HotFix/Hollowmere_HotFix.dll";
-    const std::vector<std::string> floorArgs = {floorExe, module},
-                                   embedArgs = {floorExe, "--debug", "--host-api", build + "/managed/Hollowmere.Host.dll", module};
+    // Both programs are timed to their line and then killed: the floor holds after its (flushed)
+    // line as the client runs on after its own.
+    const std::vector<std::string> floorArgs = {floorExe, "--hold", module},
+                                   embedArgs = {floorExe, "--hold", "--debug", "--host-api",
+                                                build + "/managed/Hollowmere.Host.dll", module};
     const std::string clientMark = "InitGame: the module takes over", floorMark = "floor: module loaded";
     auto clientArgs = [&](int frames) {
         return std::vector<std::string>{client, "--frames", std::to_string(frames), "--fps", "1000"};
@@ -156,7 +161,7 @@ int main(int argc, char** argv) {
     }
     std::printf("boot: InitGame runs %s of the desktop start (module files local)\n",
                 frame ? ("within frame " + std::to_string(frame)).c_str() : "in none of the first 8 frames");
-    std::vector<double> cw, cc, fw, fc, rw, rc, ew, ec, erc, cm, fm;
+    std::vector<double> cw, cc, fw, fc, rw, rc, ew, ec, erc, cm, fm, rm;
     run(clientArgs(1), clientMark);  // warm the file cache
     run(floorArgs, floorMark);
     run(embedArgs, floorMark);
@@ -169,9 +174,7 @@ int main(int argc, char** argv) {
         cw.push_back(c.wallMs), cc.push_back(c.cpuMs), fw.push_back(f.wallMs), fc.push_back(f.cpuMs);
         rw.push_back(c.wallMs / f.wallMs), rc.push_back(c.cpuMs / f.cpuMs);
         ew.push_back(e.wallMs), ec.push_back(e.cpuMs), erc.push_back(c.cpuMs / e.cpuMs);
-        // A floor that has already exited when its line is read has no memory figure left.
-        if (c.peakMiB > 0) cm.push_back(c.peakMiB);
-        if (f.peakMiB > 0) fm.push_back(f.peakMiB);
+        cm.push_back(c.peakMiB), fm.push_back(f.peakMiB), rm.push_back(c.peakMiB / f.peakMiB);
     }
     auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
         Spread s = spread(v);
@@ -182,15 +185,16 @@ int main(int argc, char** argv) {
     show("client, spawn to InitGame, cpu", cc, "ms");
     show("mono floor, spawn to static call, wall", fw, "ms");
     show("mono floor, spawn to static call, cpu", fc, "ms");
-    show("client / mono floor, wall", rw, "x (goal <= 2)");
-    show("client / mono floor, cpu", rc, "x (goal <= 2)");
+    show("client / mono floor, wall", rw, "x (goal <= 1.5)");
+    show("client / mono floor, cpu", rc, "x (goal <= 1.5)");
     // What this embedding must add to the floor: script errors with file and line, the host API.
     show("floor + debug info + host API, wall", ew, "ms");
     show("floor + debug info + host API, cpu", ec, "ms");
     show("client / that floor, cpu", erc, "x");
-    if (!cm.empty()) show("client, peak resident memory at InitGame", cm, "MiB");
-    if (!fm.empty()) show("mono floor, peak resident memory", fm, "MiB");
+    show("client, peak resident memory at InitGame", cm, "MiB");
+    show("mono floor, peak resident memory at its line", fm, "MiB");
+    show("client / mono floor, peak memory", rm, "x (goal <= 1.3)");
     std::printf("  before main: client %s\n", loaderLine(clientArgs(1), clientMark).c_str());
-    std::printf("  before main: floor  %s\n", loaderLine(floorArgs, floorMark).c_str());
+    std::printf("  before main: floor  %s\n", loaderLine({floorExe, module}, floorMark).c_str());
     return 0;
 }

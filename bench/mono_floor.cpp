@@ -3,7 +3,11 @@
 // from memory and call a static method. The boot benchmark times the client's start against it.
 // With --debug and --host-api it also does what this client's embedding adds on top: the debug
 // information that gives script errors their file and line, and the host API's own assembly.
-//   mono_floor [--debug] [--host-api <Hollowmere.Host.dll>] <module.dll>
+// Its line is flushed as it is written (the output is a pipe), so a reader sees it at the moment
+// the client's InitGame line would be seen, not when the runtime's clean-up at exit flushes it;
+// with --hold it then waits to be killed, as the client runs on after its line, so the CPU time
+// and memory read at the line are the floor's own, without the clean-up.
+//   mono_floor [--debug] [--hold] [--host-api <Hollowmere.Host.dll>] <module.dll>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -13,6 +17,8 @@
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,15 +27,16 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    bool debug = false;
+    bool debug = false, hold = false;
     std::string hostApi, modulePath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--debug") == 0) debug = true;
+        else if (std::strcmp(argv[i], "--hold") == 0) hold = true;
         else if (std::strcmp(argv[i], "--host-api") == 0 && i + 1 < argc) hostApi = argv[++i];
         else modulePath = argv[i];
     }
     if (modulePath.empty()) {
-        std::fprintf(stderr, "usage: %s [--debug] [--host-api <dll>] <module.dll>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--debug] [--hold] [--host-api <dll>] <module.dll>\n", argv[0]);
         return 2;
     }
     std::ifstream in(modulePath, std::ios::binary);
@@ -55,6 +62,9 @@ int main(int argc, char** argv) {
     MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exc);
     if (exc || !result) return 1;
     std::printf("floor: module loaded, static call gave %d\n", *static_cast<int*>(mono_object_unbox(result)));
+    std::fflush(stdout);
+    if (hold)
+        for (;;) pause();
     mono_domain_set(root, 0);
     mono_jit_cleanup(root);
     return 0;

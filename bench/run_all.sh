@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build folder. RUNS sets the rounds of the transfers'
-# downloads to disk (default 5), whose figures are medians with the lowest and highest round.
+# downloads to disk (default 5), whose figures are medians with the lowest and highest round;
+# then the demo against the game server's own start (bench/demo_bench.sh).
 set -euo pipefail
 build=${1:-build}
 runs=${RUNS:-5}
@@ -13,3 +14,5 @@ for b in "$build"/bench/bench_*; do
     *) "$b" ;;
   esac
 done
+echo "== demo_bench.sh"
+"$(dirname "$0")/demo_bench.sh" "$build" 3

@@ -1,7 +1,8 @@
 // Script components against the floor, in one run: 10,000 script components on one scene and
 // one frame of the frame loop, against calling the same managed per-frame method of the same
 // 10,000 objects through its unmanaged thunk in a plain loop. Reports the cost per call of both
-// and the ratio (goal: within 1.5 times the floor). Medians of 51 side-by-side frames.
+// and the ratio (goal: within 1.3 times the floor). Medians of 51 side-by-side frames, with the
+// lowest and the highest.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "spread.h"
 #include "platform/frame/frame_loop.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_runtime.h"
@@ -54,14 +56,13 @@ int main() {
         floor.push_back(f);
         ratio.push_back(o / f);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    double rt = median(ratio);
-    std::printf("10,000 script components, one frame: %.1f ns per per-frame call; floor (unmanaged thunk loop) %.1f ns; "
-                "ratio %.2f %s\n",
-                median(ours), median(floor), rt, rt <= 1.5 ? "(goal met)" : "(above the 1.5 goal)");
+    const hm::bench::Spread o = hm::bench::spread(ours), f = hm::bench::spread(floor), r = hm::bench::spread(ratio);
+    std::printf("10,000 script components, one frame, 51 rounds, median [min-max]:\n"
+                "  per-frame call of a script component  %.1f [%.1f-%.1f] ns\n"
+                "  floor (unmanaged thunk loop)          %.1f [%.1f-%.1f] ns\n"
+                "  ratio                                 %.2f [%.2f-%.2f] x %s\n",
+                o.median, o.low, o.high, f.median, f.low, f.high, r.median, r.low, r.high,
+                r.median <= 1.3 ? "(goal <= 1.3 met)" : "(above the 1.3 goal)");
     for (auto h : handles) mono_gchandle_free(h);
     return 0;
 }

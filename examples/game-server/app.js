@@ -2,26 +2,44 @@
 // framework), with the few routes of a tiny game: log in with the channel's token, fetch and
 // save a line-up, a push when it changes, and a kick when the same account logs in elsewhere.
 //
-// Everything of a run comes from the environment, so the demo can pick free ports (by hand:
-// scripts/game-server.sh DIR [GATE_PORT]):
+// Everything of a run comes from the environment (by hand: scripts/game-server.sh DIR [GATE_PORT]):
 //   HM_GAME_BASE      a folder of this run: the server configuration is written there
-//   HM_GAME_PORTS     five loopback ports: gate (clients), connector (clients), master,
-//                     gate (internal), connector (internal)
+//   HM_GAME_PORTS     (optional) three loopback ports: gate (clients), connector (clients), master.
+//                     Without it every server binds a port the system picks (port 0), so no
+//                     other process can take one between its choice and its use
 //   HM_GAME_ACCOUNTS  a JSON file: [{ "uid": "...", "token": "..." }], the logins the channel issued
 //   HM_GAME_DATA      a folder where the saved line-ups are kept (lineups.json)
 //   HM_GAME_PARENT    (optional) the process that started the server: when it is gone, so is the server
+// Once every server of the app has started, the gate and the connector each write the port they
+// listen on for clients into HM_GAME_BASE/<gate|connector>.started ({"pid": .., "port": ..}) and
+// say it in a line on the standard output: "game server: gate listens on 127.0.0.1:PORT".
+// The gate and the connector serve their own routes and forward nothing to each other, so they
+// run without the servers' internal RPC ports.
 // pinus comes from NODE_PATH (the set-up installs it into .deps/pinus/ from its lockfile).
-require('reflect-metadata');
 const fs = require('fs');
 const net = require('net');
 const path = require('path');
 
 // Every port stays on 127.0.0.1: the master and internal servers listen on all interfaces unless
-// told otherwise.
+// told otherwise. The port this process bound before pinus started (see bindFirst) is handed over
+// as the bound socket itself when pinus asks to listen on it.
+// Connections that came before the hand-over (the gate's and connector's monitors, which start
+// beside the master) wait on the bound socket and are passed on to the server that took it over.
 const listen = net.Server.prototype.listen;
+let boundFirst = null;
+const early = [];
 net.Server.prototype.listen = function (...args) {
   if (typeof args[0] === 'number' && typeof args[1] !== 'string') args.splice(1, 0, '127.0.0.1');
-  if (args[0] && typeof args[0] === 'object' && !args[0].host) args[0].host = '127.0.0.1';
+  if (args[0] && typeof args[0] === 'object' && !args[0].host && !args[0]._handle) args[0].host = '127.0.0.1';
+  const port = Number(args[0] && typeof args[0] === 'object' ? args[0].port : args[0]);
+  if (boundFirst && port === boundFirst.address().port) {
+    const socket = boundFirst;
+    boundFirst = null;
+    const server = listen.call(this, socket, ...args.slice(1).filter((a) => typeof a === 'function'));
+    // The taker adds its connection listener right after listen() returns.
+    process.nextTick(() => early.splice(0).forEach((c) => this.emit('connection', c)));
+    return server;
+  }
   return listen.apply(this, args);
 };
 
@@ -31,52 +49,169 @@ function fail(why) {
 }
 
 const base = process.env.HM_GAME_BASE;
-const ports = (process.env.HM_GAME_PORTS || '').split(',').map(Number);
 if (!base) fail('HM_GAME_BASE names no folder');
-if (ports.length !== 5 || ports.some((p) => !Number.isInteger(p) || p <= 0 || p > 65535))
-  fail('HM_GAME_PORTS must name five ports, e.g. 14011,14012,14005,14022,14021');
+const ports = process.env.HM_GAME_PORTS ? process.env.HM_GAME_PORTS.split(',').map(Number) : [0, 0, 0];
+if (ports.length !== 3 || ports.some((p) => !Number.isInteger(p) || p < 0 || p > 65535))
+  fail('HM_GAME_PORTS must name three ports (gate, connector, master), e.g. 14011,14012,14005');
 if (!process.env.HM_GAME_ACCOUNTS) fail('HM_GAME_ACCOUNTS names no accounts file');
 if (!process.env.HM_GAME_DATA) fail('HM_GAME_DATA names no data folder');
 
 // The master writes the configuration; the gate and connector processes it starts find it there.
-function writeConfig() {
-  const [gate, connector, master, gateInternal, connectorInternal] = ports;
-  const config = path.join(base, 'config');
-  fs.mkdirSync(config, { recursive: true });
-  const write = (name, value) => {
-    const file = path.join(config, name);
-    fs.writeFileSync(file + '.tmp', JSON.stringify(value, null, 2));
-    fs.renameSync(file + '.tmp', file);
-  };
-  write('master.json', { development: { id: 'master-server-1', host: '127.0.0.1', port: master } });
-  write('servers.json', {
-    development: {
-      gate: [{ id: 'gate-server-1', host: '127.0.0.1', port: gateInternal, clientHost: '127.0.0.1', clientPort: gate, frontend: true }],
-      connector: [{ id: 'connector-server-1', host: '127.0.0.1', port: connectorInternal, clientHost: '127.0.0.1', clientPort: connector, frontend: true }],
-    },
-  });
-  write('log4js.json', { appenders: { console: { type: 'console' } }, categories: { default: { appenders: ['console'], level: 'warn' } } });
+function configFile(name, value) {
+  const file = path.join(base, 'config', name);
+  fs.writeFileSync(file + '.tmp', JSON.stringify(value, null, 2));
+  fs.renameSync(file + '.tmp', file);
+}
+const [gatePort, connectorPort] = ports;
+const frontends = {
+  gate: [{ id: 'gate-server-1', host: '127.0.0.1', clientHost: '127.0.0.1', clientPort: gatePort, frontend: true }],
+  connector: [{ id: 'connector-server-1', host: '127.0.0.1', clientHost: '127.0.0.1', clientPort: connectorPort, frontend: true }],
+};
+function writeConfig(master) {
+  fs.mkdirSync(path.join(base, 'config'), { recursive: true });
+  configFile('master.json', { development: { id: 'master-server-1', host: '127.0.0.1', port: master } });
+  configFile('servers.json', { development: frontends });
+  configFile('log4js.json', { appenders: { console: { type: 'console' } }, categories: { default: { appenders: ['console'], level: 'warn' } } });
   const link = path.join(base, 'app');
   if (!fs.existsSync(link)) fs.symlinkSync(path.join(__dirname, 'app'), link, 'dir');
+  fs.writeFileSync(configuredNote, '');  // last: the servers started beside the master wait for it
 }
-if (!process.argv.some((a) => a.startsWith('serverType='))) writeConfig();
+// Names this master's run, so that a server it started never reads an earlier run's configuration.
+const configuredNote = path.join(base, 'config', 'written-by-' + process.pid);
 
-const { pinus } = require('pinus');
-const app = pinus.createApp({ base });
-app.set('name', 'hollowmere-sample-game');
-app.configure('development', 'gate|connector', () => {
-  app.set('connectorConfig', { connector: pinus.connectors.hybridconnector, heartbeat: 3, useDict: true });
-});
-app.start();
-// Each frontend notes when every server of the app has started: the demo waits for both notes,
-// since a port that accepts connections comes before the routes that serve them.
-app.event.on('start_all', () => {
-  const type = app.getServerType();
-  if (type !== 'gate' && type !== 'connector') return;
-  const file = path.join(base, type + '.started');
-  fs.writeFileSync(file + '.tmp', String(process.pid));
-  fs.renameSync(file + '.tmp', file);
-});
+// The one port a process of this app listens on (the master's console in the master, the clients'
+// port in the gate and the connector) is bound before pinus starts, so its number is known before
+// anyone is told it: the master writes it into the configuration, which the servers it starts
+// read, and a frontend into its own server record, which its monitor registers with the master
+// (the gate tells clients the connector's port from there). A port of 0 is the system's choice.
+function bindFirst(port, then) {
+  const server = net.createServer();
+  server.once('error', (e) => fail('cannot listen on 127.0.0.1:' + port + ': ' + e.message));
+  server.on('connection', (c) => early.push(c));
+  listen.call(server, { port, host: '127.0.0.1' }, () => {
+    boundFirst = server;
+    then(server.address().port);
+  });
+}
+
+const argument = (name) => {
+  const arg = process.argv.find((a) => a.startsWith(name + '='));
+  return arg === undefined ? undefined : arg.slice(name.length + 1);
+};
+const serverType = argument('serverType');
+if (!serverType) {
+  fs.rmSync(configuredNote, { force: true });
+  startServers();
+  bindFirst(ports[2], (master) => {
+    writeConfig(master);
+    startApp();
+  });
+} else if (argument('clientPort') !== undefined) {
+  bindFirst(Number(argument('clientPort')), startApp);
+} else {
+  startApp();
+}
+
+// The master starts the gate and the connector itself, first of all, with the arguments pinus
+// would give them: they load pinus beside the master instead of after it (the master then runs
+// "stand-alone", which only means that it starts no servers of its own). Each waits for the note
+// that the master has written the configuration (HM_GAME_CONFIGURED) before it reads it; their
+// monitors connect to the master's bound port, where they wait until the master listens.
+// They stay in the master's process group and write to its output.
+function startServers() {
+  const { spawn } = require('child_process');
+  for (const [type, records] of Object.entries(frontends))
+    for (const record of records) {
+      const args = [__filename, 'env=development'];
+      for (const [key, value] of Object.entries({ ...record, serverType: type })) args.push(key + '=' + value);
+      spawn(process.execPath, args, { stdio: ['ignore', 'inherit', 'inherit'], env: { ...process.env, HM_GAME_CONFIGURED: configuredNote } })
+        .on('exit', (code, signal) => { if (code) console.error('game server: the ' + type + ' ended with ' + (code || signal)); });
+    }
+  process.argv.push('mode=stand-alone');
+}
+
+// pinus and its logger load two packages at start that this app never uses: socket.io (for the
+// connector kind these servers do not use) and streamroller (log files; the log goes to the
+// console). Each stands in the module cache as an object that loads the package on its first
+// use, so a start pays for neither; one that is used works as before.
+function loadOnFirstUse(name) {
+  let file;
+  try {
+    file = require.resolve(name);
+  } catch (e) {
+    return;  // not installed: pinus says so itself when it needs it
+  }
+  if (require.cache[file]) return;
+  let real = null;
+  const load = () => {
+    if (!real) {
+      delete require.cache[file];
+      real = require(file);
+    }
+    return real;
+  };
+  const standIn = new Proxy({}, {
+    get: (_, key) => load()[key],
+    has: (_, key) => key in load(),
+    ownKeys: () => Reflect.ownKeys(load()),
+    getOwnPropertyDescriptor: (_, key) => {
+      const d = Reflect.getOwnPropertyDescriptor(load(), key);
+      return d && { ...d, configurable: true };
+    },
+  });
+  const entry = new (require('module'))(file, module);
+  entry.filename = file;
+  entry.loaded = true;
+  entry.exports = standIn;
+  require.cache[file] = entry;
+}
+
+function startApp(clientPort) {
+  loadOnFirstUse('socket.io');
+  loadOnFirstUse('streamroller');
+  require('reflect-metadata');
+  const { pinus } = require('pinus');
+  whenConfigured(() => runApp(pinus, clientPort));
+}
+
+// Calls `then` once the configuration this server reads is there (at once in a server that pinus
+// or a person started).
+function whenConfigured(then) {
+  const note = process.env.HM_GAME_CONFIGURED;
+  if (!note || fs.existsSync(note)) return then();
+  const giveUp = Date.now() + 30000;
+  const poll = setInterval(() => {
+    if (fs.existsSync(note)) {
+      clearInterval(poll);
+      then();
+    } else if (Date.now() > giveUp) {
+      fail('the master wrote no configuration within 30 s');
+    }
+  }, 2);
+}
+
+function runApp(pinus, clientPort) {
+  const app = pinus.createApp({ base });
+  app.set('name', 'hollowmere-sample-game');
+  app.configure('development', 'gate|connector', () => {
+    // Answers go out at once: each is a small write that would otherwise wait for the client's
+    // delayed acknowledgement of the one before (tens of milliseconds per request).
+    app.set('connectorConfig', { connector: pinus.connectors.hybridconnector, heartbeat: 3, useDict: true, setNoDelay: true });
+  });
+  if (clientPort !== undefined) app.getCurServer().clientPort = clientPort;
+  app.start();
+  // Each frontend notes when every server of the app has started, with its client port: the demo
+  // waits for both notes, since a port that accepts connections comes before the routes that
+  // serve them.
+  app.event.on('start_all', () => {
+    const type = app.getServerType();
+    if (type !== 'gate' && type !== 'connector') return;
+    console.log('game server: ' + type + ' listens on 127.0.0.1:' + clientPort);  // before the note
+    const file = path.join(base, type + '.started');
+    fs.writeFileSync(file + '.tmp', JSON.stringify({ pid: process.pid, port: clientPort }));
+    fs.renameSync(file + '.tmp', file);
+  });
+}
 process.on('uncaughtException', (e) => console.error('game server:', e && e.message ? e.message : e));
 
 // The demo that started the server may end without stopping it (killed, say): every process of

@@ -9,7 +9,6 @@
 namespace hm {
 
 namespace {
-thread_local bool mainThread = false;
 HostCallInstaller installer = nullptr;
 bool runtimeStarted = false;
 bool installed = false;
@@ -29,8 +28,6 @@ std::string memberName(const char* managedName) {
 }
 }  // namespace
 
-bool onScriptMainThread() { return mainThread; }
-void markScriptMainThread() { mainThread = true; }
 
 void refuseOffMainThread(const char* managedName) {
     raiseIntoScript("InvalidOperationException",

@@ -8,10 +8,14 @@
 
 namespace hm {
 
+namespace detail {
+inline thread_local bool scriptMainThread = false;
+}
+
 // Whether this is the thread that runs the frames and owns the scene (the one that started the
-// script runtime).
-bool onScriptMainThread();
-void markScriptMainThread();
+// script runtime). Inline: every host call and every call into script code asks.
+inline bool onScriptMainThread() { return detail::scriptMainThread; }
+inline void markScriptMainThread() { detail::scriptMainThread = true; }
 
 // Raises the main-thread rule for the member into the calling script code.
 void refuseOffMainThread(const char* managedName);

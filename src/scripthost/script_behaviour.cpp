@@ -64,9 +64,7 @@ MonoObject* ScriptBehaviour::scriptObject() const {
     return handle_ && ScriptDomain::live(generation_) ? mono_gchandle_get_target(handle_) : nullptr;
 }
 
-bool ScriptBehaviour::callable() {
-    if (!handle_) return false;
-    if (ScriptDomain::live(generation_)) return true;
+bool ScriptBehaviour::noteStale() {
     if (!staleNoted_) {
         staleNoted_ = true;
         Log::error("script host: " + scriptClass_ + " belongs to an unloaded script module (generation " +
@@ -85,14 +83,8 @@ void ScriptBehaviour::forwardCreate() {
     if (exception) throw ScriptError(ScriptDomain::describe(exception));
 }
 
-void ScriptBehaviour::call(Thunk thunk, const char* method) {
-    if (!thunk || !callable()) return;
-    MonoObject* exception = nullptr;
-    {
-        ScriptCallScope inScript(scriptClassName_, method);
-        thunk(mono_gchandle_get_target(handle_), &exception);
-    }
-    if (exception) reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));
+void ScriptBehaviour::failed(const char* method, MonoObject* exception) {
+    reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));
 }
 
 void ScriptBehaviour::retire() {

@@ -7,20 +7,19 @@
 // gone it calls nothing.
 #pragma once
 
+#include <mono/metadata/object.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/scene/component.h"
+#include "scripthost/script_runtime.h"
 
-typedef struct _MonoObject MonoObject;
-typedef struct _MonoMethod MonoMethod;
 
 namespace hm {
 
-class ScriptDomain;
-
-class ScriptBehaviour : public Component {
+class ScriptBehaviour final : public Component {
 public:
     ~ScriptBehaviour() override;
 
@@ -49,20 +48,34 @@ protected:
 
 private:
     // Calls the hook; a failure is reported through the script failure log (named by class and
-    // method, repeated failures counted), not thrown.
-    void call(Thunk thunk, const char* method);
-    bool callable();
+    // method, repeated failures counted), not thrown. Inline: it is the per-frame call.
+    void call(Thunk thunk, const char* method) {
+        if (!thunk || !callable()) return;
+        MonoObject* exception = nullptr;
+        {
+            ScriptCallScope inScript(scriptClassName_, method);
+            thunk(mono_gchandle_get_target(handle_), &exception);
+        }
+        if (exception) [[unlikely]] failed(method, exception);
+    }
+    void failed(const char* method, MonoObject* exception);
+    // Whether the script object can be called: attached, and its domain still live (the check
+    // every per-frame call makes, kept inline; a stale one is said once).
+    bool callable() { return handle_ && (ScriptDomain::live(generation_) || noteStale()); }
+    bool noteStale();
     void detach();
 
+    // What a per-frame call reads comes first, together: with many components a frame is paid in
+    // cache lines, not in instructions.
     std::uint64_t generation_ = 0;
     std::uint32_t handle_ = 0;  // GC handle of the script object
     bool staleNoted_ = false;
-    std::string scriptClass_;
-    const char* scriptClassName_ = nullptr;  // the same, for the watchdog
+    Thunk onFrame_ = nullptr;
+    const char* scriptClassName_ = nullptr;  // scriptClass_, for the watchdog
     Thunk onCreate_ = nullptr;
     Thunk onFirstRun_ = nullptr;
-    Thunk onFrame_ = nullptr;
     Thunk onDestroy_ = nullptr;
+    std::string scriptClass_;
 };
 
 // Retires every script component of that domain generation (see ScriptBehaviour::retire).

@@ -93,17 +93,20 @@ private:
 // outermost call on the main thread is watched (script_watchdog.h); owner and method name it.
 class ScriptCallScope {
 public:
-    explicit ScriptCallScope(const char* owner = nullptr, const char* method = nullptr) {
-        if (depth_++ == 0 && onScriptMainThread()) enterWatchedCall(owner, method);
+    explicit ScriptCallScope(const char* owner = nullptr, const char* method = nullptr)
+        : watched_(depth_++ == 0 && onScriptMainThread()) {
+        if (watched_) enterWatchedCall(owner, method);
     }
     ~ScriptCallScope() {
-        if (--depth_ == 0 && onScriptMainThread()) leaveWatchedCall();
+        --depth_;
+        if (watched_) leaveWatchedCall();
     }
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
     static bool active() { return depth_ > 0; }
 
 private:
+    const bool watched_;  // the outermost call on the main thread: it is asked once, not twice
     static inline thread_local int depth_ = 0;
 };
 

@@ -21,13 +21,7 @@ namespace {
 ScriptLimits limits;
 std::atomic<double> timeLimit{5};
 
-// Written by the main thread only; read by the watchdog.
-std::atomic<std::uint64_t> callSequence{0};
-std::atomic<bool> inCall{false};
-std::atomic<const char*> callOwner{nullptr};
-std::atomic<const char*> callMethod{nullptr};
-// Set by the watchdog once it has asked for an interruption; the main thread clears the request.
-std::atomic<bool> interruptionAsked{false};
+using namespace watched;
 
 MonoThread* mainThread = nullptr;
 
@@ -61,9 +55,9 @@ void watch() {
     bool timedOut = false, heapFull = false;
     const std::int64_t heapGuard = limits.heapLimitMiB * 1024 * 1024 / 10 * 9;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(inCall.load() ? 5 : 50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(inCall(callSequence.load(std::memory_order_relaxed)) ? 5 : 50));
         const std::uint64_t sequence = callSequence.load(std::memory_order_acquire);
-        if (!inCall.load(std::memory_order_acquire)) continue;
+        if (!inCall(sequence)) continue;
         if (sequence != seen) {
             seen = sequence;
             since = Clock::now();
@@ -89,17 +83,15 @@ void watch() {
     }
 }
 
-// The abort stays requested on the main thread after the call has unwound; cleared here, the
-// next call into the module runs normally.
-void clearInterruption() {
+}  // namespace
+
+void watched::clearInterruption() {
     MonoClass* thread = mono_class_from_name(mono_get_corlib(), "System.Threading", "Thread");
     MonoMethod* reset = thread ? mono_class_get_method_from_name(thread, "ResetAbort", 0) : nullptr;
     if (!reset) return;
     MonoObject* exception = nullptr;
     mono_runtime_invoke(reset, nullptr, nullptr, &exception);
 }
-
-}  // namespace
 
 void setScriptLimits(const ScriptLimits& l) {
     limits = l;
@@ -113,19 +105,6 @@ const char* internScriptName(const std::string& name) {
     static std::unordered_set<std::string> names;
     std::lock_guard hold(lock);
     return names.insert(name).first->c_str();
-}
-
-void enterWatchedCall(const char* owner, const char* method) {
-    callOwner.store(owner, std::memory_order_relaxed);
-    callMethod.store(method, std::memory_order_relaxed);
-    callSequence.store(callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    inCall.store(true, std::memory_order_release);
-}
-
-void leaveWatchedCall() {
-    inCall.store(false, std::memory_order_release);
-    callSequence.store(callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    if (interruptionAsked.exchange(false, std::memory_order_acq_rel)) clearInterruption();
 }
 
 void startScriptWatchdog() {

@@ -22,9 +22,37 @@ const ScriptLimits& scriptLimits();
 // A name that lives as long as the process, for naming a call that does not return.
 const char* internScriptName(const std::string& name);
 
+// What the watchdog reads of the main thread's current call. Written by the main thread only;
+// inline because every call into script code (each script component's frame) writes it.
+namespace watched {
+// Counts the outermost calls' starts and ends: odd while a call runs (one word says both whether
+// a call runs and which one, so a call pays one ordered store at each end).
+inline std::atomic<std::uint64_t> callSequence{0};
+inline bool inCall(std::uint64_t sequence) { return sequence & 1; }
+inline std::atomic<const char*> callOwner{nullptr};
+inline std::atomic<const char*> callMethod{nullptr};
+// Set by the watchdog once it has asked for an interruption; the main thread clears the request.
+inline std::atomic<bool> interruptionAsked{false};
+// The abort stays requested on the main thread after the call has unwound; cleared here, the
+// next call into the module runs normally.
+void clearInterruption();
+}  // namespace watched
+
 // The outermost call into script code on the main thread starts and ends (ScriptCallScope).
-void enterWatchedCall(const char* owner, const char* method);
-void leaveWatchedCall();
+inline void enterWatchedCall(const char* owner, const char* method) {
+    watched::callOwner.store(owner, std::memory_order_relaxed);
+    watched::callMethod.store(method, std::memory_order_relaxed);
+    // Released after the names: a watchdog that sees the call running reads its names.
+    watched::callSequence.store(watched::callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+inline void leaveWatchedCall() {
+    watched::callSequence.store(watched::callSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    // A plain read first: the locked exchange is paid only when the watchdog has asked.
+    if (watched::interruptionAsked.load(std::memory_order_acquire) &&
+        watched::interruptionAsked.exchange(false, std::memory_order_acq_rel))
+        watched::clearInterruption();
+}
 
 // Started with the runtime, on the main thread.
 void startScriptWatchdog();

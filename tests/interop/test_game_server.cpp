@@ -74,6 +74,56 @@ TEST(SampleGameServer, LoginLineupPushAndKickOnASecondLogin) {
     EXPECT_FALSE(server.running());
 }
 
+// No port is picked for the server and let go before it binds (another process could take it in
+// between): each server binds one of the system's choosing and names it.
+TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
+    test::TempDir run;
+    GameServer server;
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+        << server.why();
+    ASSERT_TRUE(server.awaitReady()) << server.why();
+    EXPECT_GT(server.gatePort(), 0);
+    EXPECT_GT(server.connectorPort(), 0);
+    EXPECT_NE(server.gatePort(), server.connectorPort());
+    const std::string out = server.output();
+    EXPECT_NE(out.find("game server: gate listens on 127.0.0.1:" + std::to_string(server.gatePort()) + "\n"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("game server: connector listens on 127.0.0.1:" + std::to_string(server.connectorPort()) + "\n"),
+              std::string::npos) << out;
+    server.stop();
+    EXPECT_EQ(server.gatePort(), 0);
+
+    // Started again in the same folder, where the earlier run's configuration (with a master port
+    // nobody listens on now) is still lying: the gate and connector, which start beside the
+    // master, read this run's configuration and come up.
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+        << server.why();
+    ASSERT_TRUE(server.awaitReady()) << server.why();
+    EXPECT_GT(server.gatePort(), 0);
+    EXPECT_NE(server.output().find("game server: connector listens on 127.0.0.1:" + std::to_string(server.connectorPort())),
+              std::string::npos);
+    server.stop();
+}
+
+TEST(SampleGameServer, StartedNoteNamesAPortOrNone) {
+    const std::pair<const char*, int> cases[] = {
+        {R"({"pid": 12, "port": 40123})", 40123},
+        {R"({"port": 1})", 1},
+        {R"({"port": 65535})", 65535},
+        {R"({"pid": 12})", 0},
+        {R"({"port": 0})", 0},
+        {R"({"port": -5})", 0},
+        {R"({"port": 65536})", 0},
+        {R"({"port": "4000"})", 0},
+        {R"({"port": 4000.5})", 0},
+        {R"([4000])", 0},
+        {"12", 0},
+        {"", 0},
+        {R"({"port": 4000)", 0},
+    };
+    for (auto& [note, port] : cases) EXPECT_EQ(startedNotePort(note), port) << note;
+}
+
 TEST(SampleGameServer, SaysWhyItCannotStart) {
     test::TempDir run;
     GameServer server;

@@ -69,15 +69,31 @@ void FrameLoop::runHooks() {
         snapshot_.clear();
         scene_.collectActiveComponents(snapshot_);
         snapshotEpoch_ = scene_.changeEpoch();
+        firstRunsLeft_ = 0;
+        for (Component* c : snapshot_) firstRunsLeft_ += !c->firstRunDone_;
     }
     const std::uint64_t epoch = snapshotEpoch_;
-    for (Component* c : snapshot_) {
+    // Once every collected component has had its first run, the frames of a still tree skip the
+    // pass over them (which would touch every component twice a frame).
+    for (std::size_t i = 0; i < snapshot_.size() && firstRunsLeft_ > 0; ++i) {
+        Component* c = snapshot_[i];
         if (shutDown_) break;  // a hook ended the application
         if (c->firstRunDone_ || !c->created_ || !stillRunnable(*c, scene_.changeEpoch() == epoch)) continue;
         c->firstRunDone_ = true;
+        --firstRunsLeft_;
         guarded(*c, "first run", [&] { c->onFirstRun(); });
     }
-    for (Component* c : snapshot_) {
+    // The components lie apart in memory: a few ahead are fetched while one runs, the header
+    // that this loop reads and the fields just after it that a derived component's hook reads.
+    constexpr std::size_t ahead = 6;
+    for (std::size_t i = 0; i < snapshot_.size(); ++i) {
+        if (i + ahead < snapshot_.size()) {
+            const char* next = reinterpret_cast<const char*>(snapshot_[i + ahead]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+            __builtin_prefetch(next + 128);
+        }
+        Component* c = snapshot_[i];
         if (shutDown_) break;
         if (!c->firstRunDone_ || !stillRunnable(*c, scene_.changeEpoch() == epoch)) continue;
         guarded(*c, "frame", [&] { c->onFrame(); });

@@ -60,6 +60,7 @@ private:
     std::vector<std::function<void()>> endServices_;
     std::vector<Component*> snapshot_;  // the active components, kept until the tree changes
     std::uint64_t snapshotEpoch_ = ~std::uint64_t{0};
+    std::size_t firstRunsLeft_ = 0;  // collected components whose first run has not come
     bool quitRequested_ = false;
     bool shutDown_ = false;
 };

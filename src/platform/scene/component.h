@@ -59,11 +59,22 @@ private:
     friend class TaskScheduler;
     friend class RepetitionScheduler;
 
-    Node* node_ = nullptr;
+    // What the frame pass reads of every component comes first and stays small (the flags sit in
+    // the object header's spare bytes); the stepwise tasks and timed repetitions, which most
+    // components never start, live in a block of their own made on first use.
+    struct Work {
+        std::vector<std::shared_ptr<TaskState>> tasks;
+        std::vector<std::shared_ptr<Repetition>> repetitions;
+    };
+    Work& work() {
+        if (!work_) work_ = std::make_unique<Work>();
+        return *work_;
+    }
+
     bool created_ = false;
     bool firstRunDone_ = false;
-    std::vector<std::shared_ptr<TaskState>> tasks_;
-    std::vector<std::shared_ptr<Repetition>> repetitions_;
+    Node* node_ = nullptr;
+    std::unique_ptr<Work> work_;
 };
 
 }  // namespace hm

@@ -1,6 +1,9 @@
 #include "platform/system/signature.h"
 
+// SHA256() below is one of OpenSSL's direct digest routines, which 3.0 keeps but marks as old.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <memory>
 #include <stdexcept>
@@ -35,12 +38,16 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view text, std::siz
     return out;
 }
 
+// OpenSSL's direct SHA-256 routine: the same digest as the EVP one, without the set-up of
+// OpenSSL's providers and configuration that the first EVP digest pays (about a millisecond and
+// 2 MiB of memory), which a desktop start would pay for the one digest it takes before the module
+// runs (the module image's, for the record of verified modules).
 std::string sha256Hex(std::string_view data) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (EVP_Digest(data.data(), data.size(), md, &len, EVP_sha256(), nullptr) != 1)
+    unsigned char md[SHA256_DIGEST_LENGTH];
+    SHA256_CTX ctx;
+    if (SHA256_Init(&ctx) != 1 || SHA256_Update(&ctx, data.data(), data.size()) != 1 || SHA256_Final(md, &ctx) != 1)
         throw std::runtime_error("SHA-256 is not available");
-    return toHex(std::vector<std::uint8_t>(md, md + len));
+    return toHex(std::vector<std::uint8_t>(md, md + SHA256_DIGEST_LENGTH));
 }
 
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {

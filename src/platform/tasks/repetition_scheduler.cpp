@@ -20,23 +20,27 @@ void RepetitionScheduler::add(Component& owner, std::string name, float delay, f
     r->next = clock_.time() + static_cast<double>(delay);
     r->interval = static_cast<double>(interval);
     r->order = nextOrder_++;
-    owner.repetitions_.push_back(r);
+    owner.work().repetitions.push_back(r);
     queue_.push(std::move(r));
 }
 
 void RepetitionScheduler::cancel(Component& owner, const std::string& name) {
-    for (auto& r : owner.repetitions_)
+    if (!owner.work_) return;
+    auto& list = owner.work_->repetitions;
+    for (auto& r : list)
         if (r->name == name) r->cancelled = true;
-    std::erase_if(owner.repetitions_, [](auto& r) { return r->cancelled; });
+    std::erase_if(list, [](auto& r) { return r->cancelled; });
 }
 
 void RepetitionScheduler::cancelAllOf(Component& owner) {
-    for (auto& r : owner.repetitions_) r->cancelled = true;
-    owner.repetitions_.clear();
+    if (!owner.work_) return;
+    for (auto& r : owner.work_->repetitions) r->cancelled = true;
+    owner.work_->repetitions.clear();
 }
 
 bool RepetitionScheduler::has(const Component& owner, const std::string& name) const {
-    for (auto& r : owner.repetitions_)
+    if (!owner.work_) return false;
+    for (auto& r : owner.work_->repetitions)
         if (r->name == name && !r->cancelled) return true;
     return false;
 }

@@ -46,7 +46,7 @@ TaskHandle TaskScheduler::start(Component& owner, Task task) {
     s->owner = &owner;
     s->scheduler = this;
     h.promise().state = s.get();
-    owner.tasks_.push_back(s);
+    owner.work().tasks.push_back(s);
     ++live_;
     TaskHandle handle(s);
     resume(s);
@@ -64,7 +64,8 @@ void TaskScheduler::stop(const TaskHandle& handle) {
 }
 
 void TaskScheduler::stopAllOf(Component& owner) {
-    auto tasks = owner.tasks_;  // finish() edits the owner's list
+    if (!owner.work_) return;
+    auto tasks = owner.work_->tasks;  // finish() edits the owner's list
     for (auto& s : tasks) {
         if (s->running)
             s->stopRequested = true;
@@ -181,8 +182,8 @@ void TaskScheduler::finish(TaskState& s) {
 }
 
 void TaskScheduler::ownerForget(TaskState& s) {
-    if (!s.owner) return;
-    auto& list = s.owner->tasks_;
+    if (!s.owner || !s.owner->work_) return;
+    auto& list = s.owner->work_->tasks;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &s; });
     if (it != list.end()) {
         std::swap(*it, list.back());

@@ -545,17 +545,20 @@ void TransferManager::readLocal(HttpTransfer& t, const std::string& path) {
         t.finishNetworkError("cannot open " + path + ": " + std::strerror(errno));
         return;
     }
-    std::vector<char> buffer(1 << 20);
+    // Not zero-filled, and of a size the heap serves: a megabyte filled with zeros cost every local
+    // read (the desktop's module and its symbols at start) a fresh mapping and its page faults.
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
     std::string why;
     while (true) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        ssize_t n = ::read(fd, buffer.get(), kChunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             why = "cannot read " + path + ": " + std::strerror(errno);
             break;
         }
         if (n == 0) break;
-        if (!t.deliver(buffer.data(), static_cast<std::size_t>(n))) {
+        if (!t.deliver(buffer.get(), static_cast<std::size_t>(n))) {
             why = t.refusal() + " (" + path + ")";
             break;
         }
