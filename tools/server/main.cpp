@@ -10,12 +10,14 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
 #include "platform/system/files.h"
+#include "platform/system/install_layout.h"
 #include "platform/system/numbers.h"
 #include "tools/command_line/command_line.h"
 #include "tools/dev_server/dev_http_server.h"
@@ -223,13 +225,15 @@ struct KeygenCommand : Command {
     }
 };
 
-#ifndef HM_HOST_API_DLL
-#define HM_HOST_API_DLL ""
-#define HM_CLIENT_EXE ""
-#endif
+// The host API assembly of this build or install, and the client beside this program.
+NewModuleOptions newModuleDefaults() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return {"", installLayout().lib("Hollowmere.Host.dll"), ec ? std::string("hollowmere") : (self.parent_path() / "hollowmere").string()};
+}
 
 struct NewModuleCommand : Command {
-    NewModuleOptions options{"", HM_HOST_API_DLL, HM_CLIENT_EXE};
+    NewModuleOptions options = newModuleDefaults();
 
     explicit NewModuleCommand(CLI::App& app) {
         cli = app.add_subcommand("new-module", "make FOLDER: a script module's source, its build line and its run line");
