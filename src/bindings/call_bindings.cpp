@@ -54,6 +54,7 @@ void installCallBindings() {
     installNetworkApiBindings();
     installChannelSdkBindings();
     installFailureBindings();
+    installAsyncBindings();
 }
 
 void useCallBindings() { setHostCallInstaller(&installCallBindings); }

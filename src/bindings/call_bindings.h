@@ -31,5 +31,6 @@ void installLauncherBindings();
 void installNetworkApiBindings();
 void installChannelSdkBindings();
 void installFailureBindings();
+void installAsyncBindings();
 
 }  // namespace hm
