@@ -4,25 +4,20 @@
 // downloading anything.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "launcher/app_const.h"
 #include "platform/scene/scene.h"
 #include "platform/system/files.h"
 #include "platform/system/preferences.h"
-#include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
+#include "support/sample_site.h"
 #include "support/transfer_wait.h"
-#include "tools/dev_server/dev_http_server.h"
 #include "platform/ui/text.h"
 #include "ui/panels/prompt_ui.h"
 
 namespace hm {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* kUpdateModule = HM_MANAGED_DIR "/update/Hollowmere_HotFix.dll";
 const char* kPackagedModule = HM_MANAGED_DIR "/Hollowmere_HotFix.dll";
@@ -30,25 +25,15 @@ const char* kModuleOnServer = "/Hollowmere/res/AssetsBundle/Hollowmere_HotFix.by
 const char* kUpdateRan = "InitGame: shows \"Hollowmere · updated\" (the update build of the module)";
 const char* kPackagedRan = "(the packaged build of the module)";
 
-struct SampleUpdate {
-    test::TempDir site;
-    DevHttpServer server{site.path()};
+struct SampleUpdate : test::SampleSite {
     std::unique_ptr<test::Client> client;
-    std::string savedUrl = AppConst::WebUrl;
 
     explicit SampleUpdate(PlatformKind platform) {
-        fs::copy(HM_EXAMPLE_SERVER_DIR, site.path(), fs::copy_options::recursive);
-        server.start();
-        AppConst::WebUrl = server.baseUrl();
         client = std::make_unique<test::Client>(platform);
         device().installLocation = HM_SIM_DIR "/android/base.apk";
         device().contentFolder = HM_SIM_DIR "/ios/Data/Raw";
     }
-    ~SampleUpdate() {
-        client.reset();
-        TransferManager::shared().closeConnections();
-        AppConst::WebUrl = savedUrl;
-    }
+    ~SampleUpdate() { client.reset(); }
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
     bool logged(const std::string& s) { return client->log->contains(s); }
     std::string data(const std::string& rel) const { return client->writable.path() + "/hollowmere/" + rel; }
