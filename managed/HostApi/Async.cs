@@ -11,8 +11,9 @@ using System.Threading;
 using System.Threading.Tasks;
 
 namespace Hollowmere.Host {
-    // The main thread's context. Post may be called from any thread; everything else of it runs on
-    // the main thread, once a frame (the host calls RunPending).
+    /// <summary>The main thread's synchronization context, which the host installs before
+    /// InitGame: an await started on the main thread resumes through it, on the main thread, in a
+    /// later frame. Post may be called from any thread.</summary>
     public sealed class MainThreadContext : SynchronizationContext {
         struct Posted {
             public SendOrPostCallback callback;
@@ -34,19 +35,21 @@ namespace Hollowmere.Host {
         List<Pending> waits = new List<Pending>();
         int mainThread;
 
-        // The context of the main thread (null before the host has installed it).
+        /// <summary>The context of the main thread (null before the host has installed it).</summary>
         public static MainThreadContext Main { get { return instance; } }
 
-        // Whether the calling thread is the main thread.
+        /// <summary>Whether the calling thread is the main thread, where host calls are allowed.</summary>
         public bool IsMainThread { get { return Thread.CurrentThread.ManagedThreadId == mainThread; } }
 
+        /// <summary>Queues the callback to run on the main thread in the next pass (once a frame).</summary>
         public override void Post(SendOrPostCallback d, object state) {
             if (d == null) throw new ArgumentNullException("d");
             lock (gate) posted.Enqueue(new Posted { callback = d, state = state });
         }
 
-        // On the main thread the callback runs at once; another thread waits until the main thread
-        // has run it (a main thread that waits for that thread would wait for ever: post instead).
+        /// <summary>On the main thread the callback runs at once; another thread waits until the
+        /// main thread has run it (a main thread that waits for that thread would wait for ever:
+        /// post instead).</summary>
         public override void Send(SendOrPostCallback d, object state) {
             if (d == null) throw new ArgumentNullException("d");
             if (IsMainThread) {
@@ -63,6 +66,7 @@ namespace Hollowmere.Host {
             if (failure != null) throw new InvalidOperationException("a callback sent to the main thread failed", failure);
         }
 
+        /// <summary>The one main-thread context (a copy would be another queue).</summary>
         public override SynchronizationContext CreateCopy() { return this; }
 
         static Task Add(Pending w) {
@@ -79,6 +83,7 @@ namespace Hollowmere.Host {
         }
 
         internal static Task Delay(double seconds) {
+            if (double.IsNaN(seconds)) throw new ArgumentException("Host.Delay: the number of seconds is not a number");
             RequireMain();
             return Add(new Pending { due = Now() + Math.Max(0, seconds) });
         }
@@ -185,17 +190,19 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Report(string where, string description);
     }
 
-    // Waits on the frame clock (the virtual clock in tests), for `await` on the main thread.
+    /// <summary>Waits on the frame clock (the virtual clock in tests), for await on the main
+    /// thread. Each is made on the main thread.</summary>
     public static class Host {
-        // Completes in the first frame whose time is at least the given milliseconds of frame
-        // time later. Task.Delay waits real time instead; after it, too, an await started on the
-        // main thread resumes there.
+        /// <summary>Completes in the first frame whose time is at least the given milliseconds of
+        /// frame time later (a negative time: the next frame). Task.Delay waits real time instead;
+        /// after it, too, an await started on the main thread resumes there.</summary>
         public static Task Delay(int milliseconds) { return MainThreadContext.Delay(milliseconds / 1000.0); }
+        /// <summary>As Delay(milliseconds), in seconds of frame time.</summary>
         public static Task Delay(float seconds) { return MainThreadContext.Delay(seconds); }
-        // Completes in the next frame.
+        /// <summary>Completes in the next frame.</summary>
         public static Task NextFrame() { return MainThreadContext.NextFrame(); }
-        // Completes in the first frame in which the condition holds (checked once a frame on the
-        // main thread); a condition that throws fails the task with its exception.
+        /// <summary>Completes in the first frame in which the condition holds (checked once a
+        /// frame on the main thread); a condition that throws fails the task with its exception.</summary>
         public static Task WaitUntil(Func<bool> condition) {
             if (condition == null) throw new ArgumentNullException("condition");
             return MainThreadContext.Until(condition);

@@ -92,8 +92,8 @@ namespace Hollowmere.Host {
             }
         }
         public object Current { get { return null; } }
-        // An async method may await the request: it resumes on the main thread in a later frame,
-        // with the bundle or with null when it was refused.
+        /// <summary>Lets an async method await the request: it resumes on the main thread in a
+        /// later frame, with the bundle or with null when it was refused.</summary>
         public TaskAwaiter<ResourceBundle> GetAwaiter() { return Host.WhenReady(() => true, () => bundle).GetAwaiter(); }
         public bool MoveNext() { return false; }
         public void Reset() {}

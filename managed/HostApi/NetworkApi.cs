@@ -54,7 +54,8 @@ namespace Hollowmere.Host {
         public void _requestData(string route, JsonObject msg, Action<JsonObject> cb) {
             Request(handle, route, msg == null ? "{}" : msg.json, cb);
         }
-        // A request to await: its answer, on the main thread.
+        /// <summary>A request to await: completes with the answer, on the main thread. A session
+        /// that ends before the answer leaves the task waiting.</summary>
         public Task<JsonObject> RequestAsync(string route, JsonObject msg = null) {
             var answer = new TaskCompletionSource<JsonObject>(TaskCreationOptions.RunContinuationsAsynchronously);
             _requestData(route, msg, body => answer.TrySetResult(body));

@@ -18,8 +18,10 @@ namespace Hollowmere.Host {
         public bool isHttpError { get { return Flag(id, 0); } }
         public bool isNetworkError { get { return Flag(id, 1); } }
         public void Release() { Free(id); }
-        // Finished (successfully or not: read error and the flags), checked once a frame.
+        /// <summary>Completes on the main thread once the transfer has finished (successfully or
+        /// not: read error and the flags), checked once a frame.</summary>
         public Task<HttpTransfer> Finished { get { return Host.WhenReady(() => isDone, () => this); } }
+        /// <summary>Lets an async method await the transfer itself (as Finished).</summary>
         public TaskAwaiter<HttpTransfer> GetAwaiter() { return Finished.GetAwaiter(); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern long Start(string address);
