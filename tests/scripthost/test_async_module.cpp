@@ -45,7 +45,9 @@ TEST(AsyncModule, AwaitsResumeOnTheMainThreadAndFailuresAreReported) {
                              "refused transfer True main True",
                              "bundle True main True",                      // a refused load gives null
                              "yields took 10 frames main True",            // each yield waits for a frame
-                             "still running main True"})
+                             "still running main True",
+                             "off the main thread: Host waits are made on the main thread",
+                             "no number: Host.Delay: the number of seconds is not a number"})
         EXPECT_TRUE(d.logged(line)) << line;
     // The exception thrown after the await is a script failure naming the async method; the
     // frames and the other async methods went on.

@@ -44,6 +44,12 @@ namespace Hollowmere_HotFix.Game {
             Log.Info("task run " + answer + " " + Here());
             await Task.Delay(1);
             Log.Info("task delay " + Here());
+            // Host waits are made on the main thread, of a number of seconds.
+            string offMain = await Task.Run(() => {
+                try { Host.NextFrame(); return "made"; } catch (InvalidOperationException e) { return e.Message; }
+            });
+            Log.Info("off the main thread: " + offMain);
+            try { Host.Delay(float.NaN); } catch (ArgumentException e) { Log.Info("no number: " + e.Message); }
         }
 
         static async void Fails() {
