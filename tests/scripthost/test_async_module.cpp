@@ -4,7 +4,9 @@
 // while the client goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "network/network.h"
 #include "platform/transfer/transfer_manager.h"
@@ -35,20 +37,24 @@ TEST(AsyncModule, AwaitsResumeOnTheMainThreadAndFailuresAreReported) {
     ScopedEnv url("HM_ASYNC_URL", server.baseUrl() + "greeting.txt");
     Desktop d(testModule("Async"));
     EXPECT_TRUE(d.logged("context installed True"));
-    ASSERT_TRUE(d.run([&] { return d.logged("still running"); }));
-    for (const char* line : {"next frame 1 main True",                     // one frame later, on the main thread
-                             "delay waited True True main True",           // 500 ms of frame time, not more
-                             "delay in seconds main True",
-                             "task run 42 main True",                      // back from the thread pool
-                             "task delay main True",                       // back from the runtime's timer
-                             "transfer True 'hello from 127.0.0.1' main True",
-                             "refused transfer True main True",
-                             "bundle True main True",                      // a refused load gives null
-                             "yields took 10 frames main True",            // each yield waits for a frame
-                             "still running main True",
-                             "off the main thread: Host waits are made on the main thread",
-                             "no number: Host.Delay: the number of seconds is not a number"})
-        EXPECT_TRUE(d.logged(line)) << line;
+    const std::vector<const char*> lines = {
+        "next frame 1 main True",  // one frame later, on the main thread
+        "delay waited True True main True",  // 500 ms of frame time, not more
+        "delay in seconds main True",
+        "task run 42 main True",  // back from the thread pool
+        "task delay main True",  // back from the runtime's timer
+        "transfer True 'hello from 127.0.0.1' main True",
+        "refused transfer True main True",
+        "bundle True main True",  // a refused load gives null
+        "yields took 10 frames main True",  // each yield waits for a frame
+        "still running main True",
+        "off the main thread: Host waits are made on the main thread",
+        "no number: Host.Delay: the number of seconds is not a number"
+    };
+    // The async methods wait on different clocks (frames, the runtime's timer, the server): all
+    // lines come, in an order of their own.
+    d.run([&] { return std::all_of(lines.begin(), lines.end(), [&](const char* l) { return d.logged(l); }); });
+    for (const char* line : lines) EXPECT_TRUE(d.logged(line)) << line;
     // The exception thrown after the await is a script failure naming the async method; the
     // frames and the other async methods went on.
     EXPECT_EQ(d.count("Hollowmere_HotFix.Game.GameStart.Fails (after an await)"), 1);
