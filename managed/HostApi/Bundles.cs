@@ -5,6 +5,7 @@
 using System;
 using System.Collections;
 using System.Runtime.CompilerServices;
+using System.Threading.Tasks;
 
 namespace Hollowmere.Host {
     public sealed class TextAsset {
@@ -71,7 +72,8 @@ namespace Hollowmere.Host {
 
     // A bundle load. The file is read when the request is made; the callback, when given, runs
     // in a later frame (through the main-thread queue), with the bundle or with null when it was
-    // refused (the reason is logged and kept in error). A stepwise task may yield the request.
+    // refused (the reason is logged and kept in error). A stepwise task may yield the request, an
+    // async method await it.
     public sealed class ResourceBundleRequest : IEnumerator {
         public bool isDone { get { return true; } }
         public ResourceBundle bundle { get; private set; }
@@ -90,6 +92,9 @@ namespace Hollowmere.Host {
             }
         }
         public object Current { get { return null; } }
+        /// <summary>Lets an async method await the request: it resumes on the main thread in a
+        /// later frame, with the bundle or with null when it was refused.</summary>
+        public TaskAwaiter<ResourceBundle> GetAwaiter() { return Host.WhenReady(() => true, () => bundle).GetAwaiter(); }
         public bool MoveNext() { return false; }
         public void Reset() {}
     }

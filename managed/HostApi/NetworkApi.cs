@@ -2,6 +2,7 @@
 // after a delay in seconds of frame time.
 using System;
 using System.Runtime.CompilerServices;
+using System.Threading.Tasks;
 
 namespace Hollowmere.Host {
     public sealed class Network : Component {
@@ -29,6 +30,13 @@ namespace Hollowmere.Host {
         public void _requestData(string route, Action<JsonObject> cb) { Request(handle, route, "{}", cb); }
         public void _requestData(string route, JsonObject msg, Action<JsonObject> cb) {
             Request(handle, route, msg == null ? "{}" : msg.json, cb);
+        }
+        /// <summary>A request to await: completes with the answer, on the main thread. A session
+        /// that ends before the answer leaves the task waiting.</summary>
+        public Task<JsonObject> RequestAsync(string route, JsonObject msg = null) {
+            var answer = new TaskCompletionSource<JsonObject>(TaskCreationOptions.RunContinuationsAsynchronously);
+            _requestData(route, msg, body => answer.TrySetResult(body));
+            return answer.Task;
         }
         public void _onClient(string route, Action<JsonObject> cb) { Subscribe(handle, route, cb); }
         public void CloseWaitUI() { Close(handle); }

@@ -1,6 +1,8 @@
 // HTTP GET transfers for script code: one object per GET of an http(s), file or jar:file
-// address. A script iterator may yield a transfer to wait until it has finished.
+// address. A script iterator may yield a transfer to wait until it has finished; an async method
+// may await it (it resumes on the main thread once the transfer has finished).
 using System.Runtime.CompilerServices;
+using System.Threading.Tasks;
 
 namespace Hollowmere.Host {
     public sealed class HttpTransfer {
@@ -16,6 +18,11 @@ namespace Hollowmere.Host {
         public bool isHttpError { get { return Flag(id, 0); } }
         public bool isNetworkError { get { return Flag(id, 1); } }
         public void Release() { Free(id); }
+        /// <summary>Completes on the main thread once the transfer has finished (successfully or
+        /// not: read error and the flags), checked once a frame.</summary>
+        public Task<HttpTransfer> Finished { get { return Host.WhenReady(() => isDone, () => this); } }
+        /// <summary>Lets an async method await the transfer itself (as Finished).</summary>
+        public TaskAwaiter<HttpTransfer> GetAwaiter() { return Finished.GetAwaiter(); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern long Start(string address);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Done(long id);

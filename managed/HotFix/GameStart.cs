@@ -11,8 +11,8 @@ namespace Hollowmere_HotFix.Game {
             title.localPosition = new Vector3(-520, 330, 0);  // a caption in the top corner
             title.size = new Vector2(220, 40);
             Text text = title.AddComponent<Text>();
-            text.text = "Hollowmere";
-            Log.Info("InitGame: shows \"" + text.text + "\"");
+            text.text = ModuleBuild.Title;
+            Log.Info("InitGame: shows \"" + text.text + "\" (the " + ModuleBuild.Name + " build of the module)");
             canvas.AddComponent<GameScreen>();
             canvas.AddComponent<LineupGame>();
             ResPackSample.Begin(canvas);

@@ -12,7 +12,7 @@ using Hollowmere.Host;
 namespace Hollowmere_HotFix.Game {
     public class LineupGame : Behaviour {
         const int Slots = 3;
-        const int MaxStamina = 10;
+        const int MaxStamina = ModuleBuild.MaxStamina;
 
         // Script components are made without running their constructor or field initializers:
         // OnCreate sets everything up.
@@ -71,7 +71,7 @@ namespace Hollowmere_HotFix.Game {
             mainScreen = node.CreateChild("MainScreen");
             mainScreen.size = new Vector2(1280, 720);
             Node title = Child(mainScreen, "Title", 0, 120, 600, 60);
-            title.AddComponent<Text>().text = "Hollowmere";
+            title.AddComponent<Text>().text = ModuleBuild.Title;
             staminaText = Child(mainScreen, "Stamina", 0, 40, 400, 40).AddComponent<Text>();
             Node button = Child(mainScreen, "LineupButton", 0, -100, 240, 70);
             button.AddComponent<Image>().color = new Color(0.2f, 0.4f, 0.8f);

@@ -55,6 +55,7 @@ void installCallBindings() {
     installJsonObjectBindings();
     installChannelSdkBindings();
     installFailureBindings();
+    installAsyncBindings();
 }
 
 void useCallBindings() { setHostCallInstaller(&installCallBindings); }

@@ -32,5 +32,6 @@ void installNetworkApiBindings();
 void installJsonObjectBindings();
 void installChannelSdkBindings();
 void installFailureBindings();
+void installAsyncBindings();
 
 }  // namespace hm

@@ -19,6 +19,7 @@
 #include "platform/transfer/http_transfer.h"
 #include "scripthost/component_calls.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/main_thread_context.h"
 #include "scripthost/raise_into_script.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_failures.h"
@@ -202,6 +203,8 @@ void AppStart::OnHotFixLoaded() {
     SetupCLRRedirection2();
     // The host calls answer for this scene.
     setScriptScene(scene());
+    // An await that the module starts on the main thread resumes there, between frames.
+    installMainThreadContext(*appdomain, *node());
     // The module takes over the UI root.
     Node* canvas = scene()->find("Canvas");
     MonoObject* arg = wrapHost(*appdomain, canvas);

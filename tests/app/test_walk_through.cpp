@@ -1,9 +1,9 @@
 // The demo's whole walk-through as `make run` shows it, with the update server and the sample
 // game server on 127.0.0.1 (ports picked free): the phases in order, the line-up the game server
-// recorded, the pack download's counters and a clean exit; a second start on the same data
-// folder goes straight to the version check and logs in again; a client killed during the
-// session logs in again with the same account at its next start; without Node.js the demo stops
-// after the channel login, saying why.
+// recorded, the pack download's counters, the downloaded module running and a clean exit; a second
+// start on the same data folder goes straight to the version check, runs that module again and logs
+// in again; a client killed during the session logs in again with the same account at its next
+// start; without Node.js the demo stops after the channel login, saying why.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +80,9 @@ TEST(WalkThrough, AFirstStartRunsToTheExitDialogAndTheNextStartLogsInAgain) {
     EXPECT_EQ(phasesOf(first.output), expected) << first.output;
     EXPECT_NE(first.output.find("demo: the walk-through ran to the channel's exit"), std::string::npos);
     EXPECT_NE(first.output.find("[wait] 正在连接服务器..."), std::string::npos);  // the connect's indicator
+    // The update brought a newer build of the sample module, and that is the code that runs.
+    const char* updated = "InitGame: shows \"Hollowmere · updated\" (the update build of the module)";
+    EXPECT_NE(first.output.find(updated), std::string::npos) << first.output;
     EXPECT_NE(first.output.find("Lineup: Aldric moves to slot 3, team [-, Eirik, Aldric]"), std::string::npos);
     // The pack download's counters moved up to its end.
     for (const char* line : {"ResPack: 1 of 7", "ResPack: the pack download has ended, 7 of 7",
@@ -102,6 +105,7 @@ TEST(WalkThrough, AFirstStartRunsToTheExitDialogAndTheNextStartLogsInAgain) {
     EXPECT_EQ(phasesOf(second.output), expected) << second.output;
     EXPECT_EQ(second.output.find("launcher: UnzipFile"), std::string::npos);
     EXPECT_EQ(second.output.find("launcher: ChackLoad"), std::string::npos);
+    EXPECT_NE(second.output.find(updated), std::string::npos);  // the downloaded module, again
     EXPECT_NE(second.output.find("GameSession: logged in to the game server as 100001"), std::string::npos);
     EXPECT_NE(second.output.find("Lineup: team from the game server [-, Eirik, Aldric]"), std::string::npos);
     saved = record(game.path())["100001"];

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include "formats/version_list.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "launcher/launch_events.h"
@@ -52,6 +54,14 @@ struct Phone : test::SampleSite {
     bool logged(const std::string& s) { return client->log->contains(s); }
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
     bool loading() { return logged("launcher: LoadHotFixAssembly"); }
+    // The sum of the published versions' sizes ("1|v1.0.1|0.01" lines), as the offer writes it.
+    std::string offeredSize() const {
+        float sum = 0;
+        std::istringstream lines(files::readText(site.path() + "/" + res("VersionManage.txt")));
+        for (std::string line; std::getline(lines, line);)
+            if (auto bar = line.rfind('|'); bar != std::string::npos) sum += std::stof(line.substr(bar + 1));
+        return formatDownloadSize(sum);
+    }
 
     // A later start: the packaged files are already in the data folder.
     void extracted() {
@@ -115,10 +125,11 @@ TEST(PhoneStart, FirstStartThenALaterStart) {
         EXPECT_FALSE(files::exists(phone.data("left-over.bin")));
         EXPECT_EQ(phone.file("ui/icons/shield.png"), "icon-shield-v1");
         EXPECT_EQ(phone.file("GameVersion.txt"), "v1.0.0");
-        // The offer sums the two newer versions (each published as its rounded-up 0.01 MB).
+        // The offer sums the two newer versions' sizes as the tree publishes them (each rounded
+        // up to 0.01 MB; the second one carries the update build of the script module).
         PromptUI* offer = phone.prompt();
         EXPECT_EQ(offer->titleText()->text(), "游戏版本更新");
-        EXPECT_EQ(offer->descText()->text(), "当前版本需要更新游戏资源：0.02M，建议使用Wifi更新，是否继续更新？");
+        EXPECT_EQ(offer->descText()->text(), "当前版本需要更新游戏资源：" + phone.offeredSize() + "M，建议使用Wifi更新，是否继续更新？");
         phone.press(offer);
         std::set<std::string> shown;
         ASSERT_TRUE(phone.run([&] {

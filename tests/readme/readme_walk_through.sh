@@ -60,6 +60,15 @@ echo '"'"'{"servers": 6}'"'"' > /tmp/release/config/game.json
 build/hollowmere-server publish /tmp/tree --from /tmp/release --version v1.0.4 --key examples/keys/sample-publisher.key --dry-run
 build/hollowmere-server publish /tmp/tree --from /tmp/release --version v1.0.4 --key examples/keys/sample-publisher.key
 build/hollowmere-server check /tmp/tree --local-version v1.0.3
+--
+sed -i '"'"'s/Hello from the new module/Hello from the hot fix/'"'"' /tmp/mygame/src/GameStart.cs
+/tmp/mygame/build.sh
+mkdir -p /tmp/hotfix
+cp /tmp/mygame/Hollowmere_HotFix/Hollowmere_HotFix.dll /tmp/hotfix/Hollowmere_HotFix.bytes
+cp -r build/examples/update-server /tmp/live
+build/hollowmere-server publish /tmp/live --from /tmp/hotfix --version v1.0.4 --key examples/keys/sample-publisher.key
+build/hollowmere-server serve /tmp/live --port 8088 &
+build/hollowmere --platform android --web-url http://127.0.0.1:8088/ --writable-folder /tmp/phone
 --'
 found=$(extract)
 if [ "$found" != "$expected" ]; then
@@ -145,7 +154,14 @@ while IFS= read -r line; do
       wait_for "$out" 60 "[Enter] 立即更新" || fail "$line: no update offer with [Enter]: $(tail -20 "$out")"
       printf '\r' >&7
       wait_for "$out" 120 "InitGame" || fail "$line: Enter did not lead to the module: $(tail -20 "$out")"
-      grep -q '更新版本v1.0.3资源完成！100%' "$out" || fail "$line: the download did not complete: $(tail -20 "$out")"
+      if [ -e "$work/tmp/hotfix/Hollowmere_HotFix.bytes" ]; then
+        # The hot fix: the phone at v1.0.3 takes v1.0.4 and runs the module built from the edit.
+        grep -q '更新版本v1.0.4资源完成！100%' "$out" || fail "$line: the hot fix did not arrive: $(tail -20 "$out")"
+        wait_for "$out" 20 "InitGame: Hello from the hot fix" || fail "$line: the phone does not run the hot fix: $(tail -20 "$out")"
+      else
+        grep -q '更新版本v1.0.3资源完成！100%' "$out" || fail "$line: the download did not complete: $(tail -20 "$out")"
+        wait_for "$out" 20 '(the update build of the module)' || fail "$line: the phone does not run the downloaded module: $(tail -20 "$out")"
+      fi
       # The bar ends in "%" and an erase; a log line right after it, with no return to the line's
       # start in between, would be glued onto it.
       if grep -qaP '%\x1b\[K[^\r\n]' "$out"; then fail "$line: a log line is glued onto the progress bar"; fi

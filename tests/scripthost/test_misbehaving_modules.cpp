@@ -62,6 +62,11 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
           "finalizer broke"}},
         {"destroyed-text", {"--frames", "20"}, {"the destroyed text raised"}},
         {"nan-wait", {"--frames", "20"}, {"WaitSeconds: the number of seconds is not a number"}},
+        {"spin-await", {"--frames", "40", "--script-time-limit", "1"},
+         {"spinning after an await",
+          "script host: Hollowmere.Host.MainThreadContext.RunPending has not returned after 1 s; the call is interrupted",
+          "Hollowmere_HotFix.Game.GameStart.SpinAfterAwait (after an await) failed: System.Threading.ThreadAbortException",
+          "the continuations go on"}},
     };
     for (const auto& c : cases) {
         ModuleRun run("Misbehaving");

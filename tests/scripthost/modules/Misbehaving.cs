@@ -1,7 +1,8 @@
 // Test module: misbehaviour at run time, chosen by the environment variable HM_MISBEHAVE. Each way
 // is one a module could ship: a call that never returns, allocation without end, host calls from
 // other threads, failures on threads of its own and in finalizers, a failure whose text changes
-// every frame, a text set on a destroyed node, a wait of no number of seconds.
+// every frame, a text set on a destroyed node, a wait of no number of seconds, an async method that
+// spins after an await.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -107,8 +108,24 @@ namespace Hollowmere_HotFix.Game {
                 case "nan-wait":
                     ticker.StartTask(NoNumber());
                     break;
+                case "spin-await":
+                    SpinAfterAwait();
+                    GoOnAfterAwait();
+                    break;
             }
             Log.Info("InitGame returned");
+        }
+
+        static async void SpinAfterAwait() {
+            await Host.NextFrame();
+            Log.Info("spinning after an await");
+            while (true) {}
+        }
+
+        static async void GoOnAfterAwait() {
+            await Host.NextFrame();
+            await Host.Delay(100);
+            Log.Info("the continuations go on");
         }
 
         static IEnumerator SetLater(Text text) {
