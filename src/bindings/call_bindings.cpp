@@ -54,6 +54,10 @@ void installCallBindings() {
     installNetworkApiBindings();
     installChannelSdkBindings();
     installFailureBindings();
+    installTextStylingBindings();
+    installLayoutBindings();
+    installMotionBindings();
+    installScreenBindings();
 }
 
 void useCallBindings() { setHostCallInstaller(&installCallBindings); }

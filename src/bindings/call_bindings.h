@@ -31,5 +31,9 @@ void installLauncherBindings();
 void installNetworkApiBindings();
 void installChannelSdkBindings();
 void installFailureBindings();
+void installTextStylingBindings();
+void installLayoutBindings();
+void installMotionBindings();
+void installScreenBindings();
 
 }  // namespace hm
