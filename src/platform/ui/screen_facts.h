@@ -22,8 +22,8 @@ struct CanvasFacts {
     CanvasRect safeArea;
 };
 
-// A screen of no size, or a safe area reaching outside it, is taken as far as it is sane: the
-// safe area is cut to the screen, and to the canvas.
+// A screen of no size counts as one pixel; a safe area reaching outside the screen is cut to it
+// (and to the canvas), one that is empty or not finite counts as the whole screen.
 CanvasFacts canvasFacts(Vec2 referenceSize, const ScreenFacts& screen);
 CanvasFacts canvasFacts(const Scene& scene, const ScreenFacts& screen);
 
