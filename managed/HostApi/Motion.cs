@@ -44,6 +44,7 @@ namespace Hollowmere.Host {
             return Begin(node, Property.FillAmount, toAmount, 0, 0, 0, seconds, ease, onComplete);
         }
 
+        // Move carries the local position (in the parent's space), as localPosition reads it.
         // Seconds to wait before moving (set it before the first frame of the tween).
         public float delay { get { return GetDelay(handle); } set { SetDelay(handle, value); } }
         public bool isRunning { get { return IsRunning(handle); } }

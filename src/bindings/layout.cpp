@@ -18,7 +18,7 @@ namespace {
 
 bool validChoice(std::int32_t v, std::int32_t last, const char* what) {
     if (v >= 0 && v <= last) return true;
-    raiseIntoScript("ArgumentOutOfRangeException",
+    raiseIntoScript("ArgumentException",
                     std::string(what) + " is from 0 to " + std::to_string(last) + ", not " + std::to_string(v));
     return false;
 }
@@ -98,7 +98,7 @@ void GridLayoutGroup_SetConstraint(std::int64_t h, std::int32_t c, std::int32_t 
     auto* g = componentOrRaise<GridLayoutGroup>(h, "grid layout group");
     if (!g || !validChoice(c, 2, "a grid constraint")) return;
     if (count < 1) {
-        raiseIntoScript("ArgumentOutOfRangeException", "a grid's constraint count is at least 1, not " + std::to_string(count));
+        raiseIntoScript("ArgumentException", "a grid's constraint count is at least 1, not " + std::to_string(count));
         return;
     }
     g->setConstraint(static_cast<GridConstraint>(c), count);

@@ -18,7 +18,7 @@ namespace {
 Text* textOrRaise(std::int64_t h) { return bindings::componentOrRaise<Text>(h, "text"); }
 
 void raiseUnknown(const char* what, std::int32_t which) {
-    raiseIntoScript("ArgumentOutOfRangeException", std::string("no text ") + what + " " + std::to_string(which));
+    raiseIntoScript("ArgumentException", std::string("no text ") + what + " " + std::to_string(which));
 }
 
 float Text_GetNumber(std::int64_t h, std::int32_t which) {
@@ -65,7 +65,7 @@ void Text_SetChoice(std::int64_t h, std::int32_t which, std::int32_t v) {
     const TextStyle& s = t->style();
     auto inRange = [&](const char* what) {
         if (v >= 0 && v <= 2) return true;
-        raiseIntoScript("ArgumentOutOfRangeException", std::string("a text's ") + what + " is 0, 1 or 2, not " + std::to_string(v));
+        raiseIntoScript("ArgumentException", std::string("a text's ") + what + " is 0, 1 or 2, not " + std::to_string(v));
         return false;
     };
     switch (which) {
