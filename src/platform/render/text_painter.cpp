@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/render/sdl_libraries.h"
 #include "platform/system/log.h"
@@ -24,15 +25,23 @@ constexpr int kLargestPicture = 8192;  // pixels on a side
 int pixelsOf(float size) { return std::clamp(static_cast<int>(std::lround(size)), TextPainter::kSmallestPixels, kLargestPixels); }
 
 // Widths and heights with the UI font; a font that cannot be opened measures as the estimate.
+// Widths are kept: the layout pass asks for the same texts every frame.
 class FontMeasure : public TextMeasure {
 public:
     explicit FontMeasure(TextPainter& p) : painter_(p) {}
     float width(std::string_view s, float size, bool bold, bool italic) const override {
-        TTF_Font* f = painter_.font(pixelsOf(size), bold, italic);
+        const int px = pixelsOf(size);
+        std::string key = std::to_string(px * 4 + (bold ? 1 : 0) + (italic ? 2 : 0));
+        key += ':';
+        key += s;
+        if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+        TTF_Font* f = painter_.font(px, bold, italic);
         if (!f) return estimate_.width(s, size, bold, italic);
         std::string text(s);
         int w = 0, h = 0;
         if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return estimate_.width(s, size, bold, italic);
+        if (widths_.size() >= kKeptWidths) widths_.clear();  // a bound, not a policy: they come back
+        widths_.emplace(std::move(key), static_cast<float>(w));
         return static_cast<float>(w);
     }
     float lineHeight(float size) const override {
@@ -41,8 +50,10 @@ public:
     }
 
 private:
+    static constexpr std::size_t kKeptWidths = 1 << 14;
     TextPainter& painter_;
     EstimatedTextMeasure estimate_;
+    mutable std::unordered_map<std::string, float> widths_;
 };
 
 // Sets the line's glyphs (white, alpha as coverage) into the block at (x, y), keeping the more
