@@ -94,15 +94,15 @@ TEST_F(TweenTest, EveryPropertyReachesItsEndAlongItsCurve) {
 }
 
 TEST_F(TweenTest, EasedFromAGivenStartAfterADelay) {
-    Tween* t = Tween::start(*n, {TweenProperty::Position, {10, 0, 0, 0}, std::array<float, 4>{2, 0, 0, 0}, 0.5f, 0.25f, Ease::QuadIn});
+    ASSERT_NE(Tween::start(*n, {TweenProperty::Position, {10, 0, 0, 0}, std::array<float, 4>{2, 0, 0, 0}, 0.5f, 0.25f, Ease::QuadIn}), nullptr);
     EXPECT_EQ(n->localPosition().x, 2);  // the start is set at once
     w.frames(2);                         // the delay
     EXPECT_EQ(n->localPosition().x, 2);
-    w.frame();  // a quarter of 0.5 s: quad in gives 1/16 of the way... of 8
+    w.frame();  // a quarter of 0.5 s: quad in gives 1/16 of the 8 to go
     EXPECT_NEAR(n->localPosition().x, 2 + 8 * 0.0625f, 1e-4);
     w.frames(3);
     EXPECT_EQ(n->localPosition().x, 10);
-    EXPECT_FALSE(t->running());
+    EXPECT_EQ(n->getComponent<Tween>(), nullptr);  // done, and gone at the end of its last frame
 }
 
 TEST_F(TweenTest, CancellingAndTakingOver) {
