@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/sdl_libraries.h"
 #include "platform/system/log.h"
@@ -77,6 +78,26 @@ void setInto(SDL_Surface* block, SDL_Surface* line, int x, int y) {
     SDL_UnlockSurface(block);
 }
 
+// A line far wider than the picture (a long text that does not wrap) is cut to about the part
+// that shows before it is rasterized, so that no line becomes a picture of gigabytes. x is where
+// what is kept starts in the picture: where it sat in the whole aligned line.
+std::string visiblePart(const std::string& line, float lineWidth, float w, float fx, float size, const TextMeasure& m,
+                        const TextStyle& style, float& x) {
+    x = (w - lineWidth) * fx;
+    const float margin = 4 * size + 8;
+    if (lineWidth <= w + 2 * margin || line.size() < 8) return line;
+    std::vector<std::size_t> starts;  // where each code point begins
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
+    const std::size_t n = starts.size();
+    const double keep = std::min(1.0, static_cast<double>(w + 2 * margin) / lineWidth);
+    std::size_t first = std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * (1 - keep) * fx));
+    std::size_t last = std::min(n, first + static_cast<std::size_t>(std::ceil(static_cast<double>(n) * keep)) + 1);
+    std::size_t from = starts[first], to = last < n ? starts[last] : line.size();
+    if (first > 0) x += m.width(std::string_view(line).substr(0, from), size, style.bold, style.italic);
+    return line.substr(from, to - from);
+}
+
 }  // namespace
 
 std::string defaultUiFont() { return HM_UI_FONT; }
@@ -114,7 +135,7 @@ TextPainter::Block TextPainter::layout(const std::string& fullText, const TextSt
     px.fontSize = std::lround((style.fontSize > 0 ? style.fontSize : naturalFontSize(box.y)) * ppu);
 
     std::string key = std::to_string(static_cast<int>(px.fontSize)) + ':' + std::to_string(static_cast<int>(boxPx.x)) +
-                      ':' + std::to_string(static_cast<int>(boxPx.y)) + ':' + std::to_string(static_cast<int>(style.horizontal)) +
+                      ':' + std::to_string(static_cast<int>(boxPx.y)) + ':' + std::to_string(static_cast<int>(style.horizontal)) + std::to_string(static_cast<int>(style.vertical)) +
                       std::to_string(style.wrap) + std::to_string(static_cast<int>(style.overflow)) + std::to_string(style.bold) +
                       std::to_string(style.italic) + ':' + std::to_string(style.lineSpacing) + ':' + text;
     if (auto it = blocks_.find(key); it != blocks_.end()) {
@@ -127,22 +148,25 @@ TextPainter::Block TextPainter::layout(const std::string& fullText, const TextSt
     TextBlock laid = layoutText(text, px, boxPx, m, kSmallestPixels);
     TTF_Font* f = laid.lines.empty() ? nullptr : font(pixelsOf(laid.fontSize), style.bold, style.italic);
     if (f) {
-        int w = std::min(kLargestPicture, static_cast<int>(std::ceil(std::max(laid.width, boxPx.x))));
-        int h = std::min(kLargestPicture, std::max(1, static_cast<int>(std::ceil(laid.height))));
+        // The picture holds only what can show: the box's part that the aligned lines cover (a
+        // line or a block of lines larger than the box is cut here, as the box would cut it).
+        const int w = std::max(1, std::min(static_cast<int>(boxPx.x), static_cast<int>(std::ceil(laid.width))));
+        const int h = std::max(1, std::min(static_cast<int>(boxPx.y), static_cast<int>(std::ceil(laid.height))));
         SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (block) {
             std::memset(block->pixels, 0, static_cast<std::size_t>(block->pitch) * static_cast<std::size_t>(block->h));
-            const float frac = static_cast<float>(style.horizontal) * 0.5f;
+            const float fx = static_cast<float>(style.horizontal) * 0.5f, fy = static_cast<float>(style.vertical) * 0.5f;
             for (std::size_t i = 0; i < laid.lines.size(); ++i) {
                 const TextLine& l = laid.lines[i];
-                if (l.text.empty()) continue;
-                SDL_Surface* s = TTF_RenderUTF8_Blended(f, l.text.c_str(), SDL_Color{255, 255, 255, 255});
+                const float top = (static_cast<float>(h) - laid.height) * fy + laid.lineStep * static_cast<float>(i);
+                if (l.text.empty() || top >= static_cast<float>(h) || top + m.lineHeight(laid.fontSize) <= 0) continue;
+                float x = 0;
+                std::string visible = visiblePart(l.text, l.width, static_cast<float>(w), fx, laid.fontSize, m, style, x);
+                SDL_Surface* s = TTF_RenderUTF8_Blended(f, visible.c_str(), SDL_Color{255, 255, 255, 255});
                 if (!s) continue;
                 SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
                 if (argb) {
-                    int x = static_cast<int>(std::lround((static_cast<float>(w) - l.width) * frac));
-                    int y = static_cast<int>(std::lround(laid.lineStep * static_cast<float>(i)));
-                    setInto(block, argb, x, y);
+                    setInto(block, argb, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top)));
                     if (argb != s) SDL_FreeSurface(argb);
                 }
                 SDL_FreeSurface(s);

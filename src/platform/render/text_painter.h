@@ -28,7 +28,7 @@ public:
 
     struct Block {
         SDL_Texture* texture = nullptr;  // null: nothing to draw
-        int width = 0, height = 0;       // pixels; the width is at least the box's
+        int width = 0, height = 0;       // pixels; at most the box's (what does not fit is cut)
         float fontPixels = 0;            // the size the text ended up at
     };
     // The text laid out in a box of that size (screen units) as its style says, rasterized at

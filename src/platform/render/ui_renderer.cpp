@@ -177,6 +177,8 @@ void UiRenderer::drawText(const Node& n, const Text& txt, bool disabled) {
         q.u1 = (q.x1 - bx0) / bw;
         q.v0 = (by1 - q.y1) / bh;  // texture rows run downwards, local y upwards
         q.v1 = (by1 - q.y0) / bh;
+        // Rounding must not reach past the picture: the software renderer reads what it is told.
+        for (float* c : {&q.u0, &q.u1, &q.v0, &q.v1}) *c = std::clamp(*c, 0.0f, 1.0f);
         drawQuad(n, q, drawColor(color, shading, disabled), b.texture);
     };
     const Color main = txt.color();

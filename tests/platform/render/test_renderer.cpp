@@ -412,3 +412,25 @@ TEST_F(StyledTextTest, EachMemberShowsInTheDrawing) {
 
 }  // namespace
 }  // namespace hm
+
+namespace hm {
+namespace {
+
+// A long line that does not wrap, on a mirrored node: its picture holds only the part of the box
+// that shows (a picture thousands of pixels wide made the software renderer read past it).
+TEST_F(StyledTextTest, ALongLineThatDoesNotWrapIsCutToItsBox) {
+    std::string line;
+    for (int i = 0; i < 400; ++i) line += "wide ";
+    for (HorizontalAlign a : {HorizontalAlign::Left, HorizontalAlign::Center, HorizontalAlign::Right}) {
+        Text* t = styled(line, [&](Text& s) { s.setWrap(false), s.setOverflow(TextOverflow::Clip), s.setFontSize(40), s.setAlignment(a, VerticalAlign::Middle); });
+        t->node()->setLocalScale({-1, 1, 1});
+        Box ink = extent(draw(), lit);
+        ASSERT_FALSE(ink.empty()) << static_cast<int>(a);
+        EXPECT_GE(ink.x0, kLeft - 1);
+        EXPECT_LE(ink.x1, kRight);
+        EXPECT_GT(ink.width(), 380) << static_cast<int>(a);  // the box is full of the line
+    }
+}
+
+}  // namespace
+}  // namespace hm
