@@ -90,6 +90,7 @@ std::string visiblePart(const std::string& line, float lineWidth, float w, float
     for (std::size_t i = 0; i < line.size(); ++i)
         if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) starts.push_back(i);
     const std::size_t n = starts.size();
+    if (n < 2) return line;  // stray continuation bytes alone: nothing to cut between
     const double keep = std::min(1.0, static_cast<double>(w + 2 * margin) / lineWidth);
     std::size_t first = std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * (1 - keep) * fx));
     std::size_t last = std::min(n, first + static_cast<std::size_t>(std::ceil(static_cast<double>(n) * keep)) + 1);
