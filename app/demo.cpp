@@ -226,6 +226,7 @@ void removeFolder(const std::string& folder, bool sayWhy) {
 void layOutDevice(const DemoOptions& o, const std::string& dataDir) {
     DeviceFacts& dev = device();
     dev.platform = o.platform;
+    dev.screen = simulatedScreen(o.platform);
     dev.persistentFolder = dataDir;
     if (o.platform == PlatformKind::Android)
         dev.installLocation = o.simDir + "/android/base.apk";

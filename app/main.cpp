@@ -221,6 +221,7 @@ std::string settleDevice(CommandLine& c) {
     hm::DeviceFacts& dev = hm::device();
     const bool demo = static_cast<bool>(*c.demoCommand);
     dev.platform = *hm::parsePlatformKind(c.platform);
+    dev.screen = hm::simulatedScreen(dev.platform);
     dev.reachability = static_cast<hm::Reachability>(c.reachability);
     if (demo && c.platformOption->count() > 0) {
         // "--platform iphone demo" means an iPhone demo; a desktop kind has no demo.

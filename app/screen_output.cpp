@@ -8,7 +8,7 @@
 #include "platform/render/app_window.h"
 #include "platform/render/offscreen_shot.h"
 #include "platform/render/sdl_libraries.h"
-#include "platform/render/view_mapping.h"
+#include "platform/ui/view_mapping.h"
 #include "platform/system/log.h"
 
 namespace hm {

@@ -5,7 +5,7 @@ using System;
 using System.Runtime.CompilerServices;
 
 namespace Hollowmere.Host {
-    public sealed class Text : Graphic {
+    public sealed partial class Text : Graphic {
         public string text { get { return GetText(handle); } set { SetText(handle, value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string GetText(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetText(long h, string s);

@@ -56,6 +56,10 @@ void installCallBindings() {
     installChannelSdkBindings();
     installFailureBindings();
     installAsyncBindings();
+    installTextStylingBindings();
+    installLayoutBindings();
+    installMotionBindings();
+    installScreenBindings();
 }
 
 void useCallBindings() { setHostCallInstaller(&installCallBindings); }

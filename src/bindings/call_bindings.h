@@ -33,5 +33,9 @@ void installJsonObjectBindings();
 void installChannelSdkBindings();
 void installFailureBindings();
 void installAsyncBindings();
+void installTextStylingBindings();
+void installLayoutBindings();
+void installMotionBindings();
+void installScreenBindings();
 
 }  // namespace hm

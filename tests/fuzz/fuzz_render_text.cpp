@@ -1,6 +1,7 @@
 // Fuzz target: what script code and templates hand the renderer, drawn off screen: the first
 // bytes choose the element's size and scale, the rest is split at the first newline into a
-// picture name and a text of any bytes (broken UTF-8, control characters, long runs).
+// picture name and a text of any bytes (broken UTF-8, control characters, long runs); the same
+// first bytes choose the text's style.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,7 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e->setSize({static_cast<float>(data[2]) * 4, static_cast<float>(data[3] & 0x7f)});
     e->setLocalScale({(data[3] & 0x80) ? -2.0f : 0.5f, 1, 1});
     e->addComponent<hm::Image>()->setPicture(picture);
-    e->addComponent<hm::Text>()->setText(text);
+    hm::Text* t = e->addComponent<hm::Text>();
+    t->setText(text);
+    // The style from the same bytes: alignments, overflow, wrapping, size, spacing, faces, effects.
+    hm::TextStyle s;
+    s.horizontal = static_cast<hm::HorizontalAlign>(data[0] % 3);
+    s.vertical = static_cast<hm::VerticalAlign>(data[1] % 3);
+    s.overflow = static_cast<hm::TextOverflow>(data[2] % 3);
+    s.wrap = data[3] & 1;
+    s.fontSize = static_cast<float>(data[2] % 97);
+    s.lineSpacing = static_cast<float>(data[1] % 5) * 0.5f;
+    s.bold = data[0] & 2;
+    s.italic = data[0] & 4;
+    s.outlineWidth = static_cast<float>(data[1] & 3);
+    s.shadowOffset = {static_cast<float>(data[3] & 7) - 3, 2};
+    t->setStyle(s);
     renderer.draw(scene);
     return 0;
 }

@@ -41,6 +41,7 @@ struct Client {
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         resetDevice();
         device().platform = platform;
+        device().screen = simulatedScreen(platform);
         device().persistentFolder = writable.path();
         resources().setPackageFolder(package.path());
         world = std::make_unique<World>();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/client.h"
@@ -15,7 +16,9 @@ namespace hm::test {
 struct Desktop {
     TempDir layout;
     std::unique_ptr<Client> client;
-    explicit Desktop(const std::string& moduleDir, PlatformKind kind = PlatformKind::WindowsPlayer) {
+    // A screen, when given, is the device's instead of its kind's.
+    explicit Desktop(const std::string& moduleDir, PlatformKind kind = PlatformKind::WindowsPlayer,
+                     std::optional<ScreenFacts> screen = std::nullopt) {
         namespace fs = std::filesystem;
         std::string folder = layout / "My Hollowmere_HotFix/Hollowmere_HotFix";
         fs::create_directories(folder);
@@ -25,6 +28,7 @@ struct Desktop {
         }
         client = std::make_unique<Client>(kind);
         device().applicationData = layout / "My Assets/Assets";
+        if (screen) device().screen = *screen;
         client->start();
     }
     bool run(const std::function<bool()>& until) { return runUntil(*client->world, until, 20); }

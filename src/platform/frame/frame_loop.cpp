@@ -6,6 +6,7 @@
 
 #include "platform/system/log.h"
 #include "platform/transfer/transfer_manager.h"
+#include "platform/ui/layout_pass.h"
 
 namespace hm {
 
@@ -61,6 +62,7 @@ void FrameLoop::tick(double seconds) {
     scene_.repetitions().runDue();
     scene_.tasks().resumeEndOfFrame();
     scene_.processDestruction();
+    layoutScene(scene_);
     runServices(endServices_);
 }
 

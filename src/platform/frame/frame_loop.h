@@ -9,7 +9,8 @@
 //   8. timed repetitions that are due
 //   9. end-of-frame resumptions
 //  10. deferred destruction of the nodes and components asked for during the frame
-//  11. frame-end services (such as a view that shows the frame's outcome)
+//  11. the layout pass: layout groups and content-size fitters place and size their nodes
+//  12. frame-end services (such as a view that shows the frame's outcome, or draws it)
 // Components added during phases 5 and 6 first run in the next frame. A hook that throws is
 // logged and the frame goes on. Tests drive tick() with a virtual clock and fixed steps; the
 // executable drives runRealTime().

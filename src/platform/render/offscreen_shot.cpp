@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/render/view_mapping.h"
+#include "platform/ui/view_mapping.h"
 
 namespace hm {
 

@@ -43,7 +43,13 @@ bool disabledButton(const Node& n) {
 }  // namespace
 
 UiRenderer::UiRenderer(DrawTarget& target, std::string fontFile)
-    : target_(target), pictures_(target.renderer()), texts_(target.renderer(), std::move(fontFile)) {}
+    : target_(target), pictures_(target.renderer()), texts_(target.renderer(), std::move(fontFile)), measure_(texts_.measure()) {
+    setTextMeasure(measure_);
+}
+
+UiRenderer::~UiRenderer() {
+    if (&textMeasure() == measure_.get()) setTextMeasure(nullptr);
+}
 
 void UiRenderer::draw(const Scene& scene) {
     SDL_Renderer* r = target_.renderer();
@@ -153,19 +159,39 @@ void UiRenderer::drawText(const Node& n, const Text& txt, bool disabled) {
     if (txt.text().empty()) return;
     float ppu = pixelsPerUnit(n);
     LocalRect r = rectOf(n);
-    TextPainter::Block b = texts_.layout(txt.text(), {r.x1 - r.x0, r.y1 - r.y0}, ppu);
+    const TextStyle& style = txt.style();
+    TextPainter::Block b = texts_.layout(txt.text(), style, {r.x1 - r.x0, r.y1 - r.y0}, ppu);
     if (!b.texture) return;
-    // The block centred in the rectangle; what reaches past the rectangle is cut off.
-    float bw = b.width / ppu, bh = b.height / ppu;
-    float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
-    float bx0 = cx - bw / 2, bx1 = cx + bw / 2, by0 = cy - bh / 2, by1 = cy + bh / 2;
-    Quad q{std::max(bx0, r.x0), std::max(by0, r.y0), std::min(bx1, r.x1), std::min(by1, r.y1)};
-    if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
-    q.u0 = (q.x0 - bx0) / bw;
-    q.u1 = (q.x1 - bx0) / bw;
-    q.v0 = (by1 - q.y1) / bh;  // texture rows run downwards, local y upwards
-    q.v1 = (by1 - q.y0) / bh;
-    drawQuad(n, q, drawColor(txt.color(), shadingOf(txt.material().get()), disabled), b.texture);
+    // The block placed in the rectangle as the alignment says; what reaches past the rectangle is
+    // cut off.
+    const float bw = b.width / ppu, bh = b.height / ppu;
+    const float fx = static_cast<float>(style.horizontal) * 0.5f, fy = static_cast<float>(style.vertical) * 0.5f;
+    const float left = r.x0 + (r.x1 - r.x0 - bw) * fx;
+    const float top = r.y1 - (r.y1 - r.y0 - bh) * fy;
+    const Shading shading = shadingOf(txt.material().get());
+    auto drawAt = [&](float dx, float dy, Color color) {
+        float bx0 = left + dx, bx1 = bx0 + bw, by1 = top + dy, by0 = by1 - bh;
+        Quad q{std::max(bx0, r.x0), std::max(by0, r.y0), std::min(bx1, r.x1), std::min(by1, r.y1)};
+        if (q.x1 <= q.x0 || q.y1 <= q.y0) return;
+        q.u0 = (q.x0 - bx0) / bw;
+        q.u1 = (q.x1 - bx0) / bw;
+        q.v0 = (by1 - q.y1) / bh;  // texture rows run downwards, local y upwards
+        q.v1 = (by1 - q.y0) / bh;
+        // Rounding must not reach past the picture: the software renderer reads what it is told.
+        for (float* c : {&q.u0, &q.u1, &q.v0, &q.v1}) *c = std::clamp(*c, 0.0f, 1.0f);
+        drawQuad(n, q, drawColor(color, shading, disabled), b.texture);
+    };
+    const Color main = txt.color();
+    auto under = [&](Color c) { return Color{c.r, c.g, c.b, c.a * std::clamp(main.a, 0.0f, 1.0f)}; };
+    if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0) drawAt(style.shadowOffset.x, style.shadowOffset.y, under(style.shadowColor));
+    if (style.outlineWidth > 0) {
+        // The glyphs drawn around themselves in the outline's colour: eight copies at its width.
+        const float d = style.outlineWidth;
+        for (int ox = -1; ox <= 1; ++ox)
+            for (int oy = -1; oy <= 1; ++oy)
+                if (ox || oy) drawAt(d * static_cast<float>(ox), d * static_cast<float>(oy), under(style.outlineColor));
+    }
+    drawAt(0, 0, main);
 }
 
 float UiRenderer::pixelsPerUnit(const Node& n) const {

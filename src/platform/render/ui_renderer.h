@@ -2,7 +2,7 @@
 // its children, children in their order), and on each node its drawn elements in the order they
 // were added: images (picture, colour, fill amount from the left, or from the bottom for a
 // vertical slider's fill, material), raw images and
-// texts, placed on screen as the node's position, rotation, scale, size and pivot place them. A
+// texts (with their style: alignment, wrapping and overflow, size, shadow and outline), placed on screen as the node's position, rotation, scale, size and pivot place them. A
 // node with a rectangle mask (a scroll view's viewport) shows its descendants only inside it.
 // The canvas's reference size is fitted onto the target (see ViewMapping).
 #pragma once
@@ -16,7 +16,7 @@
 #include "platform/render/element_look.h"
 #include "platform/render/picture_cache.h"
 #include "platform/render/text_painter.h"
-#include "platform/render/view_mapping.h"
+#include "platform/ui/view_mapping.h"
 
 namespace hm {
 
@@ -28,7 +28,12 @@ class Text;
 
 class UiRenderer {
 public:
+    // While it exists, the layout pass measures texts with this renderer's font (one pixel per
+    // screen unit).
     explicit UiRenderer(DrawTarget& target, std::string fontFile = defaultUiFont());
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
 
     // Clears the target and draws the scene as it stands.
     void draw(const Scene& scene);
@@ -59,6 +64,7 @@ private:
     DrawTarget& target_;
     PictureCache pictures_;
     TextPainter texts_;
+    std::shared_ptr<const TextMeasure> measure_;
     ViewMapping mapping_;
     std::size_t elementsDrawn_ = 0;
 };

@@ -5,7 +5,7 @@
 // the frame on show.
 #pragma once
 
-#include "platform/render/view_mapping.h"
+#include "platform/ui/view_mapping.h"
 
 union SDL_Event;
 

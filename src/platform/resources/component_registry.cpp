@@ -1,5 +1,6 @@
 #include "platform/resources/component_registry.h"
 
+#include "platform/resources/layout_fields.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/button.h"
 #include "platform/ui/hit_group.h"
@@ -42,6 +43,7 @@ void registerPlatformComponentTypes(ComponentRegistry& r) {
     r.add<Text>("Text", [](Text& t, TemplateFields& f) {
         readGraphic(t, f);
         t.setText(f.text("text", ""));
+        readTextStyle(t, f);
     });
     r.add<Image>("Image", [](Image& i, TemplateFields& f) {
         readGraphic(i, f);
@@ -99,6 +101,7 @@ void registerPlatformComponentTypes(ComponentRegistry& r) {
         i.setText(f.text("text", ""));
         if (Node* n = f.node("textComponent")) i.setTextComponent(n->getComponent<Text>());
     });
+    registerLayoutComponentTypes(r);
 }
 
 }  // namespace hm

@@ -43,7 +43,7 @@ private:
 };
 
 // Text, Image, RawImage, Button, HitGroup, PointerEventRelay, SoundSource, RectMask, Toggle,
-// ToggleGroup, Slider, Scrollbar, ScrollView, InputField.
+// ToggleGroup, Slider, Scrollbar, ScrollView, InputField, and the layout components (layout_fields.h).
 void registerPlatformComponentTypes(ComponentRegistry& registry);
 
 }  // namespace hm

@@ -63,6 +63,13 @@ Color TemplateFields::color(const std::string& key, Color fallback) {
     return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), (*v)[3].get<float>()};
 }
 
+std::array<float, 4> TemplateFields::quad(const std::string& key, std::array<float, 4> fallback, const char* names) {
+    auto* v = get(key);
+    if (!v) return fallback;
+    if (!numbers(*v, 4)) fail(key, std::string("must be an array of 4 numbers (") + names + ")");
+    return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), (*v)[3].get<float>()};
+}
+
 Node* TemplateFields::node(const std::string& key) {
     auto* v = get(key);
     if (!v) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -36,6 +37,8 @@ public:
     Vec2 vec2(const std::string& key, Vec2 fallback);
     Vec3 vec3(const std::string& key, Vec3 fallback);
     Color color(const std::string& key, Color fallback);
+    // Four numbers; `names` says what they are in the error ("left, right, top, bottom").
+    std::array<float, 4> quad(const std::string& key, std::array<float, 4> fallback, const char* names);
     // A node of the same template instance, by a "/" path from the instance's root ("" is the
     // root itself). Null when the field is absent.
     Node* node(const std::string& key);

@@ -38,4 +38,15 @@ DeviceFacts& device() {
 
 void resetDevice() { device() = DeviceFacts{}; }
 
+ScreenFacts simulatedScreen(PlatformKind kind) {
+    switch (kind) {
+        case PlatformKind::Android:  // 20:9, a punch-hole camera 96 pixels in from the left edge
+            return {2400, 1080, {96, 0, 2304, 1080}};
+        case PlatformKind::IPhone:  // 19.5:9, the notch's 141 pixels on the left and right, the home indicator's 63 below
+            return {2532, 1170, {141, 63, 2250, 1107}};
+        default:
+            return {};
+    }
+}
+
 }  // namespace hm

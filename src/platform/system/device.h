@@ -33,6 +33,26 @@ inline constexpr int NeverSleep = -1;
 inline constexpr int SystemSetting = -2;
 }  // namespace SleepTimeout
 
+// A rectangle of the screen in pixels, from its lower left corner (y up, as screen points run).
+struct PixelRect {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The screen: its size in pixels and the part of it that no notch, camera cut-out, rounded
+// corner or system bar covers (the safe area).
+struct ScreenFacts {
+    int width = 1280, height = 720;
+    PixelRect safeArea{0, 0, 1280, 720};
+    friend bool operator==(const ScreenFacts&, const ScreenFacts&) = default;
+};
+
+// The screen a simulated device of that kind reports, held in landscape as the game is: an
+// Android phone with a camera cut-out on its left edge, an iPhone with a notch on its left edge
+// and the home indicator along its bottom; the desktop kinds a window of 1280x720 with nothing
+// covered.
+ScreenFacts simulatedScreen(PlatformKind kind);
+
 struct DeviceFacts {
     PlatformKind platform = PlatformKind::Other;
     std::string installLocation;    // on Android the path of the app's package file
@@ -42,6 +62,7 @@ struct DeviceFacts {
     std::string applicationData;    // the application's data path (desktop module folder source)
     Reachability reachability = Reachability::ViaLocalAreaNetwork;
     int sleepTimeout = SleepTimeout::SystemSetting;  // seconds, or a SleepTimeout value
+    ScreenFacts screen;  // whoever sets the platform kind sets its screen (simulatedScreen)
 
     bool isPhone() const { return platform == PlatformKind::Android || platform == PlatformKind::IPhone; }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -282,6 +283,153 @@ TEST_F(RenderTest, WindowOfAnotherSizeShowsTheWholeCanvasFitted) {
     EXPECT_EQ(corner.x0, 0);
     EXPECT_EQ(corner.y1, 359);
     EXPECT_NEAR(corner.width(), 50, 1);
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// One styled text at a time in a 400x160 box centred on the screen (x 440..840, surface y
+// 280..440), white on black; what each member does is read off the drawn pixels.
+struct StyledTextTest : RenderTest {
+    static constexpr int kLeft = 440, kRight = 840, kTop = 280, kBottom = 440;
+    Node* node = nullptr;
+    Text* styled(const std::string& s, const std::function<void(Text&)>& style, Vec2 size = {400, 160}) {
+        if (node) {
+            node->destroy();
+            w.frame();
+        }
+        node = text("Styled", s, 640, 360, size);
+        Text* t = node->getComponent<Text>();
+        t->setFontSize(24);
+        style(*t);
+        return t;
+    }
+    static int count(const PixelImage& img, const std::function<bool(Rgba)>& match) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y) n += test::countRow(img, y, match);
+        return n;
+    }
+    static std::vector<bool> mask(const PixelImage& img) {
+        std::vector<bool> m;
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = kLeft; x < kRight; ++x) m.push_back(lit(img.at(x, y)));
+        return m;
+    }
+};
+
+TEST_F(StyledTextTest, EachMemberShowsInTheDrawing) {
+    const std::string word = "Hollowmere";
+    using A = HorizontalAlign;
+    using V = VerticalAlign;
+    struct Case {
+        const char* what;
+        std::function<void(Text&)> style;
+        std::function<void(const Box&)> check;
+    };
+    const std::vector<Case> alignments = {
+        {"upper left", [](Text& t) { t.setAlignment(A::Left, V::Top); },
+         [](const Box& b) { EXPECT_LE(b.x0, kLeft + 4); EXPECT_LE(b.y0, kTop + 10); }},
+        {"lower right", [](Text& t) { t.setAlignment(A::Right, V::Bottom); },
+         [](const Box& b) { EXPECT_GE(b.x1, kRight - 4); EXPECT_GE(b.y1, kBottom - 10); }},
+        {"middle centre", [](Text& t) { t.setAlignment(A::Center, V::Middle); },
+         [](const Box& b) { EXPECT_NEAR((b.x0 + b.x1) / 2.0, 640, 4); EXPECT_NEAR((b.y0 + b.y1) / 2.0, 360, 6); }},
+    };
+    for (const Case& c : alignments) {
+        styled(word, c.style);
+        Box ink = extent(draw(), lit);
+        ASSERT_FALSE(ink.empty()) << c.what;
+        SCOPED_TRACE(c.what);
+        c.check(ink);
+    }
+
+    // Size: twice the font, about twice the height of the ink.
+    styled(word, [](Text& t) { t.setFontSize(20); });
+    int small = extent(draw(), lit).height();
+    styled(word, [](Text& t) { t.setFontSize(40); });
+    int large = extent(draw(), lit).height();
+    EXPECT_NEAR(static_cast<double>(large) / small, 2.0, 0.3);
+
+    // Wrapping: a sentence wider than the box takes lines, or one line cut at the box's edges.
+    const std::string sentence = "the team sets out at dawn for the northern pass";
+    styled(sentence, [](Text& t) { t.setOverflow(TextOverflow::Clip); });
+    Box wrapped = extent(draw(), lit);
+    styled(sentence, [](Text& t) { t.setOverflow(TextOverflow::Clip), t.setWrap(false), t.setAlignment(A::Left, V::Middle); });
+    Box oneLine = extent(draw(), lit);
+    EXPECT_GT(wrapped.height(), 2 * oneLine.height());
+    EXPECT_GE(oneLine.x1, kRight - 3);  // runs to the edge and is cut there
+    EXPECT_LE(oneLine.x1, kRight);
+
+    // Overflow in a box 40 high: truncated to one line; shrunk until it all fits, wrapped.
+    styled(sentence, [](Text& t) { t.setOverflow(TextOverflow::Truncate); }, {400, 40});
+    Box truncated = extent(draw(), lit);
+    EXPECT_LE(truncated.height(), 40);
+    styled(sentence, [](Text& t) { t.setOverflow(TextOverflow::ShrinkToFit); t.setFontSize(60); }, {400, 40});
+    Box shrunk = extent(draw(), lit);
+    EXPECT_LE(shrunk.height(), 41);
+    EXPECT_GT(shrunk.width(), 300);
+
+    // Line spacing: two lines twice as far apart.
+    styled("Alpha\nBeta", [](Text& t) { t.setLineSpacing(1); });
+    int near_ = extent(draw(), lit).height();
+    styled("Alpha\nBeta", [](Text& t) { t.setLineSpacing(2); });
+    int far_ = extent(draw(), lit).height();
+    EXPECT_GT(far_, near_ + 20);
+
+    // Bold: more ink; italic: the same word in another shape.
+    styled(word, [](Text&) {});
+    const PixelImage& plainShot = draw();
+    int plain = count(plainShot, lit);
+    std::vector<bool> plainMask = mask(plainShot);
+    styled(word, [](Text& t) { t.setBold(true); });
+    EXPECT_GT(count(draw(), lit), plain * 11 / 10);
+    styled(word, [](Text& t) { t.setItalic(true); });
+    EXPECT_NE(mask(draw()), plainMask);
+
+    // Outline and shadow: pixels of their colours beside the white glyphs.
+    auto red = [](Rgba p) { return p.r > 150 && p.g < 80 && p.b < 80; };
+    auto blue = [](Rgba p) { return p.b > 150 && p.r < 80 && p.g < 80; };
+    styled(word, [](Text& t) { t.setOutline({1, 0, 0, 1}, 2); });
+    const PixelImage& outlined = draw();
+    EXPECT_GT(count(outlined, red), plain / 2);
+    EXPECT_GT(count(outlined, bright), plain / 3);
+    styled(word, [](Text& t) { t.setShadow({0, 0, 1, 1}, {4, -4}); });
+    const PixelImage& shadowed = draw();
+    Box shadow = extent(shadowed, blue), glyphs = extent(shadowed, bright);
+    ASSERT_FALSE(shadow.empty());
+    EXPECT_NEAR(shadow.x1 - glyphs.x1, 4, 1);  // right of the glyphs and below them (y down)
+    EXPECT_NEAR(shadow.y1 - glyphs.y1, 4, 1);
+
+    // CJK takes every member too: left aligned, large, wrapped between characters.
+    styled("首次打开需要解压文件请稍候片刻", [](Text& t) { t.setFontSize(40), t.setAlignment(A::Left, V::Top), t.setOverflow(TextOverflow::Clip); }, {200, 160});
+    Box cjk = extent(draw(), lit);
+    EXPECT_LE(cjk.x0, 640 - 100 + 3);
+    EXPECT_GT(cjk.height(), 80);  // two lines or more
+    EXPECT_LE(cjk.x1, 640 + 100);
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A long line that does not wrap, on a mirrored node: its picture holds only the part of the box
+// that shows (a picture thousands of pixels wide made the software renderer read past it).
+TEST_F(StyledTextTest, ALongLineThatDoesNotWrapIsCutToItsBox) {
+    std::string line;
+    for (int i = 0; i < 400; ++i) line += "wide ";
+    for (HorizontalAlign a : {HorizontalAlign::Left, HorizontalAlign::Center, HorizontalAlign::Right}) {
+        Text* t = styled(line, [&](Text& s) { s.setWrap(false), s.setOverflow(TextOverflow::Clip), s.setFontSize(40), s.setAlignment(a, VerticalAlign::Middle); });
+        t->node()->setLocalScale({-1, 1, 1});
+        Box ink = extent(draw(), lit);
+        ASSERT_FALSE(ink.empty()) << static_cast<int>(a);
+        EXPECT_GE(ink.x0, kLeft - 1);
+        EXPECT_LE(ink.x1, kRight);
+        EXPECT_GT(ink.width(), 380) << static_cast<int>(a);  // the box is full of the line
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/render/view_mapping.h"
+#include "platform/ui/view_mapping.h"
 
 #include <algorithm>
 
