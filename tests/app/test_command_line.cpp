@@ -1,6 +1,7 @@
 // The hollowmere executable as a user runs it: help and version, arguments it refuses, the
 // platform of the demo, a phone start against a server of one's own in real time, what a signal
 // does, and what the demo leaves behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,7 +48,7 @@ TEST(CommandLine, HelpShowsTheDefaults) {
 TEST(CommandLine, VersionIsOneLineOnStandardOutput) {
     Executable version({"--version"}, test::Spawn().withErrorsApart());
     EXPECT_EQ(version.finish(std::chrono::seconds(20)), 0);
-    EXPECT_TRUE(std::regex_match(version.output, std::regex("hollowmere [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.output;
+    EXPECT_THAT(version.output, testing::MatchesRegex("hollowmere [0-9]+\\.[0-9]+\\.[0-9]+\n"));
     EXPECT_EQ(version.errors, "");
 }
 

@@ -1,7 +1,7 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "platform/system/device.h"
 #include "platform/system/files.h"
@@ -110,10 +110,9 @@ TEST(Log, FileSinkAppendsMarkedLines) {
     }
     // Each line: the time in UTC with milliseconds, the mark, the text.
     const std::string stamp = "20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3}Z";
-    EXPECT_TRUE(std::regex_match(files::readText(d / "client.log"),
-                                 std::regex(stamp + " \\[info\\] start: boot\n" + stamp + " \\[warning\\] no window\n" + stamp +
-                                            " \\[error\\] no such node Canvas\n")))
-        << files::readText(d / "client.log");
+    EXPECT_THAT(files::readText(d / "client.log"),
+                testing::MatchesRegex(stamp + " \\[info\\] start: boot\n" + stamp + " \\[warning\\] no window\n" + stamp +
+                                      " \\[error\\] no such node Canvas\n"));
     EXPECT_THROW(FileLogSink(d / "no/such/folder/x.log"), std::runtime_error);
 }
 

@@ -151,7 +151,9 @@ TEST_F(TransferTest, DownloadsStreamIntoTheirFile) {
     EXPECT_TRUE(t->error().empty()) << t->error();
     EXPECT_TRUE(t->text().empty());  // nothing kept in memory
     EXPECT_EQ(t->size(), 300003u);
-    EXPECT_EQ(files::readText(data / "ui/big.bin"), std::string(300000, 'x') + "end");
+    std::string whole(300000, 'x');
+    whole += "end";
+    EXPECT_EQ(files::readText(data / "ui/big.bin"), whole);
     // A failed download leaves the old file and no temporary file.
     server.shortBody("/big.bin", 1000);
     auto failed = HttpTransfer::Download(url("big.bin"), folder.create("ui/big.bin"));

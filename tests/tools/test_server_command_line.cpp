@@ -1,13 +1,13 @@
 // hollowmere-server as a publisher runs it: arguments it refuses (one line on standard error naming
 // each, exit status 2), a mistyped subcommand, an empty release folder, a tree given by a relative
 // path, a port another server has, and the faults serve is given.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,7 +80,7 @@ TEST(ServerCommandLine, ABadArgumentIsRefusedInOneLineNamingIt) {
 TEST(ServerCommandLine, HelpListsTheDefaultsAndTheExitStatusesAndVersionSaysWhichBuild) {
     Executable version({"--version"}, kServer);
     EXPECT_EQ(version.finish(kBound), 0);
-    EXPECT_TRUE(std::regex_match(version.output, std::regex("hollowmere-server [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.output;
+    EXPECT_THAT(version.output, testing::MatchesRegex("hollowmere-server [0-9]+\\.[0-9]+\\.[0-9]+\n"));
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> shown;
@@ -134,9 +134,11 @@ TEST(ServerCommandLine, ServeRefusesABusyPortAndAppliesItsFaults) {
     Tree tree;
     Executable first({"serve", tree.path(), "--port", "0", "--fail", "/Hollowmere/UrlManage.txt=503"}, kServer);
     ASSERT_TRUE(first.readUntil("serving ", kBound)) << first.output << first.errors;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(first.output, m, std::regex("http://127\\.0\\.0\\.1:([0-9]+)/"))) << first.output;
-    const std::string port = m[1];
+    const std::string at = "http://127.0.0.1:";
+    const std::size_t from = first.output.find(at);
+    ASSERT_NE(from, std::string::npos) << first.output;
+    const std::string port = first.output.substr(from + at.size(), first.output.find('/', from + at.size()) - from - at.size());
+    ASSERT_FALSE(port.empty()) << first.output;
     Executable second({"serve", tree.path(), "--port", port}, kServer);
     EXPECT_EQ(second.finish(kBound), 1) << second.output << second.errors;
     EXPECT_EQ(second.output, "");
