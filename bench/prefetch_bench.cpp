@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "delay_proxy.h"
+#include "launcher_update_run.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
@@ -71,44 +72,8 @@ struct Tree {
 // The launcher on a later start at 60 fps with `prefetch` files ahead: seconds from the press to
 // the module loading.
 double launcherRun(const Tree& tree, const std::string& baseUrl, int prefetch) {
-    hm::test::TrustedKeyFor unverified("");  // the tree is unsigned: measured as a build without a key
     hm::AppConst::Prefetch = prefetch;
-    hm::test::Client client(hm::PlatformKind::Android);
-    hm::AppConst::WebUrl = baseUrl;
-    const std::string data = client.writable.path() + "/hollowmere/";
-    fs::create_directories(data);
-    fs::copy(HM_SIM_DIR "/ios/Data/Raw", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    hm::storedPreferences().SetInt("ExtractRes", 1);
-    Clock::time_point pressed{};
-    double seconds = 0;
-    bool done = false;
-    auto& loop = client.world->loop;
-    loop.addFrameEndService([&] {
-        if (pressed == Clock::time_point{}) {
-            std::vector<std::shared_ptr<hm::Component>> all;
-            client.scene().collectActiveComponents(all);
-            for (auto& c : all)
-                if (auto* p = dynamic_cast<hm::PromptUI*>(c.get()); p && p->titleText() && p->buttonNode()) {
-                    hm::Vec3 at = p->buttonNode()->worldPosition();
-                    client.scene().input().pressPointer({at.x, at.y});
-                    client.scene().input().releasePointer({at.x, at.y});
-                    pressed = Clock::now();
-                    break;
-                }
-        } else if (client.log->contains("launcher: LoadHotFixAssembly")) {
-            seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
-            done = true;
-            loop.requestQuit();
-        }
-    });
-    client.start();
-    loop.runRealTime(kFps, 0);
-    if (!done) std::fprintf(stderr, "prefetch bench: the launcher did not reach the module loading\n");
-    int missing = 0;
-    for (auto& p : tree.paths)
-        if (!hm::files::exists(data + p)) ++missing;
-    if (missing) std::fprintf(stderr, "prefetch bench: %d files missing after the update\n", missing);
-    hm::TransferManager::shared().closeConnections();
+    const double seconds = hm::bench::launcherUpdateRun(tree.paths, baseUrl, kFps, "prefetch bench").seconds;
     hm::AppConst::Prefetch = 0;
     return seconds;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher_update_run.h"
 #include "launcher/app_const.h"
 #include "launcher/app_start.h"
 #include "platform/system/files.h"
@@ -58,55 +59,11 @@ struct Tree {
     }
 };
 
-struct Run {
-    double seconds = 0;
-    double frames = 0;
-};
+using Run = hm::bench::UpdateRun;
 
 // The launcher on a later start, driven by the real-time frame loop at `fps`.
 Run launcherRun(const Tree& tree, const std::string& baseUrl, double fps) {
-    hm::test::TrustedKeyFor unverified("");  // the tree is unsigned: measured as a build without a key
-    hm::test::Client client(hm::PlatformKind::Android);
-    hm::AppConst::WebUrl = baseUrl;
-    const std::string data = client.writable.path() + "/hollowmere/";
-    fs::create_directories(data);
-    fs::copy(HM_SIM_DIR "/ios/Data/Raw", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    hm::storedPreferences().SetInt("ExtractRes", 1);
-    Run r;
-    Clock::time_point pressed{};
-    std::uint64_t frames = 0, pressedAt = 0;
-    bool done = false;
-    auto& loop = client.world->loop;
-    loop.addFrameEndService([&] {
-        ++frames;
-        if (pressedAt == 0) {
-            std::vector<std::shared_ptr<hm::Component>> all;
-            client.scene().collectActiveComponents(all);
-            for (auto& c : all)
-                if (auto* p = dynamic_cast<hm::PromptUI*>(c.get()); p && p->titleText() && p->buttonNode()) {
-                    hm::Vec3 at = p->buttonNode()->worldPosition();
-                    client.scene().input().pressPointer({at.x, at.y});
-                    client.scene().input().releasePointer({at.x, at.y});
-                    pressed = Clock::now();
-                    pressedAt = frames;
-                    break;
-                }
-        } else if (client.log->contains("launcher: LoadHotFixAssembly")) {
-            r.seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
-            r.frames = static_cast<double>(frames - pressedAt);
-            done = true;
-            loop.requestQuit();
-        }
-    });
-    client.start();
-    loop.runRealTime(fps, 0);
-    if (!done) std::fprintf(stderr, "update bench: the launcher did not reach the module loading\n");
-    int missing = 0;
-    for (auto& p : tree.paths)
-        if (!hm::files::exists(data + p)) ++missing;
-    if (missing) std::fprintf(stderr, "update bench: %d files missing after the update\n", missing);
-    hm::TransferManager::shared().closeConnections();
-    return r;
+    return hm::bench::launcherUpdateRun(tree.paths, baseUrl, fps, "update bench");
 }
 
 size_t append(char* d, size_t s, size_t n, void* u) {
