@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "platform/core/math.h"
@@ -25,8 +26,17 @@ inline constexpr float kMaxLayoutExtent = 1e6f;
 float keptLayoutValue(float v);
 Padding keptPadding(Padding p);
 
-// What the layout pass looks for on a node (one check per component).
-class LayoutPart : public Component {};
+// What the layout pass looks for on a node (one check per component). The parts in being are
+// counted, so a scene without any is not walked each frame.
+class LayoutPart : public Component {
+public:
+    LayoutPart() { ++inBeing_; }
+    ~LayoutPart() override { --inBeing_; }
+    static bool anyInBeing() { return inBeing_.load(std::memory_order_relaxed) > 0; }
+
+private:
+    static inline std::atomic<long> inBeing_{0};
+};
 
 class LayoutGroup : public LayoutPart {
 public:

@@ -313,6 +313,9 @@ std::size_t layoutSubtree(Node& top) {
 }
 
 std::size_t layoutScene(Scene& scene) {
+    // With no group, fitter or layout element anywhere, nothing would be placed: the frame does
+    // not pay for a walk of every node.
+    if (!LayoutPart::anyInBeing()) return 0;
     std::size_t placed = 0;
     // A copy: nothing is created or destroyed here, but the roots are walked by index for safety.
     for (std::size_t i = 0; i < scene.roots().size(); ++i) placed += layoutSubtree(*scene.roots()[i]);
