@@ -18,8 +18,8 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
+#include "support/prompts.h"
 #include "support/trusted_key.h"
-#include "ui/panels/prompt_ui.h"
 
 namespace hm::bench {
 
@@ -49,17 +49,11 @@ inline UpdateRun launcherUpdateRun(const std::vector<std::string>& paths, const 
     loop.addFrameEndService([&] {
         ++frames;
         if (pressedAt == 0) {
-            std::vector<std::shared_ptr<Component>> all;
-            client.scene().collectActiveComponents(all);
-            for (auto& c : all)
-                if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->titleText() && p->buttonNode()) {
-                    Vec3 at = p->buttonNode()->worldPosition();
-                    client.scene().input().pressPointer({at.x, at.y});
-                    client.scene().input().releasePointer({at.x, at.y});
-                    pressed = Clock::now();
-                    pressedAt = frames;
-                    break;
-                }
+            if (PromptUI* p = test::shownPrompt(client.scene(), true)) {
+                test::pressPromptButton(client.scene(), *p);
+                pressed = Clock::now();
+                pressedAt = frames;
+            }
         } else if (client.log->contains("launcher: LoadHotFixAssembly")) {
             r.seconds = std::chrono::duration<double>(Clock::now() - pressed).count();
             r.frames = static_cast<double>(frames - pressedAt);

@@ -15,6 +15,7 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "support/reindexed.h"
+#include "support/prompts.h"
 #include "support/client.h"
 #include "support/executable.h"
 #include "support/nginx_server.h"
@@ -128,18 +129,8 @@ struct Phone {
     std::string data(const std::string& rel) const { return client->writable.path() + "/hollowmere/" + rel; }
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
     bool loading() const { return client->log->contains("launcher: LoadHotFixAssembly"); }
-    PromptUI* prompt() {
-        std::vector<std::shared_ptr<Component>> all;
-        client->scene().collectActiveComponents(all);
-        for (auto& c : all)
-            if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->titleText()) return p;
-        return nullptr;
-    }
-    void accept(PromptUI* p) {
-        Vec3 at = p->buttonNode()->worldPosition();
-        client->scene().input().pressPointer({at.x, at.y});
-        client->scene().input().releasePointer({at.x, at.y});
-    }
+    PromptUI* prompt() { return test::shownPrompt(client->scene()); }
+    void accept(PromptUI* p) { test::pressPromptButton(client->scene(), *p); }
     // First start up to the update offer, accepted, then the whole download.
     void update() {
         client->start();

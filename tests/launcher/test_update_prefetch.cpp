@@ -23,6 +23,7 @@
 #include "platform/system/preferences.h"
 #include "platform/transfer/transfer_manager.h"
 #include "support/client.h"
+#include "support/prompts.h"
 #include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "support/trusted_key.h"
@@ -70,9 +71,7 @@ struct Updating : test::SampleSite {
         PromptUI* offer = nullptr;
         EXPECT_TRUE(test::runUntil(*client->world, [&] { return (offer = prompt()) != nullptr; }, 20));
         if (!offer) return {};
-        Vec3 at = offer->buttonNode()->worldPosition();
-        client->scene().input().pressPointer({at.x, at.y});
-        client->scene().input().releasePointer({at.x, at.y});
+        test::pressPromptButton(client->scene(), *offer);
         EXPECT_TRUE(test::runUntil(*client->world, [&] { return client->log->contains("launcher: LoadHotFixAssembly"); }, 30));
         std::vector<std::string> out;
         bool from = false;
@@ -89,13 +88,7 @@ struct Updating : test::SampleSite {
         }
         return out;
     }
-    PromptUI* prompt() {
-        std::vector<std::shared_ptr<Component>> all;
-        client->scene().collectActiveComponents(all);
-        for (auto& c : all)
-            if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->titleText() && p->buttonNode()) return p;
-        return nullptr;
-    }
+    PromptUI* prompt() { return test::shownPrompt(client->scene(), true); }
     // Every file under the data folder and its content (temporary and partial files included).
     std::map<std::string, std::string> tree() {
         std::map<std::string, std::string> out;

@@ -11,6 +11,7 @@
 #include "platform/system/files.h"
 #include "platform/system/preferences.h"
 #include "support/client.h"
+#include "support/prompts.h"
 #include "support/sample_site.h"
 #include "support/transfer_wait.h"
 #include "platform/ui/text.h"
@@ -37,18 +38,8 @@ struct SampleUpdate : test::SampleSite {
     bool run(const std::function<bool()>& until) { return test::runUntil(*client->world, until, 20); }
     bool logged(const std::string& s) { return client->log->contains(s); }
     std::string data(const std::string& rel) const { return client->writable.path() + "/hollowmere/" + rel; }
-    PromptUI* prompt() {
-        std::vector<std::shared_ptr<Component>> all;
-        client->scene().collectActiveComponents(all);
-        for (auto& c : all)
-            if (auto* p = dynamic_cast<PromptUI*>(c.get()); p && p->titleText()) return p;
-        return nullptr;
-    }
-    void accept(PromptUI* p) {
-        Vec3 at = p->buttonNode()->worldPosition();
-        client->scene().input().pressPointer({at.x, at.y});
-        client->scene().input().releasePointer({at.x, at.y});
-    }
+    PromptUI* prompt() { return test::shownPrompt(client->scene()); }
+    void accept(PromptUI* p) { test::pressPromptButton(client->scene(), *p); }
 };
 
 TEST(HotFixUpdate, ThePhoneRunsTheDownloadedModuleAndRunsItAgainAtTheNextStart) {
