@@ -4,7 +4,8 @@
 # are named here.
 set(CPACK_PACKAGE_NAME hollowmere)
 set(CPACK_PACKAGE_VENDOR "Hollowmere")
-set(CPACK_PACKAGE_VERSION "1.0.0")
+# One version for the package and for `--version`: the project's.
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hollowmere: the native host of the game client, with its update-server tools")
 set(CPACK_PACKAGE_CONTACT "Hollowmere developers <dev@hollowmere.invalid>")
 set(CPACK_GENERATOR DEB)
