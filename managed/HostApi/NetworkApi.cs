@@ -32,10 +32,13 @@ namespace Hollowmere.Host {
             Request(handle, route, msg == null ? "{}" : msg.json, cb);
         }
         /// <summary>A request to await: completes with the answer, on the main thread. A session
-        /// that ends before the answer leaves the task waiting.</summary>
+        /// that ends before the answer (a drop, a kick, a close, or none open) fails the task with
+        /// an InvalidOperationException naming the route, also on the main thread.</summary>
         public Task<JsonObject> RequestAsync(string route, JsonObject msg = null) {
             var answer = new TaskCompletionSource<JsonObject>(TaskCreationOptions.RunContinuationsAsynchronously);
-            _requestData(route, msg, body => answer.TrySetResult(body));
+            RequestOrEnd(handle, route, msg == null ? "{}" : msg.json, body => answer.TrySetResult(body),
+                () => answer.TrySetException(new InvalidOperationException(
+                    "RequestAsync: the session ended before the answer to " + route)));
             return answer.Task;
         }
         public void _onClient(string route, Action<JsonObject> cb) { Subscribe(handle, route, cb); }
@@ -56,6 +59,7 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Connect(long h, Action<int, string> cb, bool reconnect);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void States(long h, Action<int> cb);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Request(long h, string route, string json, Action<JsonObject> cb);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void RequestOrEnd(long h, string route, string json, Action<JsonObject> cb, Action ended);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Subscribe(long h, string route, Action<JsonObject> cb);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Close(long h);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Quit(long h);

@@ -126,7 +126,8 @@ nlohmann::json scriptJson(MonoString* json) {
     if (!j.is_discarded() && pomelo::nestedTooDeep(j)) return nlohmann::json(nlohmann::json::value_t::discarded);
     return j;
 }
-void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb) {
+// `ended`, when given, runs instead of the callback when the request gets no answer.
+void sendRequest(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb, MonoObject* ended) {
     Network* n = networkOrRaise(h);
     if (!n || !bindings::requireShape("callback(JsonObject)")) return;
     // The script's text goes to the server as it wrote it, less whitespace: it is read and
@@ -139,10 +140,19 @@ void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject
         return;
     }
     try {
-        n->_requestData(scriptText(route), body, jsonCallback(cb, "a response callback"));
+        if (ended)
+            n->requestOrEnd(scriptText(route), body, jsonCallback(cb, "a response callback"), managedAction(dom(), ended));
+        else
+            n->_requestData(scriptText(route), body, jsonCallback(cb, "a response callback"));
     } catch (const std::exception& e) {
         raiseIntoScript("InvalidOperationException", e.what());
     }
+}
+void Net_Request(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb) {
+    sendRequest(h, route, json, cb, nullptr);
+}
+void Net_RequestOrEnd(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb, MonoObject* ended) {
+    sendRequest(h, route, json, cb, ended);
 }
 void Net_Subscribe(std::int64_t h, MonoString* route, MonoObject* cb) {
     Network* n = networkOrRaise(h);
@@ -188,6 +198,7 @@ void installNetworkApiBindings() {
     bind<Net_Connect>("Network::Connect");
     bind<Net_States>("Network::States");
     bind<Net_Request>("Network::Request");
+    bind<Net_RequestOrEnd>("Network::RequestOrEnd");
     bind<Net_Subscribe>("Network::Subscribe");
     bind<Net_Close>("Network::Close");
     bind<Net_Quit>("Network::Quit");

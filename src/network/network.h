@@ -81,7 +81,13 @@ public:
     // that a braced value, {{"key", 1}}, still means the JSON object above.
     template <std::same_as<pomelo::JsonBody> Body>
     void _requestData(const std::string& route, const Body& msg, JsonCallback cb) {
-        requestOnMainThread(route, msg, std::move(cb));
+        requestOnMainThread(route, msg, std::move(cb), nullptr);
+    }
+    // The same, and `unanswered` runs on the main thread instead when the request will get no
+    // answer: the connection ended (or had ended) before it, which drops its pending requests.
+    // For a caller that waits on the answer and must not wait for ever.
+    void requestOrEnd(const std::string& route, const pomelo::JsonBody& msg, JsonCallback cb, Action unanswered) {
+        requestOnMainThread(route, msg, std::move(cb), std::move(unanswered));
     }
     void _onClient(const std::string& route, JsonCallback cb);
     static void SaveAccount(const std::string& acc, const std::string& pas);
@@ -128,7 +134,7 @@ private:
     void connectFlow(ConnectCallback cb, bool reconnect);
     // For a nlohmann value or a JsonBody (both instantiated in the source file).
     template <class Body>
-    void requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb);
+    void requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb, Action unanswered);
     friend struct NetworkSessionAccess;  // tests open the indicator
 
     Ref<Node> waitObj;

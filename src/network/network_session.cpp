@@ -67,6 +67,25 @@ void toMainThread(const Ref<Network>& from, std::function<void()> action) {
 
 }  // namespace
 
+// Tells the main thread that a request gets no answer. The request's response callback holds
+// it; the callback is dropped without a call when its connection ends (or had ended before the
+// request went out), and the last copy's end posts `unanswered`. An answer disarms it first.
+struct UnansweredRequest {
+    Ref<Network> from;
+    Network::Action unanswered;
+    std::atomic<bool> answered{false};
+    UnansweredRequest(Ref<Network> f, Network::Action u) : from(std::move(f)), unanswered(std::move(u)) {}
+    UnansweredRequest(const UnansweredRequest&) = delete;
+    UnansweredRequest& operator=(const UnansweredRequest&) = delete;
+    ~UnansweredRequest() {
+        if (answered.load() || !from.get()) return;
+        try {
+            toMainThread(from, std::move(unanswered));
+        } catch (...) {  // the session's end must go on even if the note cannot be posted
+        }
+    }
+};
+
 void Network::_eventClient(StateCallback cb) {
     Ref<Network> self(this);
     _client.onStateChanged([this, self, cb](pomelo::PomeloClient::State s) {
@@ -146,24 +165,33 @@ void Network::_requestData(const std::string& route, JsonCallback cb) {
 
 // The response goes to the callback on the main thread.
 template <class Body>
-void Network::requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb) {
+void Network::requestOnMainThread(const std::string& route, const Body& msg, JsonCallback cb, Action unanswered) {
     Ref<Network> self(this);
+    std::shared_ptr<UnansweredRequest> guard;
+    if (unanswered) guard = std::make_shared<UnansweredRequest>(self, std::move(unanswered));
     SessionEvents::emit({SessionEvent::Kind::RequestSent, route});
-    _client.request(route, msg, [self, route, cb](const pomelo::JsonBody& body) {
-        toMainThread(self, [route, cb, body] {
-            // The code is read only for a watcher: the module reads the body itself.
-            if (SessionEvents::watched())
-                SessionEvents::emit({SessionEvent::Kind::Answered, route, answerCode(body.value())});
-            if (cb) cb(body);
+    try {
+        _client.request(route, msg, [self, route, cb, guard](const pomelo::JsonBody& body) {
+            if (guard) guard->answered = true;
+            toMainThread(self, [route, cb, body] {
+                // The code is read only for a watcher: the module reads the body itself.
+                if (SessionEvents::watched())
+                    SessionEvents::emit({SessionEvent::Kind::Answered, route, answerCode(body.value())});
+                if (cb) cb(body);
+            });
         });
-    });
+    } catch (...) {
+        // A request refused at once is the caller's error, not an unanswered one.
+        if (guard) guard->answered = true;
+        throw;
+    }
 }
 
 void Network::_requestData(const std::string& route, const nlohmann::json& msg, JsonCallback cb) {
-    requestOnMainThread(route, msg, std::move(cb));
+    requestOnMainThread(route, msg, std::move(cb), nullptr);
 }
 
-template void Network::requestOnMainThread(const std::string&, const pomelo::JsonBody&, JsonCallback);
+template void Network::requestOnMainThread(const std::string&, const pomelo::JsonBody&, JsonCallback, Action);
 
 void Network::_onClient(const std::string& route, JsonCallback cb) {
     Ref<Network> self(this);

@@ -79,6 +79,31 @@ TEST(AsyncModule, ASessionRequestCanBeAwaited) {
     Network::_Gateway_Port = 14011;
 }
 
+// A request the session cannot answer any more ends its task with a failure, on the main thread,
+// instead of leaving the module's await waiting for ever.
+TEST(AsyncModule, AnAwaitedRequestFailsWhenTheSessionEnds) {
+    test::PomeloPeer gate, connector;
+    gate.answer([&](const std::string&, const nlohmann::json&) {
+        return nlohmann::json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}};
+    });
+    connector.answer([](const std::string& route, const nlohmann::json&) {
+        return route == "chat.hold" ? nlohmann::json() : nlohmann::json{{"code", 200}};
+    });
+    Network::_Gateway_Host = "127.0.0.1";
+    Network::_Gateway_Port = gate.port();
+    ScopedEnv session("HM_ASYNC_SESSION", "2");
+    Desktop d(testModule("Async"));
+    EXPECT_TRUE(d.run([&] {
+        for (const auto& r : connector.received())
+            if (r.route == "chat.hold") connector.closeAll();
+        return d.logged("late request:");
+    }));
+    EXPECT_TRUE(d.logged("held request: RequestAsync: the session ended before the answer to chat.hold main True"));
+    EXPECT_TRUE(d.logged("late request: RequestAsync: the session ended before the answer to chat.late main True"));
+    EXPECT_FALSE(d.logged("held request answered"));
+    Network::_Gateway_Port = 14011;
+}
+
 // The pump belongs to its module: a second load pumps the new domain, and the old one's pump
 // removes itself.
 TEST(AsyncModule, EachLoadHasOnePumpOfItsOwn) {

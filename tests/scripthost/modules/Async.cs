@@ -1,6 +1,7 @@
 // Test module: async methods on the main thread. Each awaits something different and then makes
 // host calls, which only the main thread may make; the test reads the log. HM_ASYNC_URL names a
-// file to fetch, HM_ASYNC_SESSION=1 asks for a session request.
+// file to fetch, HM_ASYNC_SESSION=1 asks for a session request, =2 for one the server leaves
+// unanswered before it closes the connection.
 using System;
 using System.Threading;
 using System.Threading.Tasks;
@@ -19,7 +20,9 @@ namespace Hollowmere_HotFix.Game {
             Transfer();
             Bundle();
             Yields();
-            if (Environment.GetEnvironmentVariable("HM_ASYNC_SESSION") == "1") Session();
+            string session = Environment.GetEnvironmentVariable("HM_ASYNC_SESSION");
+            if (session == "1") Session();
+            if (session == "2") SessionEnds();
         }
 
         // A host call proves the main thread: off it, the call raises.
@@ -89,6 +92,25 @@ namespace Hollowmere_HotFix.Game {
                 if (code != 1) return;
                 JsonObject r = await net.RequestAsync("chat.echo", JsonObject.Empty.With("t", "hi"));
                 Log.Info("session answer " + r["route"] + " " + r["t"] + " " + Here());
+            });
+        }
+
+        static void SessionEnds() {
+            Network net = Network._instance;
+            net.ConnServer(async (code, text) => {
+                if (code != 1) return;
+                try {
+                    await net.RequestAsync("chat.hold");
+                    Log.Info("held request answered");
+                } catch (InvalidOperationException e) {
+                    Log.Info("held request: " + e.Message + " " + Here());
+                }
+                // A request made after the end fails the same way instead of waiting for ever.
+                try {
+                    await net.RequestAsync("chat.late");
+                } catch (InvalidOperationException e) {
+                    Log.Info("late request: " + e.Message + " " + Here());
+                }
             });
         }
     }
