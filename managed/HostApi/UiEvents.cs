@@ -54,15 +54,31 @@ namespace Hollowmere.Host {
         public EventSystem currentInputModuleOwner { get { return EventSystem.current; } }
         public Node selectedObject { get { return EventSystem.current == null ? null : EventSystem.current.currentSelectedGameObject; } }
     }
-    public enum MoveDirection { Left, Up, Right, Down, None }
+    public enum MoveDirection {
+        Left,
+        Up,
+        Right,
+        Down,
+        None,
+    }
     public sealed class AxisEventData : BaseEventData {
         public Vector2 moveVector;
         public MoveDirection moveDir = MoveDirection.None;
     }
 
-    public enum EventKind { PointerDown = 0, PointerUp = 1, PointerClick = 2, BeginDrag = 3, Drag = 4, EndDrag = 5 }
+    public enum EventKind {
+        PointerDown = 0,
+        PointerUp = 1,
+        PointerClick = 2,
+        BeginDrag = 3,
+        Drag = 4,
+        EndDrag = 5,
+    }
     // Whether a handler took an event: the relay's listeners may mark it.
-    public enum EventHandled { Unhandled = 0, Handled = 1 }
+    public enum EventHandled {
+        Unhandled = 0,
+        Handled = 1,
+    }
 
     public sealed class PointerEventData : BaseEventData {
         public EventKind kind;
