@@ -8,8 +8,14 @@ using System.Runtime.CompilerServices;
 namespace Hollowmere.Host {
     /// <summary>Room kept free inside a layout group's rectangle, in canvas units.</summary>
     public struct Padding {
-        /// <summary>The room at each edge.</summary>
-        public float left, right, top, bottom;
+        /// <summary>The room at the left edge.</summary>
+        public float left;
+        /// <summary>The room at the right edge.</summary>
+        public float right;
+        /// <summary>The room at the top edge.</summary>
+        public float top;
+        /// <summary>The room at the bottom edge.</summary>
+        public float bottom;
         /// <summary>The room at each edge.</summary>
         public Padding(float left, float right, float top, float bottom) { this.left = left; this.right = right; this.top = top; this.bottom = bottom; }
     }

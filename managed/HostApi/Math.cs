@@ -8,8 +8,10 @@ namespace Hollowmere.Host {
     /// <summary>A 2D vector: a position or a size in the canvas's units, an anchor or a pivot as a fraction
     /// of a rectangle. A plain value, copied on assignment.</summary>
     public struct Vector2 {
-        /// <summary>The two components.</summary>
-        public float x, y;
+        /// <summary>The horizontal component.</summary>
+        public float x;
+        /// <summary>The vertical component (up).</summary>
+        public float y;
         /// <summary>A vector of the two components.</summary>
         public Vector2(float x, float y) { this.x = x; this.y = y; }
         /// <summary>(0, 0).</summary>
@@ -41,8 +43,12 @@ namespace Hollowmere.Host {
     /// <summary>A 3D vector: a node's position or scale, Euler angles in degrees. A plain value, copied on
     /// assignment.</summary>
     public struct Vector3 {
-        /// <summary>The three components.</summary>
-        public float x, y, z;
+        /// <summary>The horizontal component.</summary>
+        public float x;
+        /// <summary>The vertical component (up).</summary>
+        public float y;
+        /// <summary>The depth component.</summary>
+        public float z;
         /// <summary>A vector of the three components.</summary>
         public Vector3(float x, float y, float z) { this.x = x; this.y = y; this.z = z; }
         /// <summary>(0, 0, 0).</summary>
@@ -78,9 +84,14 @@ namespace Hollowmere.Host {
     /// <summary>A rotation as a unit quaternion. Euler angles are in degrees, applied z, then x, then y;
     /// the host computes them.</summary>
     public struct Quaternion {
-        /// <summary>The quaternion's components (w the real part); leave them to Euler and the products
-        /// unless you know the algebra.</summary>
-        public float x, y, z, w;
+        /// <summary>The x part of the rotation axis times the sine of half the angle.</summary>
+        public float x;
+        /// <summary>The y part of the rotation axis times the sine of half the angle.</summary>
+        public float y;
+        /// <summary>The z part of the rotation axis times the sine of half the angle.</summary>
+        public float z;
+        /// <summary>The cosine of half the angle (the real part).</summary>
+        public float w;
         /// <summary>A quaternion of the four components, taken as they are (not normalised).</summary>
         public Quaternion(float x, float y, float z, float w) { this.x = x; this.y = y; this.z = z; this.w = w; }
         /// <summary>No rotation: (0, 0, 0, 1).</summary>
@@ -104,8 +115,14 @@ namespace Hollowmere.Host {
     /// <summary>A colour with alpha, each channel from 0 to 1 (values outside are kept; drawing clamps
     /// them).</summary>
     public struct Color {
-        /// <summary>Red, green, blue and alpha (opacity: 0 transparent, 1 opaque).</summary>
-        public float r, g, b, a;
+        /// <summary>Red, from 0 to 1.</summary>
+        public float r;
+        /// <summary>Green, from 0 to 1.</summary>
+        public float g;
+        /// <summary>Blue, from 0 to 1.</summary>
+        public float b;
+        /// <summary>Alpha (opacity): 0 transparent, 1 opaque.</summary>
+        public float a;
         /// <summary>A colour of the channels; alpha defaults to 1 (opaque).</summary>
         public Color(float r, float g, float b, float a = 1) { this.r = r; this.g = g; this.b = b; this.a = a; }
         /// <summary>Opaque white (1, 1, 1, 1).</summary>
@@ -123,8 +140,14 @@ namespace Hollowmere.Host {
     /// <summary>A rectangle: its lower left corner and its size, in the units of where it came from (canvas
     /// units for a node's rect, pixels for Screen.safeArea).</summary>
     public struct Rect {
-        /// <summary>The lower left corner and the size.</summary>
-        public float x, y, width, height;
+        /// <summary>The left edge.</summary>
+        public float x;
+        /// <summary>The bottom edge.</summary>
+        public float y;
+        /// <summary>The width.</summary>
+        public float width;
+        /// <summary>The height.</summary>
+        public float height;
         /// <summary>A rectangle of its lower left corner and size.</summary>
         public Rect(float x, float y, float width, float height) { this.x = x; this.y = y; this.width = width; this.height = height; }
         /// <summary>The left edge, x.</summary>

@@ -74,6 +74,7 @@ namespace Hollowmere.Host {
         /// name="sname">The material's resource name ("Shader/Unlit_ShaderGray").</param><param
         /// name="dis">true to put it on, false for the default look.</param>
         public void SetShader(Node obj, string sname, bool dis) { Shader(handle, obj == null ? 0 : obj.handle, sname, dis); }
+        /// <summary>Lets the host's gray-out object go (the runtime's finalizer thread runs it).</summary>
         ~UIShader() { Release(handle); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern long Create();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Gray(long h, long node, bool gray);

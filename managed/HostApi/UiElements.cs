@@ -45,8 +45,10 @@ namespace Hollowmere.Host {
         /// <summary>The picture's name: a resource bundle's picture or "Sprites/&lt;name&gt;" of the app
         /// package.</summary>
         public string name;
-        /// <summary>The size in pixels, when known (0 otherwise).</summary>
-        public int width, height;
+        /// <summary>The width in pixels, when known (0 otherwise).</summary>
+        public int width;
+        /// <summary>The height in pixels, when known (0 otherwise).</summary>
+        public int height;
         /// <summary>(0, 0, width, height): the picture's rectangle in pixels.</summary>
         public Rect rect { get { return new Rect(0, 0, width, height); } }
         /// <summary>The name.</summary>
