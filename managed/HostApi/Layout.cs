@@ -39,7 +39,9 @@ namespace Hollowmere.Host {
 
     /// <summary>The base of the layout groups: they place the node's active children (those without
     /// LayoutElement.ignoreLayout) once per frame before drawing, inside the padding. Every member of a
-    /// destroyed group raises a NullReferenceException.</summary>
+    /// destroyed group raises a NullReferenceException. Templates carry the layout components (and a
+    /// text's style) as components of the same names, with the fields listed in
+    /// src/platform/resources/layout_fields.h.</summary>
     public class LayoutGroup : Component {
         /// <summary>Room kept free inside the node's rectangle.</summary>
         public Padding padding { get { Padding p; GetPadding(handle, out p); return p; } set { SetPadding(handle, ref value); } }
