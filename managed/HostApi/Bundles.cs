@@ -20,10 +20,12 @@ namespace Hollowmere.Host {
         public override string ToString() { return text; }
     }
 
-    /// <summary>A resource bundle: a zip file of templates, pictures, sound clips and text assets that an
-    /// update or a pack download brought into the data folder (or that the app package carries), loaded by
-    /// path, its assets by name. A bundle stays loaded until unloaded; a member of a bundle that is no
-    /// longer loaded raises an InvalidOperationException naming it.</summary>
+    /// <summary>A resource bundle: a zip file of templates (".json"), pictures (".png"), sound clips
+    /// (".ogg") and text assets (any entry) that an update or a pack download brought into the data folder
+    /// (or that the app package carries), read whole when loaded. Its assets are found by name (the entry's
+    /// file name without folder and extension, in any letter case) or by full entry path. A bundle stays
+    /// loaded until unloaded; a member of a bundle that is no longer loaded raises an
+    /// InvalidOperationException naming it.</summary>
     public sealed class ResourceBundle {
         internal string bundleName;
         ResourceBundle(string name) { bundleName = name; }
@@ -31,16 +33,17 @@ namespace Hollowmere.Host {
         public string name { get { return bundleName; } }
 
         /// <summary>Loads a bundle file.</summary><param name="path">A full path (Util.DataPath +
-        /// "Bundles/ui.bundle") or one below the packaged content.</param><returns>The bundle (the loaded
-        /// one when a bundle of that name is loaded already).</returns><exception
-        /// cref="T:System.InvalidOperationException">The file is missing or is not a bundle; the message
-        /// names it and the fault.</exception>
+        /// "Bundles/ui.bundle") or one below the packaged content.</param><returns>The
+        /// bundle.</returns><exception cref="T:System.InvalidOperationException">The file is missing,
+        /// damaged or beyond the size limits, or a bundle of that name is loaded already; the message names
+        /// it and the fault.</exception>
         public static ResourceBundle LoadFromFile(string path) { return new ResourceBundle(Load(path)); }
         /// <summary>Loads a bundle from its bytes (a transfer's bytes, say).</summary><param
         /// name="bytes">The zip file's bytes.</param><param name="name">The name to load it
         /// under.</param><returns>The bundle.</returns><exception
         /// cref="T:System.NullReferenceException">bytes is null.</exception><exception
-        /// cref="T:System.InvalidOperationException">The bytes are not a bundle.</exception>
+        /// cref="T:System.InvalidOperationException">The bytes are not a bundle, or a bundle of that name
+        /// is loaded already.</exception>
         public static ResourceBundle LoadFromMemory(byte[] bytes, string name) { return new ResourceBundle(LoadBytes(bytes, name)); }
         /// <summary>Loads a bundle file and reports in a later frame instead of raising: the request holds
         /// the bundle, or null and the reason (which is logged).</summary><param name="path">As for
@@ -56,7 +59,9 @@ namespace Hollowmere.Host {
         public static ResourceBundle GetLoaded(string name) { return IsLoaded(name) ? new ResourceBundle(name) : null; }
         /// <summary>The names of the bundles loaded now.</summary>
         public static string[] GetAllLoadedNames() { return LoadedNames(); }
-        /// <summary>Unloads every bundle; what was made from them (nodes, pictures shown) stays.</summary>
+        /// <summary>Unloads every bundle: their assets can no longer be loaded; nodes built from their
+        /// templates stay, but an image showing one of their pictures is drawn as a plain rectangle from
+        /// then on.</summary>
         public static void UnloadAll() { UnloadEvery(); }
 
         /// <summary>Whether the bundle is still loaded.</summary>
@@ -99,7 +104,9 @@ namespace Hollowmere.Host {
         /// <summary>The manifest of the set the bundle describes (bundle names and dependencies), or null
         /// when the bundle holds none.</summary>
         public ResourceBundleManifest LoadManifest() { return HasManifest(bundleName) ? new ResourceBundleManifest(bundleName) : null; }
-        /// <summary>Unloads the bundle; what was made from it stays.</summary>
+        /// <summary>Unloads the bundle: its assets can no longer be loaded; nodes built from its templates
+        /// stay, but an image showing one of its pictures is drawn as a plain rectangle from then
+        /// on.</summary>
         public void Unload() { UnloadOne(bundleName); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Load(string path);

@@ -67,7 +67,7 @@ namespace Hollowmere.Host {
         /// <summary>Starts the channel's login; the outcome arrives as GameStart.SDKLogin or
         /// SDKLoginFailed.</summary>
         public void onLogin() { Call(handle, 0); }
-        /// <summary>Logs out of the channel; GameStart.LoginOut follows.</summary>
+        /// <summary>Logs out of the channel; once the channel reports it, GameStart.LoginOut.</summary>
         public void onLogout() { Call(handle, 1); }
         /// <summary>The exit handling: the channel's own exit dialog if it has one, otherwise
         /// GameStart.QuitGame.</summary>

@@ -15,12 +15,13 @@ namespace Hollowmere.Host {
         public static int GameIndex { get { return GetGameIndex(); } }
         /// <summary>The titles of the games, from the title table.</summary>
         public static string[] gameName { get { return GetGameName(); } }
-        /// <summary>Resource packs: files of the pack download stored so far in this run.</summary>
+        /// <summary>Resource packs: how far the background pack download has come, counted in files of
+        /// _down_lenght (1 of 1 when the pack was stored in an earlier start).</summary>
         public static int _down_index { get { return GetCounter(0); } set { SetCounter(0, value); } }
-        /// <summary>Resource packs: the files the pack download has to fetch in this run (the name is the
-        /// launcher's own).</summary>
+        /// <summary>Resource packs: the count of files the pack download goes through (the launcher's own
+        /// spelling).</summary>
         public static int _down_lenght { get { return GetCounter(1); } set { SetCounter(1, value); } }
-        /// <summary>Resource packs: the file the pack download is at.</summary>
+        /// <summary>Resource packs: the index of the file the pack download is at.</summary>
         public static int _curr_index { get { return GetCounter(2); } set { SetCounter(2, value); } }
         /// <summary>How the device reaches the network.</summary><returns>0 not reachable, 1 through the
         /// carrier's data network, 2 through a local network.</returns>

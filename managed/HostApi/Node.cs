@@ -25,9 +25,9 @@ namespace Hollowmere.Host {
         /// A.</summary><param name="path">Child names separated by "/".</param><returns>The node, or null
         /// when no node is at that path.</returns>
         public Node Find(string path) { return (Node)FindHandle(handle, path); }
-        /// <summary>Makes a new, active child as the last of the node's children, with a UI rectangle at
-        /// its parent's centre.</summary><param name="name">The new node's name.</param><returns>The new
-        /// node.</returns>
+        /// <summary>Makes a new, active child as the last of the node's children, with a 100 x 100 UI
+        /// rectangle at its parent's centre.</summary><param name="name">The new node's
+        /// name.</param><returns>The new node.</returns>
         public Node CreateChild(string name) { return (Node)CreateChildHandle(handle, name); }
         /// <summary>The first active node of that name in the script scene (its whole tree, in scene
         /// order).</summary><param name="name">A node name (not a path).</param><returns>The node, or null

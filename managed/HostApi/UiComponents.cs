@@ -21,7 +21,7 @@ namespace Hollowmere.Host {
         public void InitExtractResUI() { ProgressInit(handle); }
         /// <summary>Shows progress: the bar filled to cur_num of max_num, the text followed by the whole
         /// percentage.</summary><param name="cur_num">How much is done.</param><param name="max_num">How
-        /// much there is (0 or less shows 0 %).</param><param name="str">The text before the
+        /// much there is (0: all done, 100 %).</param><param name="str">The text before the
         /// percentage.</param>
         public void RenewInfo(float cur_num, float max_num, string str) { ProgressRenew(handle, cur_num, max_num, str); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void ProgressInit(long h);
