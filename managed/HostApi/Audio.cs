@@ -11,11 +11,12 @@ namespace Hollowmere.Host {
         public string name;
         /// <summary>Its length in seconds.</summary>
         public float length;
-        /// <summary>Loads a clip of the app package or of a file and reads its length.</summary><param
-        /// name="path">A path below the packaged content ("audio/tap.ogg") or a full
-        /// path.</param><returns>The clip.</returns><exception
-        /// cref="T:System.InvalidOperationException">The file is missing or is not Ogg Vorbis; the message
-        /// names it.</exception>
+        /// <summary>Loads a clip of the app package or of a file and reads its length.</summary>
+        /// <param name="path">A path below the packaged content ("audio/tap.ogg") or a full path starting
+        /// with "/"; a path holding ".." is refused.</param>
+        /// <returns>The clip.</returns>
+        /// <exception cref="T:System.InvalidOperationException">The file is missing or is not Ogg Vorbis;
+        /// the message names it.</exception>
         public static SoundClip Load(string path) {
             float length = LengthOf(path);
             return new SoundClip { name = System.IO.Path.GetFileNameWithoutExtension(path), length = length };

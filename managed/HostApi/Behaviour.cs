@@ -15,13 +15,15 @@ namespace Hollowmere.Host {
         /// <summary>Runs the iterator as a stepwise task of this component: it advances once a frame while
         /// the node is active and ends with the component. It may yield null (the next frame), a
         /// WaitSeconds (seconds of frame time), an EndOfFrame, or another iterator (run to its end
-        /// first).</summary><param name="routine">The iterator, usually from a method that
-        /// yields.</param><returns>The task's number for StopTask.</returns><exception
-        /// cref="T:System.NullReferenceException">The component is gone or the routine is null.</exception>
+        /// first).</summary>
+        /// <param name="routine">The iterator, usually from a method that yields.</param>
+        /// <returns>The task's number for StopTask.</returns>
+        /// <exception cref="T:System.NullReferenceException">The component is gone or the routine is
+        /// null.</exception>
         public long StartTask(System.Collections.IEnumerator routine) { return TaskCalls.StartTask(adaptor, routine); }
         /// <summary>Ends a task started by StartTask before its next step. A number that is not a running
-        /// task of this component is ignored.</summary><param name="task">The number StartTask
-        /// returned.</param>
+        /// task of this component is ignored.</summary>
+        /// <param name="task">The number StartTask returned.</param>
         public void StopTask(long task) { TaskCalls.StopTask(adaptor, task); }
     }
 }
@@ -37,8 +39,8 @@ namespace Hollowmere.Host {
         /// <summary>How long the task waits, in seconds of frame time (0 or less: the next
         /// frame).</summary>
         public float seconds;
-        /// <summary>A wait of this many seconds of frame time.</summary><exception
-        /// cref="T:System.ArgumentException">seconds is not a number.</exception>
+        /// <summary>A wait of this many seconds of frame time.</summary>
+        /// <exception cref="T:System.ArgumentException">seconds is not a number.</exception>
         public WaitSeconds(float seconds) {
             if (float.IsNaN(seconds)) throw new System.ArgumentException("WaitSeconds: the number of seconds is not a number");
             this.seconds = seconds;

@@ -72,14 +72,17 @@ namespace Hollowmere.Host {
         /// <summary>The exit handling: the channel's own exit dialog if it has one, otherwise
         /// GameStart.QuitGame.</summary>
         public void onExit() { Call(handle, 2); }
-        /// <summary>Reports a new role to the channel.</summary><param name="createRoleData">The
-        /// role.</param><exception cref="T:System.ArgumentNullException">The record is null.</exception>
+        /// <summary>Reports a new role to the channel.</summary>
+        /// <param name="createRoleData">The role.</param>
+        /// <exception cref="T:System.ArgumentNullException">The record is null.</exception>
         public void OnCreatRole(ChannelRoleData createRoleData) { Report(handle, 0, FieldsOf(createRoleData)); }
-        /// <summary>Reports that a role entered the game.</summary><param name="roleData">The
-        /// role.</param><exception cref="T:System.ArgumentNullException">The record is null.</exception>
+        /// <summary>Reports that a role entered the game.</summary>
+        /// <param name="roleData">The role.</param>
+        /// <exception cref="T:System.ArgumentNullException">The record is null.</exception>
         public void OnEnterGame(ChannelRoleData roleData) { Report(handle, 1, FieldsOf(roleData)); }
-        /// <summary>Reports a change of a role (its level, say).</summary><param name="roleData">The
-        /// role.</param><exception cref="T:System.ArgumentNullException">The record is null.</exception>
+        /// <summary>Reports a change of a role (its level, say).</summary>
+        /// <param name="roleData">The role.</param>
+        /// <exception cref="T:System.ArgumentNullException">The record is null.</exception>
         public void OnUpdateRoleInfo(ChannelRoleData roleData) { Report(handle, 2, FieldsOf(roleData)); }
 
         static string[] FieldsOf(ChannelRoleData role) {

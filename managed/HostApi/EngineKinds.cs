@@ -16,15 +16,17 @@ namespace Hollowmere.Host {
     /// event). Nothing on this platform plays such animations; Fire stands in for the runtime.</summary>
     public sealed class AnimationEvents {
         readonly List<Action<string, AnimationEvent>> listeners = new List<Action<string, AnimationEvent>>();
-        /// <summary>Adds a listener of the events.</summary><param name="listener">Called with the track's
-        /// name and the event.</param><exception cref="T:System.InvalidOperationException">The module has
-        /// not registered the AnimationEventListener converter.</exception>
+        /// <summary>Adds a listener of the events.</summary>
+        /// <param name="listener">Called with the track's name and the event.</param>
+        /// <exception cref="T:System.InvalidOperationException">The module has not registered the
+        /// AnimationEventListener converter.</exception>
         public void AddListener(Action<string, AnimationEvent> listener) {
             Lists.RequireConverter("AnimationEventListener");
             listeners.Add(listener);
         }
-        /// <summary>Calls every listener with an event, as a playing animation would.</summary><param
-        /// name="track">The track's name.</param><param name="eventName">The event's name.</param>
+        /// <summary>Calls every listener with an event, as a playing animation would.</summary>
+        /// <param name="track">The track's name.</param>
+        /// <param name="eventName">The event's name.</param>
         public void Fire(string track, string eventName) {
             var e = new AnimationEvent { name = eventName };
             foreach (var l in listeners.ToArray()) l(track, e);

@@ -16,8 +16,8 @@ namespace Hollowmere.Host {
         static bool IsNull(HostObject o) { return ReferenceEquals(o, null) || !Alive(o.handle); }
 
         /// <summary>Destroys a node (with its children and components) or a component at the end of the
-        /// frame; until then it is still there. Null or an object already destroyed is
-        /// ignored.</summary><param name="o">The node or component.</param>
+        /// frame; until then it is still there. Null or an object already destroyed is ignored.</summary>
+        /// <param name="o">The node or component.</param>
         public static void Destroy(HostObject o) { if (!IsNull(o)) DestroyHandle(o.handle); }
 
         /// <summary>Whether both are the same host object, or both are null or destroyed.</summary>

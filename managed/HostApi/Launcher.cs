@@ -23,8 +23,9 @@ namespace Hollowmere.Host {
         public static int _down_lenght { get { return GetCounter(1); } set { SetCounter(1, value); } }
         /// <summary>Resource packs: the index of the file the pack download is at.</summary>
         public static int _curr_index { get { return GetCounter(2); } set { SetCounter(2, value); } }
-        /// <summary>How the device reaches the network.</summary><returns>0 not reachable, 1 through the
-        /// carrier's data network, 2 through a local network.</returns>
+        /// <summary>How the device reaches the network.</summary>
+        /// <returns>0 not reachable, 1 through the carrier's data network, 2 through a local
+        /// network.</returns>
         public static int GetNetworkReachabilityType() { return Reachability(); }
 
         /// <summary>The launcher's message table (the texts of its dialogs); empty on a destroyed
@@ -40,14 +41,16 @@ namespace Hollowmere.Host {
         /// <summary>Starts the background download of the resource pack (phones only; on the desktop it
         /// does nothing): the files of the signed pack list not yet stored, one after another, counted in
         /// _down_index of _down_lenght. The host calls GameStart.DownResEndCallBack of the module once the
-        /// pack is stored.</summary><exception cref="T:System.NullReferenceException">The launcher is
-        /// destroyed.</exception>
+        /// pack is stored.</summary>
+        /// <exception cref="T:System.NullReferenceException">The launcher is destroyed.</exception>
         public void DownLoadResPack() { ResPackStart(handle); }
         /// <summary>Fetches one file of the resource pack on request, ahead of the background
-        /// download.</summary><param name="name">The file's path as the pack list names it; a file the
-        /// signed pack list does not name is refused (logged).</param><param name="cb">Called on the main
-        /// thread once the file is stored in the data folder; null to only fetch it.</param><exception
-        /// cref="T:System.NullReferenceException">The launcher is destroyed.</exception>
+        /// download.</summary>
+        /// <param name="name">The file's path as the pack list names it; a file the signed pack list does
+        /// not name is refused (logged).</param>
+        /// <param name="cb">Called on the main thread once the file is stored in the data folder; null to
+        /// only fetch it.</param>
+        /// <exception cref="T:System.NullReferenceException">The launcher is destroyed.</exception>
         public void GetUrlRes(string name, System.Action cb) { ResPackRequest(handle, name, cb); }
 
         /// <summary>A line of a version's file list: where a file comes from, its path, its size and its
@@ -94,23 +97,26 @@ namespace Hollowmere.Host {
         /// <summary>The data folder as a "file:///" address on phones, the packaged content's
         /// elsewhere.</summary>
         public static string GetRelativePath() { return Path(5); }
-        /// <summary>The build's resource path for a target: always "" on this platform.</summary><param
-        /// name="target">A build target; ignored.</param>
+        /// <summary>The build's resource path for a target: always "" on this platform.</summary>
+        /// <param name="target">A build target; ignored.</param>
         public static string AppBuildResPath(int target) { return ""; }
         /// <summary>The resource base URL that a URL list's lines give for this game and platform (the web
-        /// URL and the game's name before the line's path).</summary><param name="lines">The lines of
-        /// UrlManage.txt.</param><returns>The base URL; "" on the desktop.</returns><exception
-        /// cref="T:System.InvalidOperationException">A line of this game lacks the field of this
+        /// URL and the game's name before the line's path).</summary>
+        /// <param name="lines">The lines of UrlManage.txt.</param>
+        /// <returns>The base URL; "" on the desktop.</returns>
+        /// <exception cref="T:System.InvalidOperationException">A line of this game lacks the field of this
         /// platform.</exception>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string AppResDataPath(string[] lines);
-        /// <summary>The three numbers of a version ("v1.0.3": 1, 0, 3).</summary><param name="versions">The
-        /// version's parts.</param><returns>Three numbers.</returns><exception
-        /// cref="T:System.InvalidOperationException">An entry with fewer than three parts or a part that is
-        /// not a number.</exception>
+        /// <summary>The three numbers of a version ("v1.0.3": 1, 0, 3).</summary>
+        /// <param name="versions">The version's parts.</param>
+        /// <returns>Three numbers.</returns>
+        /// <exception cref="T:System.InvalidOperationException">An entry with fewer than three parts or a
+        /// part that is not a number.</exception>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int[] AppVersion(string[] versions);
-        /// <summary>The MD5 of a file's bytes, in lower-case hex.</summary><param name="file">The file's
-        /// full path.</param><exception cref="T:System.InvalidOperationException">The file cannot be read
-        /// ("md5file() fail, error:" and the cause).</exception>
+        /// <summary>The MD5 of a file's bytes, in lower-case hex.</summary>
+        /// <param name="file">The file's full path.</param>
+        /// <exception cref="T:System.InvalidOperationException">The file cannot be read ("md5file() fail,
+        /// error:" and the cause).</exception>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string md5file(string file);
         /// <summary>Whether the network is reachable at all.</summary>
         public static bool NetAvailable { get { return AppStart.GetNetworkReachabilityType() != 0; } }

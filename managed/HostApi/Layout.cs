@@ -88,11 +88,11 @@ namespace Hollowmere.Host {
         public Vector2 cellSize { get { Vector2 v; GetCellSize(handle, out v); return v; } set { SetCellSize(handle, ref value); } }
         /// <summary>Canvas units between cells, across and down.</summary>
         public Vector2 spacing { get { Vector2 v; GetGridSpacing(handle, out v); return v; } set { SetGridSpacing(handle, ref value); } }
-        /// <summary>How the count of columns is decided (default Flexible).</summary><exception
-        /// cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
+        /// <summary>How the count of columns is decided (default Flexible).</summary>
+        /// <exception cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
         public GridConstraint constraint { get { return (GridConstraint)GetConstraint(handle); } set { SetConstraint(handle, (int)value, constraintCount); } }
-        /// <summary>The count of columns or rows for a fixed constraint.</summary><exception
-        /// cref="T:System.ArgumentException">Less than 1.</exception>
+        /// <summary>The count of columns or rows for a fixed constraint.</summary>
+        /// <exception cref="T:System.ArgumentException">Less than 1.</exception>
         public int constraintCount { get { return GetConstraintCount(handle); } set { SetConstraint(handle, GetConstraint(handle), value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetCellSize(long h, out Vector2 v);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetCellSize(long h, ref Vector2 v);
@@ -106,11 +106,11 @@ namespace Hollowmere.Host {
     /// <summary>Sizes its own node to what its content prefers (the children of a layout group, a text's
     /// lines), once per frame before drawing.</summary>
     public sealed class ContentSizeFitter : Component {
-        /// <summary>How the width is set (default Unconstrained).</summary><exception
-        /// cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
+        /// <summary>How the width is set (default Unconstrained).</summary>
+        /// <exception cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
         public FitMode horizontalFit { get { return (FitMode)GetFit(handle, 0); } set { SetFit(handle, 0, (int)value); } }
-        /// <summary>How the height is set (default Unconstrained).</summary><exception
-        /// cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
+        /// <summary>How the height is set (default Unconstrained).</summary>
+        /// <exception cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
         public FitMode verticalFit { get { return (FitMode)GetFit(handle, 1); } set { SetFit(handle, 1, (int)value); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetFit(long h, int axis);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetFit(long h, int axis, int mode);
@@ -135,13 +135,15 @@ namespace Hollowmere.Host {
     /// <summary>Layout on request, rather than in the frame's layout pass.</summary>
     public static class Layout {
         /// <summary>Lays the node's subtree out now rather than in the frame's layout pass (to read the
-        /// sizes it gives at once).</summary><param name="node">The top of the subtree.</param><exception
-        /// cref="T:System.NullReferenceException">The node is null or destroyed.</exception>
+        /// sizes it gives at once).</summary>
+        /// <param name="node">The top of the subtree.</param>
+        /// <exception cref="T:System.NullReferenceException">The node is null or destroyed.</exception>
         public static void Apply(Node node) { ApplyNow(node == null ? 0 : node.handle); }
         /// <summary>The size the node prefers in its parent's layout: a layout element's override, or what
-        /// its layout group or text needs.</summary><param name="node">The node.</param><returns>The
-        /// preferred size in canvas units.</returns><exception cref="T:System.NullReferenceException">The
-        /// node is null or destroyed.</exception>
+        /// its layout group or text needs.</summary>
+        /// <param name="node">The node.</param>
+        /// <returns>The preferred size in canvas units.</returns>
+        /// <exception cref="T:System.NullReferenceException">The node is null or destroyed.</exception>
         public static Vector2 PreferredSize(Node node) { Vector2 v; PreferredOf(node == null ? 0 : node.handle, out v); return v; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void ApplyNow(long node);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void PreferredOf(long node, out Vector2 v);

@@ -96,10 +96,10 @@ namespace Hollowmere.Host {
         public Quaternion(float x, float y, float z, float w) { this.x = x; this.y = y; this.z = z; this.w = w; }
         /// <summary>No rotation: (0, 0, 0, 1).</summary>
         public static Quaternion identity { get { return new Quaternion(0, 0, 0, 1); } }
-        /// <summary>The rotation by these Euler angles in degrees: z first, then x, then y.</summary><param
-        /// name="x">Degrees about the x axis.</param><param name="y">Degrees about the y
-        /// axis.</param><param name="z">Degrees about the z axis (the one that turns UI in its
-        /// plane).</param>
+        /// <summary>The rotation by these Euler angles in degrees: z first, then x, then y.</summary>
+        /// <param name="x">Degrees about the x axis.</param>
+        /// <param name="y">Degrees about the y axis.</param>
+        /// <param name="z">Degrees about the z axis (the one that turns UI in its plane).</param>
         public static Quaternion Euler(float x, float y, float z) { Quaternion q; EulerOf(x, y, z, out q); return q; }
         /// <summary>The rotation <paramref name="b"/> followed by <paramref name="a"/>.</summary>
         public static Quaternion operator *(Quaternion a, Quaternion b) { Quaternion q; Multiply(ref a, ref b, out q); return q; }

@@ -61,58 +61,78 @@ namespace Hollowmere.Host {
         enum Property { Position = 0, Scale = 1, Rotation = 2, RotationBy = 3, Color = 4, Alpha = 5, FillAmount = 6 }
 
         /// <summary>Carries the node's local position (in its parent's space, as localPosition reads it) to
-        /// a point.</summary><param name="node">The node.</param><param name="to">The end
-        /// position.</param><param name="seconds">How long, in seconds of frame time (0 or less: set at the
-        /// next frame).</param><param name="ease">The curve.</param><param name="onComplete">Called once
-        /// the end value is set; null for nothing.</param><returns>The tween.</returns>
+        /// a point.</summary>
+        /// <param name="node">The node.</param>
+        /// <param name="to">The end position.</param>
+        /// <param name="seconds">How long, in seconds of frame time (0 or less: set at the next
+        /// frame).</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween Move(Node node, Vector3 to, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.Position, to.x, to.y, to.z, 0, seconds, ease, onComplete);
         }
-        /// <summary>Carries the node's local scale to a value.</summary><param name="node">The
-        /// node.</param><param name="to">The end scale.</param><param name="seconds">How long, in seconds
-        /// of frame time.</param><param name="ease">The curve.</param><param name="onComplete">Called once
-        /// the end value is set; null for nothing.</param><returns>The tween.</returns>
+        /// <summary>Carries the node's local scale to a value.</summary>
+        /// <param name="node">The node.</param>
+        /// <param name="to">The end scale.</param>
+        /// <param name="seconds">How long, in seconds of frame time.</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween Scale(Node node, Vector3 to, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.Scale, to.x, to.y, to.z, 0, seconds, ease, onComplete);
         }
         /// <summary>Turns the node to the rotation of these Euler angles (degrees), the shorter way
-        /// round.</summary><param name="node">The node.</param><param name="toEuler">The end angles in
-        /// degrees.</param><param name="seconds">How long, in seconds of frame time.</param><param
-        /// name="ease">The curve.</param><param name="onComplete">Called once the end value is set; null
-        /// for nothing.</param><returns>The tween.</returns>
+        /// round.</summary>
+        /// <param name="node">The node.</param>
+        /// <param name="toEuler">The end angles in degrees.</param>
+        /// <param name="seconds">How long, in seconds of frame time.</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween Rotate(Node node, Vector3 toEuler, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.Rotation, toEuler.x, toEuler.y, toEuler.z, 0, seconds, ease, onComplete);
         }
         /// <summary>Turns the node further by these Euler angles (degrees), however far they say (720: two
-        /// turns).</summary><param name="node">The node.</param><param name="byEuler">The angles to turn
-        /// by, in degrees.</param><param name="seconds">How long, in seconds of frame time.</param><param
-        /// name="ease">The curve.</param><param name="onComplete">Called once the end value is set; null
-        /// for nothing.</param><returns>The tween.</returns>
+        /// turns).</summary>
+        /// <param name="node">The node.</param>
+        /// <param name="byEuler">The angles to turn by, in degrees.</param>
+        /// <param name="seconds">How long, in seconds of frame time.</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween RotateBy(Node node, Vector3 byEuler, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.RotationBy, byEuler.x, byEuler.y, byEuler.z, 0, seconds, ease, onComplete);
         }
         /// <summary>Carries the colour of the node's drawn element (a text or an image) to a colour, alpha
-        /// included.</summary><param name="node">The node; it needs a text or an image.</param><param
-        /// name="to">The end colour.</param><param name="seconds">How long, in seconds of frame
-        /// time.</param><param name="ease">The curve.</param><param name="onComplete">Called once the end
-        /// value is set; null for nothing.</param><returns>The tween.</returns>
+        /// included.</summary>
+        /// <param name="node">The node; it needs a text or an image.</param>
+        /// <param name="to">The end colour.</param>
+        /// <param name="seconds">How long, in seconds of frame time.</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween Tint(Node node, Color to, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.Color, to.r, to.g, to.b, to.a, seconds, ease, onComplete);
         }
         /// <summary>Carries the alpha of the node's drawn element (a text or an image) to a value, its
-        /// colour kept.</summary><param name="node">The node; it needs a text or an image.</param><param
-        /// name="toAlpha">The end alpha, from 0 (transparent) to 1.</param><param name="seconds">How long,
-        /// in seconds of frame time.</param><param name="ease">The curve.</param><param
-        /// name="onComplete">Called once the end value is set; null for nothing.</param><returns>The
-        /// tween.</returns>
+        /// colour kept.</summary>
+        /// <param name="node">The node; it needs a text or an image.</param>
+        /// <param name="toAlpha">The end alpha, from 0 (transparent) to 1.</param>
+        /// <param name="seconds">How long, in seconds of frame time.</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween Fade(Node node, float toAlpha, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.Alpha, toAlpha, 0, 0, 0, seconds, ease, onComplete);
         }
-        /// <summary>Carries the fill amount of the node's image to a value.</summary><param name="node">The
-        /// node; it needs an image.</param><param name="toAmount">The end fill amount, from 0 to
-        /// 1.</param><param name="seconds">How long, in seconds of frame time.</param><param
-        /// name="ease">The curve.</param><param name="onComplete">Called once the end value is set; null
-        /// for nothing.</param><returns>The tween.</returns>
+        /// <summary>Carries the fill amount of the node's image to a value.</summary>
+        /// <param name="node">The node; it needs an image.</param>
+        /// <param name="toAmount">The end fill amount, from 0 to 1.</param>
+        /// <param name="seconds">How long, in seconds of frame time.</param>
+        /// <param name="ease">The curve.</param>
+        /// <param name="onComplete">Called once the end value is set; null for nothing.</param>
+        /// <returns>The tween.</returns>
         public static Tween Fill(Node node, float toAmount, float seconds, Ease ease = Ease.Linear, Action onComplete = null) {
             return Begin(node, Property.FillAmount, toAmount, 0, 0, 0, seconds, ease, onComplete);
         }
@@ -125,8 +145,9 @@ namespace Hollowmere.Host {
         public bool isRunning { get { return IsRunning(handle); } }
         /// <summary>Seconds of frame time since the tween began, its delay included.</summary>
         public float elapsed { get { return GetElapsed(handle); } }
-        /// <summary>Ends the tween now; the completion does not run.</summary><param name="jumpToEnd">true
-        /// to set the end value first, false to leave the value where it is.</param>
+        /// <summary>Ends the tween now; the completion does not run.</summary>
+        /// <param name="jumpToEnd">true to set the end value first, false to leave the value where it
+        /// is.</param>
         public void Cancel(bool jumpToEnd = false) { CancelHandle(handle, jumpToEnd); }
 
         static Tween Begin(Node node, Property p, float a, float b, float c, float d, float seconds, Ease ease, Action done) {

@@ -5,10 +5,11 @@ namespace Hollowmere.Host {
     /// <summary>Host services for script code: the client's log (the terminal view and --log-file show
     /// it).</summary>
     public static class Log {
-        /// <summary>Logs a line at the info level.</summary><param name="line">The text (null logs an empty
-        /// line).</param>
+        /// <summary>Logs a line at the info level.</summary>
+        /// <param name="line">The text (null logs an empty line).</param>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Info(string line);
-        /// <summary>Logs a line at the error level.</summary><param name="line">The text.</param>
+        /// <summary>Logs a line at the error level.</summary>
+        /// <param name="line">The text.</param>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void Error(string line);
     }
 
@@ -29,25 +30,30 @@ namespace Hollowmere.Host {
     /// corrupts what was stored; a damaged file is logged, kept aside as "&lt;file&gt;.damaged" and read as
     /// empty.</summary>
     public static class Prefs {
-        /// <summary>Whether a value is stored under the key.</summary><param name="key">The key.</param>
+        /// <summary>Whether a value is stored under the key.</summary>
+        /// <param name="key">The key.</param>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasKey(string key);
-        /// <summary>The integer stored under the key.</summary><param name="key">The key.</param><param
-        /// name="fallback">What to return when nothing is stored under it.</param><returns>The stored
-        /// integer, or fallback.</returns>
+        /// <summary>The integer stored under the key.</summary>
+        /// <param name="key">The key.</param>
+        /// <param name="fallback">What to return when nothing is stored under it.</param>
+        /// <returns>The stored integer, or fallback.</returns>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetInt(string key, int fallback);
-        /// <summary>Stores an integer under the key, written to the file at once.</summary><param
-        /// name="key">The key.</param><param name="value">The integer.</param>
+        /// <summary>Stores an integer under the key, written to the file at once.</summary>
+        /// <param name="key">The key.</param>
+        /// <param name="value">The integer.</param>
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetInt(string key, int value);
     }
 
     /// <summary>UI templates of the app package, built into the scene.</summary>
     public static class Templates {
         /// <summary>Builds a template of the app package ("Prefab/WaitUI") as the last child of a
-        /// node.</summary><param name="name">The template's resource name.</param><param name="parent">The
-        /// new node's parent.</param><returns>The new node.</returns><exception
-        /// cref="T:System.NullReferenceException">The parent is null or destroyed.</exception><exception
-        /// cref="T:System.InvalidOperationException">No such template, or a damaged one; the message names
-        /// it.</exception>
+        /// node.</summary>
+        /// <param name="name">The template's resource name.</param>
+        /// <param name="parent">The new node's parent.</param>
+        /// <returns>The new node.</returns>
+        /// <exception cref="T:System.NullReferenceException">The parent is null or destroyed.</exception>
+        /// <exception cref="T:System.InvalidOperationException">No such template, or a damaged one; the
+        /// message names it.</exception>
         public static Node Instantiate(string name, Node parent) {
             return (Node)InstantiateHandle(name, ReferenceEquals(parent, null) ? 0 : parent.handle);
         }

@@ -42,14 +42,14 @@ namespace Hollowmere.Host {
         public float lineSpacing { get { return GetNumber(handle, 1); } set { SetNumber(handle, 1, value); } }
         /// <summary>The outline's width in screen units (0, the default: no outline), up to 16.</summary>
         public float outlineWidth { get { return GetNumber(handle, 2); } set { SetNumber(handle, 2, value); } }
-        /// <summary>How the lines sit across the rectangle (default Center).</summary><exception
-        /// cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
+        /// <summary>How the lines sit across the rectangle (default Center).</summary>
+        /// <exception cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
         public HorizontalAlign horizontalAlignment { get { return (HorizontalAlign)GetChoice(handle, 0); } set { SetChoice(handle, 0, (int)value); } }
-        /// <summary>How the lines sit up and down the rectangle (default Middle).</summary><exception
-        /// cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
+        /// <summary>How the lines sit up and down the rectangle (default Middle).</summary>
+        /// <exception cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
         public VerticalAlign verticalAlignment { get { return (VerticalAlign)GetChoice(handle, 1); } set { SetChoice(handle, 1, (int)value); } }
-        /// <summary>What becomes of text that does not fit (default ShrinkToFit).</summary><exception
-        /// cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
+        /// <summary>What becomes of text that does not fit (default ShrinkToFit).</summary>
+        /// <exception cref="T:System.ArgumentException">A value that is not one of the enum's.</exception>
         public TextOverflow overflow { get { return (TextOverflow)GetChoice(handle, 2); } set { SetChoice(handle, 2, (int)value); } }
         /// <summary>Whether lines break at the rectangle's width (default true); CJK text breaks between
         /// any two characters.</summary>

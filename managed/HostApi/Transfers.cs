@@ -13,9 +13,11 @@ namespace Hollowmere.Host {
         internal long id;
         HttpTransfer(long id) { this.id = id; }
 
-        /// <summary>Starts a GET.</summary><param name="address">An "http://", "https://", "file://" or
+        /// <summary>Starts a GET.</summary>
+        /// <param name="address">An "http://", "https://", "file://" or
         /// "jar:file://&lt;package&gt;!/&lt;entry&gt;" address, or a plain file path. A bad address fails
-        /// as a network error, not at once.</param><returns>The transfer, under way.</returns>
+        /// as a network error, not at once.</param>
+        /// <returns>The transfer, under way.</returns>
         public static HttpTransfer Get(string address) { return new HttpTransfer(Start(address)); }
 
         /// <summary>Whether the transfer has finished, well or not (true once released).</summary>
@@ -57,8 +59,9 @@ namespace Hollowmere.Host {
         internal string resource;
         /// <summary>The material's resource name.</summary>
         public string name { get { return resource; } }
-        /// <summary>A material of the app package.</summary><param name="name">Its resource
-        /// name.</param><returns>The material, or null when the app package has no such material.</returns>
+        /// <summary>A material of the app package.</summary>
+        /// <param name="name">Its resource name.</param>
+        /// <returns>The material, or null when the app package has no such material.</returns>
         public static Material Load(string name) { return Exists(name) ? new Material { resource = name } : null; }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool Exists(string name);
     }

@@ -11,8 +11,8 @@ namespace Hollowmere.Host {
         public bool isOn { get { return GetFlag(handle, 0); } set { SetFlag(handle, 0, value); } }
         /// <summary>Whether it takes clicks (default true).</summary>
         public bool interactable { get { return GetFlag(handle, 1); } set { SetFlag(handle, 1, value); } }
-        /// <summary>Sets the state without telling the listeners.</summary><param name="on">The new
-        /// state.</param>
+        /// <summary>Sets the state without telling the listeners.</summary>
+        /// <param name="on">The new state.</param>
         public void SetIsOnWithoutNotify(bool on) { SetFlag(handle, 2, on); }
         /// <summary>The group it belongs to, in which at most one toggle is on; null for none.</summary>
         public ToggleGroup group {
@@ -61,8 +61,8 @@ namespace Hollowmere.Host {
         public bool wholeNumbers { get { return GetNumber(handle, 4) != 0; } set { SetNumber(handle, 4, value ? 1 : 0); } }
         /// <summary>Whether it follows the pointer (default true).</summary>
         public bool interactable { get { return GetNumber(handle, 5) != 0; } set { SetNumber(handle, 5, value ? 1 : 0); } }
-        /// <summary>Sets the value without telling the listeners.</summary><param name="v">The new value
-        /// (kept in range).</param>
+        /// <summary>Sets the value without telling the listeners.</summary>
+        /// <param name="v">The new value (kept in range).</param>
         public void SetValueWithoutNotify(float v) { SetNumber(handle, 6, v); }
         /// <summary>The value as it changes. Its listeners need a converter for UiAction&lt;float&gt;,
         /// which this host does not register: AddListener raises an InvalidOperationException; read value

@@ -42,8 +42,9 @@ namespace Hollowmere.Host {
     /// <summary>A picture by name (of a resource bundle or the app package), with its size in pixels when
     /// known.</summary>
     public sealed class Sprite {
-        /// <summary>The picture's name: a resource bundle's picture or "Sprites/&lt;name&gt;" of the app
-        /// package.</summary>
+        /// <summary>The picture's name: "&lt;bundle&gt;/&lt;picture&gt;" for a resource bundle's picture
+        /// (ResourceBundle.LoadSprite), or the name of a PNG file of the app package's Sprites
+        /// folder.</summary>
         public string name;
         /// <summary>The width in pixels, when known (0 otherwise).</summary>
         public int width;
@@ -84,9 +85,10 @@ namespace Hollowmere.Host {
         /// pointer.</summary>
         public bool interactable { get { return GetInteractable(handle); } set { SetInteractable(handle, value); } }
         /// <summary>Adds a listener called on each click, as onClick.AddListener does. Null, or a destroyed
-        /// button, is ignored.</summary><param name="action">The script method to call.</param><exception
-        /// cref="T:System.InvalidOperationException">The module has not registered the UiAction delegate
-        /// converter.</exception>
+        /// button, is ignored.</summary>
+        /// <param name="action">The script method to call.</param>
+        /// <exception cref="T:System.InvalidOperationException">The module has not registered the UiAction
+        /// delegate converter.</exception>
         public void AddClickListener(Action action) { AddClick(handle, action); }
         /// <summary>The click event: AddListener(Action) and RemoveAllListeners().</summary>
         public UiEvent onClick { get { return new UiEvent(handle, 0); } }

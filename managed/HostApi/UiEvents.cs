@@ -25,10 +25,12 @@ namespace Hollowmere.Host {
     /// text).</summary>
     public sealed class UiEvent : UiEventBase {
         internal UiEvent(long owner, int kind) : base(owner, kind) {}
-        /// <summary>Adds a listener.</summary><param name="listener">The script method to
-        /// call.</param><exception cref="T:System.InvalidOperationException">The module has not registered
-        /// the UiAction converter.</exception><exception cref="T:System.NullReferenceException">The
-        /// listener is null, or the element is destroyed.</exception>
+        /// <summary>Adds a listener.</summary>
+        /// <param name="listener">The script method to call.</param>
+        /// <exception cref="T:System.InvalidOperationException">The module has not registered the UiAction
+        /// converter.</exception>
+        /// <exception cref="T:System.NullReferenceException">The listener is null, or the element is
+        /// destroyed.</exception>
         public void AddListener(Action listener) {
             Lists.RequireConverter("UiAction");
             UiEventCalls.Listen(owner, kind, listener);
@@ -43,11 +45,12 @@ namespace Hollowmere.Host {
     public sealed class UiEvent<T> : UiEventBase {
         readonly string converter;
         internal UiEvent(long owner, int kind, string converter) : base(owner, kind) { this.converter = converter; }
-        /// <summary>Adds a listener, called with the event's value.</summary><param name="listener">The
-        /// script method to call.</param><exception cref="T:System.InvalidOperationException">The module
-        /// has not registered the converter for UiAction&lt;T&gt; (this host registers none for float: a
-        /// slider's or a scrollbar's events cannot be listened to).</exception><exception
-        /// cref="T:System.NullReferenceException">The listener is null, or the element is
+        /// <summary>Adds a listener, called with the event's value.</summary>
+        /// <param name="listener">The script method to call.</param>
+        /// <exception cref="T:System.InvalidOperationException">The module has not registered the converter
+        /// for UiAction&lt;T&gt; (this host registers none for float: a slider's or a scrollbar's events
+        /// cannot be listened to).</exception>
+        /// <exception cref="T:System.NullReferenceException">The listener is null, or the element is
         /// destroyed.</exception>
         public void AddListener(Action<T> listener) {
             Lists.RequireConverter(converter);
@@ -168,21 +171,22 @@ namespace Hollowmere.Host {
     /// should have at most one: take it with GetComponent, adding one when there is none.</summary>
     public sealed class PointerEventRelay : Component {
         /// <summary>Adds a listener of one kind of event, given the event data as BaseEventData (cast it to
-        /// PointerEventData).</summary><param name="kind">The event.</param><param name="listener">The
-        /// script method to call, on the main thread.</param><exception
-        /// cref="T:System.InvalidOperationException">The module has not registered the
-        /// UiAction&lt;BaseEventData&gt; converter, or kind is not an EventKind.</exception><exception
-        /// cref="T:System.NullReferenceException">The relay is destroyed.</exception>
+        /// PointerEventData).</summary>
+        /// <param name="kind">The event.</param>
+        /// <param name="listener">The script method to call, on the main thread.</param>
+        /// <exception cref="T:System.InvalidOperationException">The module has not registered the
+        /// UiAction&lt;BaseEventData&gt; converter, or kind is not an EventKind.</exception>
+        /// <exception cref="T:System.NullReferenceException">The relay is destroyed.</exception>
         public void AddListener(EventKind kind, Action<BaseEventData> listener) {
             Lists.RequireConverter("UiAction<BaseEventData>");
             Listen(handle, (int)kind, new PointerCall((ref PointerFields f) => listener(new PointerEventData(ref f))));
         }
-        /// <summary>Adds a listener of one kind of event, given its PointerEventData.</summary><param
-        /// name="kind">The event.</param><param name="listener">The script method to call, on the main
-        /// thread.</param><exception cref="T:System.InvalidOperationException">The module has not
-        /// registered the UiAction&lt;PointerEventData&gt; converter, or kind is not an
-        /// EventKind.</exception><exception cref="T:System.NullReferenceException">The relay is
-        /// destroyed.</exception>
+        /// <summary>Adds a listener of one kind of event, given its PointerEventData.</summary>
+        /// <param name="kind">The event.</param>
+        /// <param name="listener">The script method to call, on the main thread.</param>
+        /// <exception cref="T:System.InvalidOperationException">The module has not registered the
+        /// UiAction&lt;PointerEventData&gt; converter, or kind is not an EventKind.</exception>
+        /// <exception cref="T:System.NullReferenceException">The relay is destroyed.</exception>
         public void AddListener(EventKind kind, Action<PointerEventData> listener) {
             Lists.RequireConverter("UiAction<PointerEventData>");
             Listen(handle, (int)kind, new PointerCall((ref PointerFields f) => listener(new PointerEventData(ref f))));
@@ -202,8 +206,8 @@ namespace Hollowmere.Host {
         public static EventSystem current { get { return HasOne() ? instance : null; } }
         /// <summary>The selected node (the input field that takes typing, say), or null.</summary>
         public Node currentSelectedGameObject { get { return (Node)Selected(); } }
-        /// <summary>Selects a node (an input field then takes typing), or none.</summary><param
-        /// name="n">The node; null selects none.</param>
+        /// <summary>Selects a node (an input field then takes typing), or none.</summary>
+        /// <param name="n">The node; null selects none.</param>
         public void SetSelectedGameObject(Node n) { Select(ReferenceEquals(n, null) ? 0 : n.handle); }
         /// <summary>Whether the pointer was over a node that catches hits at the last pointer
         /// event.</summary>
@@ -251,9 +255,10 @@ namespace Hollowmere.Host {
     public abstract class BaseRaycaster {}
     /// <summary>The hit test of the UI: the topmost node under a point that catches hits.</summary>
     public sealed class GraphicRaycaster : BaseRaycaster {
-        /// <summary>The topmost node under a screen point that catches hits.</summary><param
-        /// name="screen">The point in screen pixels, y up.</param><returns>The node, or null when nothing
-        /// there catches hits or there is no script scene.</returns>
+        /// <summary>The topmost node under a screen point that catches hits.</summary>
+        /// <param name="screen">The point in screen pixels, y up.</param>
+        /// <returns>The node, or null when nothing there catches hits or there is no script
+        /// scene.</returns>
         public static Node Hit(Vector2 screen) { return (Node)HitAt(screen.x, screen.y); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern object HitAt(float x, float y);
     }
