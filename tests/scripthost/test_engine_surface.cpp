@@ -112,12 +112,12 @@ TEST(EngineSurface, TheReferenceHasASectionForEveryPublicHostType) {
         name = name.substr(0, name.find('`'));
         if (outer) name = std::string(mono_class_get_name(outer)) + "." + name;
         ++seen;
-        // The heading ends with the name, or goes on with the generic parameters.
-        std::string heading = "\n## " + name;
+        // The heading is the name in backticks, its generic parameters after it.
+        std::string heading = "\n## `" + name;
         bool found = false;
         for (std::size_t at = pages.find(heading); at != std::string::npos && !found; at = pages.find(heading, at + 1)) {
-            char next = at + heading.size() < pages.size() ? pages[at + heading.size()] : '\n';
-            found = next == '\n' || next == '&';
+            std::size_t next = at + heading.size();
+            found = next < pages.size() && (pages[next] == '`' || pages[next] == '<');
         }
         if (!found) missing.push_back(name);
     }

@@ -552,6 +552,13 @@ static class HostApiReference {
         index.Append("One page per family, a source file of `managed/HostApi/` whose host side is its snake\\_case twin\n");
         index.Append("in `src/bindings/`. These pages are made from the sources' documentation comments; regenerate them\n");
         index.Append("with `" + Regenerate + "` (a test fails when they are out of date).\n\n");
+        index.Append("What holds for every member unless its page says otherwise: it is called on the main thread\n");
+        index.Append("(`InitGame`, lifecycle methods, tasks and every callback the host makes run there; a host member\n");
+        index.Append("called from another thread raises `InvalidOperationException`); a member of a destroyed node or\n");
+        index.Append("component raises `NullReferenceException` or reads a default, as its entry says; a script method\n");
+        index.Append("handed to the host must have a delegate shape the module registers, or the member raises\n");
+        index.Append("`InvalidOperationException` naming the shape. Times are seconds of frame time (the virtual clock\n");
+        index.Append("in tests), sizes and positions canvas units unless pixels are named.\n\n");
         index.Append("| Family | Types |\n|---|---|\n");
         foreach (Source f in files) {
             var typesHere = TypesOf(entries, f.family);
@@ -563,12 +570,12 @@ static class HostApiReference {
                       ".cpp`). [All families](README.md)\n");
             foreach (Type t in typesHere) {
                 Entry te = entries.First(e => e.isType && e.type == t);
-                sb.Append("\n## " + te.heading.Replace("<", "&lt;").Replace(">", "&gt;") + "\n\n");
+                sb.Append("\n## `" + te.heading + "`\n\n");
                 sb.Append("```csharp\n" + te.signature + "\n```\n\n");
                 Describe(te, sb);
                 if (te.family != f.family) sb.Append("More of " + Plain(t.Name) + " on the page [" + te.family + "](" + te.family + ".md).\n\n");
                 foreach (Entry m in entries.Where(e => !e.isType && e.type == t && e.family == f.family)) {
-                    sb.Append("### " + m.heading.Replace("<", "&lt;").Replace(">", "&gt;") + "\n\n");
+                    sb.Append("### `" + m.heading + "`\n\n");
                     sb.Append("```csharp\n" + m.signature + "\n```\n\n");
                     Describe(m, sb);
                 }
