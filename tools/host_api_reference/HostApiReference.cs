@@ -402,7 +402,7 @@ static class HostApiReference {
         if (ctor != null) return owner + "(" + string.Join(", ", ctor.GetParameters().Select(p => TypeName(p.ParameterType))) + ")";
         var method = m as MethodInfo;
         if (method != null) {
-            string name = method.Name.StartsWith("op_") ? "operator " + Operator(method) : method.Name;
+            string name = OperatorName(method);
             if (method.IsGenericMethodDefinition) name += "<" + string.Join(", ", method.GetGenericArguments().Select(a => a.Name)) + ">";
             return owner + "." + name + "(" + string.Join(", ", method.GetParameters().Select(p => TypeName(p.ParameterType))) + ")";
         }
@@ -410,6 +410,18 @@ static class HostApiReference {
         if (property != null && property.GetIndexParameters().Length > 0)
             return owner + "[" + string.Join(", ", property.GetIndexParameters().Select(p => TypeName(p.ParameterType))) + "]";
         return owner + "." + m.Name;
+    }
+
+    static bool IsFinalizer(MethodInfo m) {
+        return m.Name == "Finalize" && m.GetParameters().Length == 0 && m.GetBaseDefinition().DeclaringType == typeof(object);
+    }
+
+    // "operator ==", "implicit operator Vector3", "~UIShader", or a method's own name.
+    static string OperatorName(MethodInfo m) {
+        if (IsFinalizer(m)) return "~" + Plain(m.DeclaringType.Name);
+        if (!m.IsSpecialName || !m.Name.StartsWith("op_")) return m.Name;
+        string o = Operator(m);
+        return o.Contains("operator") ? o : "operator " + o;
     }
 
     static string Operator(MethodInfo m) {
@@ -423,8 +435,8 @@ static class HostApiReference {
         case "op_UnaryNegation": return "-";
         case "op_LessThan": return "<";
         case "op_GreaterThan": return ">";
-        case "op_Implicit": return "implicit " + TypeName(m.ReturnType);
-        case "op_Explicit": return "explicit " + TypeName(m.ReturnType);
+        case "op_Implicit": return "implicit operator " + TypeName(m.ReturnType);
+        case "op_Explicit": return "explicit operator " + TypeName(m.ReturnType);
         default: return m.Name.Substring(3);
         }
     }
@@ -434,9 +446,10 @@ static class HostApiReference {
         if (ctor != null) return Access(ctor) + " " + Plain(m.DeclaringType.Name) + ParameterList(ctor.GetParameters());
         var method = m as MethodInfo;
         if (method != null) {
+            if (IsFinalizer(method)) return OperatorName(method) + "()";
             if (method.Name == "op_Implicit" || method.Name == "op_Explicit")
                 return Access(method) + " static " + Operator(method) + ParameterList(method.GetParameters());
-            string name = method.Name.StartsWith("op_") ? "operator " + Operator(method) : method.Name;
+            string name = OperatorName(method);
             if (method.IsGenericMethodDefinition) {
                 name += "<" + string.Join(", ", method.GetGenericArguments().Select(a => a.Name)) + ">";
             }
