@@ -17,6 +17,7 @@ set(HM_LAYOUT_DATA_ENTRIES
     node_modules ${HM_NODE_MODULES_DIR})
 set(HM_LAYOUT_LIB_ENTRIES
     Hollowmere.Host.dll ${HM_MANAGED_DIR}/Hollowmere.Host.dll
+    Hollowmere.Host.xml ${HM_MANAGED_DIR}/Hollowmere.Host.xml
     libhm_dev_server.so ${CMAKE_BINARY_DIR}/libhm_dev_server.so)
 
 function(_hm_link_entries folder)
@@ -39,6 +40,8 @@ _hm_link_entries(${HM_LAYOUT_LIB} ${HM_LAYOUT_LIB_ENTRIES})
 install(TARGETS hollowmere hollowmere-server RUNTIME DESTINATION bin)
 install(TARGETS hm_dev_server LIBRARY DESTINATION ${HM_LAYOUT_LIB})
 install(FILES ${HM_MANAGED_DIR}/Hollowmere.Host.dll DESTINATION ${HM_LAYOUT_LIB})
+# Its documentation comments beside it, where a module author's editor looks for them.
+install(FILES ${HM_MANAGED_DIR}/Hollowmere.Host.xml DESTINATION ${HM_LAYOUT_LIB})
 install(FILES ${HM_MANAGED_DIR}/Hollowmere.Host.dll.mdb DESTINATION ${HM_LAYOUT_LIB} OPTIONAL)
 install(DIRECTORY ${HM_ASSETS_DIR}/ DESTINATION ${HM_LAYOUT_DATA}/assets)
 install(DIRECTORY ${HM_SIM_DIR}/ DESTINATION ${HM_LAYOUT_DATA}/sim)

@@ -4,27 +4,59 @@
 using System.Runtime.CompilerServices;
 
 namespace Hollowmere.Host {
+    /// <summary>A message body of the game-server session: JSON read by key. A body from the session is
+    /// read by the host once, as it arrives, and each field read asks the host for that field alone; an
+    /// object made from text here is read at its first field read, once. Text that is not JSON reads as
+    /// holding no field. Called on the main thread only.</summary>
     public sealed class JsonObject {
         string text;  // the JSON text: given, or fetched from the host when first asked for
         long body;    // the host's read of the text (0: not read yet); let go by the host once this is gone
 
+        /// <summary>An object of JSON text (a message to send, say).</summary>
+        /// <param name="json">The text of a JSON object.</param>
         public JsonObject(string json) { text = json; }
 
-        // The JSON text: a body's as the server sent it, less whitespace.
+        /// <summary>The JSON text: a body's as the server sent it, less whitespace. It becomes a managed
+        /// string only when read.</summary>
         public string json { get { if (text == null && body != 0) text = Text(body); return text; } }
-        // A string value as it is, any other value as JSON text; null when the key is missing.
+        /// <summary>A field's value: a string as it is, any other value as JSON text. A string the server
+        /// cut inside a character (a lone surrogate escape) reads with U+FFFD in its place.</summary>
+        /// <param name="key">The field's name.</param>
+        /// <returns>The value, or null when the key is missing.</returns>
         public string this[string key] { get { return Field(Read(), key); } }
+        /// <summary>A field's integer value.</summary>
+        /// <param name="key">The field's name.</param>
+        /// <returns>The integer, or 0 when the key is missing or holds no integer.</returns>
         public int GetInt(string key) { return FieldInt(Read(), key); }
-        // A list value as texts (strings as they are, other items as JSON text); empty when absent.
+        /// <summary>A list field's items as texts: strings as they are, other items as JSON text.</summary>
+        /// <param name="key">The field's name.</param>
+        /// <returns>The texts; empty when the key is missing or holds no list.</returns>
         public string[] GetTexts(string key) { return FieldTexts(Read(), key); }
-        // An object value as a JsonObject that reads from the same body, not parsed again; null
-        // when the key is missing or holds no object.
+        /// <summary>An object field, as a JsonObject that reads from the same body (not parsed
+        /// again).</summary>
+        /// <param name="key">The field's name.</param>
+        /// <returns>The object, or null when the key is missing or holds no object.</returns>
         public JsonObject GetObject(string key) { return Member(Read(), key); }
-        // Copies with one key set: bodies are built without writing JSON text by hand.
+        /// <summary>An object with no field, {}: the start of a body built with With, so no JSON text is
+        /// written by hand.</summary>
         public static JsonObject Empty { get { return new JsonObject("{}"); } }
+        /// <summary>A copy with one key set to a string (text that is not a JSON object counts as
+        /// {}).</summary>
+        /// <param name="key">The field's name.</param>
+        /// <param name="value">Its value.</param>
+        /// <returns>The copy; this object is left as it is.</returns>
         public JsonObject With(string key, string value) { return new JsonObject(WithText(json, key, value)); }
+        /// <summary>A copy with one key set to an integer.</summary>
+        /// <param name="key">The field's name.</param>
+        /// <param name="value">Its value.</param>
+        /// <returns>The copy.</returns>
         public JsonObject With(string key, int value) { return new JsonObject(WithInt(json, key, value)); }
+        /// <summary>A copy with one key set to a list of strings.</summary>
+        /// <param name="key">The field's name.</param>
+        /// <param name="values">Its items.</param>
+        /// <returns>The copy.</returns>
         public JsonObject With(string key, string[] values) { return new JsonObject(WithTexts(json, key, values)); }
+        /// <summary>The JSON text (as json).</summary>
         public override string ToString() { return json; }
 
         long Read() {

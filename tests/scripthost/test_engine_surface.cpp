@@ -1,5 +1,7 @@
 // The engine surface that script modules drive: UI controls under simulated pointer input,
 // placement, the delegate shapes, and resource bundles.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
@@ -88,21 +90,36 @@ TEST(EngineSurface, EveryRegisteredShapeHasAHostMember) {
                            "refused callback(float): no delegate shape is registered for callback(float)"}));
 }
 
-// The README's reference of the host API for module authors names every public host type.
-TEST(EngineSurface, TheReadmeNamesEveryPublicHostType) {
+// The module authors' reference (docs/host-api/, one page per family) has a section for every
+// public host type, nested ones under their outer type's name.
+TEST(EngineSurface, TheReferenceHasASectionForEveryPublicHostType) {
     ScriptDomain domain;
-    std::string readme = files::readText(HM_SOURCE_DIR "/README.md");
+    std::string pages;
+    for (const auto& entry : std::filesystem::directory_iterator(HM_SOURCE_DIR "/docs/host-api"))
+        if (entry.path().extension() == ".md") pages += files::readText(entry.path().string());
     MonoImage* image = domain.hostImage();
     int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
     std::vector<std::string> missing;
     int seen = 0;
     for (int row = 2; row <= rows; ++row) {  // row 1 is the module's own type
         MonoClass* k = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<std::uint32_t>(row));
-        if (!k || (mono_class_get_flags(k) & MONO_TYPE_ATTR_VISIBILITY_MASK) != MONO_TYPE_ATTR_PUBLIC) continue;
+        if (!k) continue;
+        std::uint32_t visibility = mono_class_get_flags(k) & MONO_TYPE_ATTR_VISIBILITY_MASK;
+        MonoClass* outer = mono_class_get_nesting_type(k);
+        if (visibility != (outer ? MONO_TYPE_ATTR_NESTED_PUBLIC : MONO_TYPE_ATTR_PUBLIC)) continue;
+        if (outer && (mono_class_get_flags(outer) & MONO_TYPE_ATTR_VISIBILITY_MASK) != MONO_TYPE_ATTR_PUBLIC) continue;
         std::string name = mono_class_get_name(k);
         name = name.substr(0, name.find('`'));
+        if (outer) name = std::string(mono_class_get_name(outer)) + "." + name;
         ++seen;
-        if (readme.find("`" + name) == std::string::npos) missing.push_back(name);
+        // The heading is the name in backticks, its generic parameters after it.
+        std::string heading = "\n## `" + name;
+        bool found = false;
+        for (std::size_t at = pages.find(heading); at != std::string::npos && !found; at = pages.find(heading, at + 1)) {
+            std::size_t next = at + heading.size();
+            found = next < pages.size() && (pages[next] == '`' || pages[next] == '<');
+        }
+        if (!found) missing.push_back(name);
     }
     EXPECT_GT(seen, 60);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
