@@ -7,8 +7,13 @@ cd "$(dirname "$0")/.."
 target=${1:?usage: scripts/fuzz.sh <target> [seconds]}
 seconds=${2:-60}
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (apt-get install clang libclang-rt-14-dev)"; exit 2; }
+# The machine's compiler cache, when it has one, as for the other builds.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHM_LIBFUZZER=ON \
-  -DHM_SANITIZER_TESTS=OFF -DHM_BENCHMARKS=OFF >/dev/null
+  -DHM_SANITIZER_TESTS=OFF -DHM_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
 cmake --build build-fuzz --target "fuzz_$target"
 mkdir -p "build-fuzz/corpus/$target" "build-fuzz/crashes/$target"
 "build-fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="build-fuzz/crashes/$target/" \
