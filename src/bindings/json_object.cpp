@@ -215,13 +215,6 @@ MonoObject* Json_Member(std::int64_t h, MonoString* key) {
     return wrap(dom(), {v->body, std::move(member), false});  // copied before the wrap may free a slot
 }
 
-// A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON:
-// writing any part of it out again recurses once per level and would overflow the stack.
-nlohmann::json scriptJson(MonoString* json) {
-    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
-    if (!j.is_discarded() && pomelo::nestedTooDeep(j)) return nlohmann::json(nlohmann::json::value_t::discarded);
-    return j;
-}
 // A copy of the object with one key set, so script code never writes JSON text by hand. Text
 // that is not a JSON object counts as an empty object.
 nlohmann::json objectOf(MonoString* json) {
@@ -245,6 +238,12 @@ MonoString* Json_WithTexts(MonoString* json, MonoString* key, MonoArray* values)
 }
 
 }  // namespace
+
+nlohmann::json scriptJson(MonoString* json) {
+    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
+    if (!j.is_discarded() && pomelo::nestedTooDeep(j)) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return j;
+}
 
 MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) { return wrap(d, {body, BodyValue(body), true}); }
 

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 
+#include <nlohmann/json.hpp>
+
 typedef struct _MonoObject MonoObject;
+typedef struct _MonoString MonoString;
 
 namespace hm {
 
@@ -20,5 +23,10 @@ MonoObject* newJsonObject(ScriptDomain& domain, const pomelo::JsonBody& body);
 // How many bodies (and objects inside them) managed JsonObjects hold now: each is let go by its
 // object's finalizer.
 std::size_t heldJsonObjects();
+
+// A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON
+// (discarded): writing any part of it out again recurses once per level and would overflow the
+// stack.
+nlohmann::json scriptJson(MonoString* json);
 
 }  // namespace hm

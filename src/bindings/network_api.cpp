@@ -119,13 +119,6 @@ void Net_States(std::int64_t h, MonoObject* cb) {
         });
     });
 }
-// A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON:
-// writing any part of it out again recurses once per level and would overflow the stack.
-nlohmann::json scriptJson(MonoString* json) {
-    auto j = nlohmann::json::parse(scriptText(json), nullptr, false);
-    if (!j.is_discarded() && pomelo::nestedTooDeep(j)) return nlohmann::json(nlohmann::json::value_t::discarded);
-    return j;
-}
 // `ended`, when given, runs instead of the callback when the request gets no answer.
 void sendRequest(std::int64_t h, MonoString* route, MonoString* json, MonoObject* cb, MonoObject* ended) {
     Network* n = networkOrRaise(h);

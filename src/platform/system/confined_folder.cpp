@@ -29,9 +29,6 @@ constexpr std::size_t kMaxNote = 4096;
 // A short name fixed by the target's name, so the next attempt finds what this one left.
 std::string partialNameOf(const std::string& name) { return std::string(kPartPrefix) + sha256Hex(name).substr(0, 24); }
 
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-    throw FileError(what + " " + path + ": " + std::strerror(err));
-}
 
 std::string base36(unsigned long long v) {
     std::string out;
@@ -112,7 +109,7 @@ PendingFile::PendingFile(int folder, std::string name, std::string target)
         int err = errno;
         ::close(folder_);
         folder_ = -1;
-        fail("cannot create a temporary file for", target_, err);
+        failWith("cannot create a temporary file for", target_, err);
     }
 }
 
@@ -137,7 +134,7 @@ PendingFile::PendingFile(int folder, std::string name, std::string target, Resum
         int err = errno ? errno : EEXIST;
         ::close(folder_);
         folder_ = -1;
-        fail("cannot create a partial file for", target_, err);
+        failWith("cannot create a partial file for", target_, err);
     }
     if (::lseek(fd_, 0, SEEK_END) < 0) size_ = 0;
     flushedTo_ = size_;
@@ -180,7 +177,7 @@ void PendingFile::flush() {
     if (::fsync(fd_) != 0) {
         int err = errno;
         discard();
-        fail("cannot flush", target_, err);
+        failWith("cannot flush", target_, err);
     }
     flushed_ = true;
 }
@@ -196,7 +193,7 @@ void PendingFile::keepFirst(std::uint64_t bytes) {
         ::lseek(fd_, static_cast<off_t>(bytes), SEEK_SET) < 0) {
         int err = errno;
         discard();
-        fail("cannot write", target_, err);
+        failWith("cannot write", target_, err);
     }
     size_ = bytes;
     flushedTo_ = std::min(flushedTo_, size_);
@@ -211,7 +208,7 @@ void PendingFile::readKept(void (*into)(void* user, const char* data, std::size_
         ssize_t n = ::pread(fd_, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size_ - at)),
                             static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("cannot read the partial file of", target_, errno);
+        if (n < 0) failWith("cannot read the partial file of", target_, errno);
         if (n == 0) throw FileError("cannot read the partial file of " + target_ + ": it is shorter than it was");
         into(user, buffer.data(), static_cast<std::size_t>(n));
         at += static_cast<std::uint64_t>(n);
@@ -233,22 +230,22 @@ void PendingFile::writeNote(std::string_view text) {
     if (!resumable_ || folder_ < 0) throw FileError("cannot note " + target_ + ": it is not resumable");
     const std::string temp = temporaryName();
     Fd fd(::openat(folder_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) fail("cannot write the note of", target_, errno);
-    auto failWith = [&](int err) {
+    if (fd.get() < 0) failWith("cannot write the note of", target_, errno);
+    auto dropTempAndFail = [&](int err) {
         ::unlinkat(folder_, temp.c_str(), 0);
-        fail("cannot write the note of", target_, err);
+        failWith("cannot write the note of", target_, err);
     };
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
         ssize_t n = ::write(fd.get(), p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failWith(errno);
+        if (n < 0) dropTempAndFail(errno);
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd.get()) != 0) failWith(errno);
-    if (::renameat(folder_, temp.c_str(), folder_, (temp_ + std::string(kNoteSuffix)).c_str()) != 0) failWith(errno);
+    if (::fsync(fd.get()) != 0) dropTempAndFail(errno);
+    if (::renameat(folder_, temp.c_str(), folder_, (temp_ + std::string(kNoteSuffix)).c_str()) != 0) dropTempAndFail(errno);
     noted_ = true;
 }
 
@@ -261,7 +258,7 @@ void PendingFile::write(const void* data, std::size_t size) {
             if (errno == EINTR) continue;
             int err = errno;
             discard();
-            fail("cannot write", target_, err);
+            failWith("cannot write", target_, err);
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -279,7 +276,7 @@ void PendingFile::commit() {
     if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0) {
         int err = errno;
         discard();
-        fail("cannot replace", target_, err);
+        failWith("cannot replace", target_, err);
     }
     committed_ = true;
     if (resumable_) ::unlinkat(folder_, (temp_ + std::string(kNoteSuffix)).c_str(), 0);
@@ -305,19 +302,19 @@ int ConfinedFolder::openFolderOf(const std::string& relative, std::string& name)
     std::vector<std::string> parts = segmentsOf(relative, root_);
     // The root as the system gives it; below it no link is followed.
     Fd folder(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) fail("cannot open folder", root_, errno);
+    if (folder.get() < 0) failWith("cannot open folder", root_, errno);
     std::string reached = root_;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         reached += "/" + parts[i];
         if (::mkdirat(folder.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST)
-            fail("cannot create folder", reached, errno);
+            failWith("cannot create folder", reached, errno);
         int next = ::openat(folder.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
             int err = errno;
             struct stat st;
             if (::fstatat(folder.get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
                 throw FileError("refused " + root_ + "/" + relative + ": " + reached + " is a link");
-            fail("cannot open folder", reached, err);
+            failWith("cannot open folder", reached, err);
         }
         folder.reset(next);
     }
@@ -380,7 +377,7 @@ std::string ConfinedFolder::sha256Of(const std::string& relative) const {
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("cannot read", root_ + "/" + relative, errno);
+        if (n < 0) failWith("cannot read", root_ + "/" + relative, errno);
         if (n == 0) break;
         digest.update(buffer.data(), static_cast<std::size_t>(n));
     }
@@ -398,17 +395,17 @@ void ConfinedFolder::clear() const {
     auto status = fs::symlink_status(root_, ec);
     if (!ec && fs::is_symlink(status)) {
         // Never delete through a link: the link goes, what it points at stays.
-        if (::unlink(root_.c_str()) != 0) fail("cannot remove the link", root_, errno);
+        if (::unlink(root_.c_str()) != 0) failWith("cannot remove the link", root_, errno);
     } else if (!ec && fs::is_directory(status)) {
         // remove_all does not follow links inside the folder: it removes the links themselves.
         for (auto& entry : fs::directory_iterator(root_, ec)) {
             fs::remove_all(entry.path(), ec);
-            if (ec) fail("cannot delete", entry.path().string(), ec.value());
+            if (ec) failWith("cannot delete", entry.path().string(), ec.value());
         }
-        if (ec) fail("cannot list", root_, ec.value());
+        if (ec) failWith("cannot list", root_, ec.value());
         return;
     } else if (!ec && fs::exists(status)) {
-        fail("cannot use", root_ + " as a folder", ENOTDIR);
+        failWith("cannot use", root_ + " as a folder", ENOTDIR);
     }
     createDirectories(root_);
 }

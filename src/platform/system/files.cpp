@@ -16,11 +16,13 @@ namespace hm::files {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
+void failWith(const std::string& what, const std::string& path, int err) {
     throw FileError(what + " " + path + ": " + std::strerror(err));
 }
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int err) { failWith(what, path, err); }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, const std::error_code& ec) {
     throw FileError(what + " " + path + ": " + ec.message());

@@ -17,6 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws FileError: "<what> <path>: <the system's text for err>".
+[[noreturn]] void failWith(const std::string& what, const std::string& path, int err);
+
 using Bytes = std::vector<std::uint8_t>;
 
 bool exists(const std::string& path);          // a file or a folder
