@@ -89,6 +89,11 @@ TEST(CommandLine, ABadArgumentIsRefusedInOneLineNamingIt) {
         {{"demoo"}, {"unknown subcommand \"demoo\"; did you mean demo?"}},
         {{"--framez", "3"}, {"unknown option \"--framez\"; did you mean --frames?"}},
         {{"--platform", "toaster"}, {"--platform: "}},
+        {{"--watch", "--frames", "1"}, {"--watch needs --app-data"}},
+        {{"--watch", "--app-data", dir.path(), "--frames", "1"},
+         {"--watch: --app-data ", "is not a module's data path: there is no ", "Hollowmere_HotFix.dll"}},
+        {{"--watch", "--platform", "android", "--app-data", dir.path()}, {"--watch ", "--platform must be windows-editor"}},
+        {{"demo", "--watch"}, {"--watch ", "the demo"}},
     };
     for (const auto& c : cases) {
         std::string shown;
