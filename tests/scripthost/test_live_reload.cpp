@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +48,9 @@ struct Watched {
     Desktop d;
     std::unique_ptr<LiveReload> reload;
 
-    explicit Watched(const char* first) : d(testModule(first)) {
+    // `prepare` may change the module folder before the start.
+    explicit Watched(const char* first, const std::function<void(Desktop&)>& prepare = nullptr)
+        : d(testModule(first), PlatformKind::WindowsPlayer, prepare) {
         reload = std::make_unique<LiveReload>(
             d.moduleFile(), d.moduleFile("Hollowmere_HotFix.pdb"),
             LiveReload::Entry{AppStart::kEntryType, "InitGame"},
@@ -188,6 +191,17 @@ TEST(LiveReload, AWriteIsLoadedOnlyOnceItIsComplete) {
     EXPECT_FALSE(w.d.logged("is not loaded"));
     EXPECT_EQ(w.reload->replacements(), 1u);
     EXPECT_EQ(w.d.count("InitGame "), 2);
+}
+
+// A start whose module did not load (the author's build was broken) runs the first good build.
+TEST(LiveReload, AStartWithoutAGoodModuleRunsTheFirstGoodBuild) {
+    Watched w("LiveA", [](Desktop& d) { writeInPlace(d.moduleFile(), "MZ not an assembly"); });
+    ASSERT_TRUE(w.d.run([&] { return w.d.logged("the module image is damaged"); }));
+    w.d.client->world->runFor(1);
+    EXPECT_FALSE(w.d.logged("InitGame A"));
+    w.build("LiveA");
+    ASSERT_GE(w.secondsUntil("InitGame A: start 1, canvas children 2", 1), 0);
+    ASSERT_GE(w.secondsUntil("A frame"), 0);
 }
 
 // The watch alone: when a change of the files is told, on frame time.
