@@ -1,7 +1,8 @@
 // Loading the script module and handing control to it: a fresh script runtime domain, the
 // module image (and on the desktop its symbols) read whole into memory, the registrations, the
 // redirection of the generic component calls, and the call of the entry type's InitGame with the
-// UI root "Canvas". On phones the server's notice can stop the load.
+// UI root "Canvas". On phones the server's notice can stop the load. On the desktop a live reload
+// replaces the running module with a newer build of it, on the canvas as the start scene had it.
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
