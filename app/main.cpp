@@ -3,7 +3,8 @@
 // frame loop in real time, showing the launcher's panels in the terminal and, when asked for, in a
 // window and in screenshots, until the terminal or the window is closed (or an interrupt or
 // termination signal arrives) or --frames runs out. A phone start uses the simulated install of
-// its platform unless another one is given.
+// its platform unless another one is given. With --watch, a desktop start loads its module again
+// each time the module file changes.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "app/terminal_view.h"
 #include "bindings/call_bindings.h"
 #include "launcher/app_const.h"
+#include "launcher/app_start.h"
 #include "launcher/launcher_types.h"
 #include "network/network.h"
 #include "network/network_types.h"
@@ -34,6 +37,7 @@
 #include "platform/system/log.h"
 #include "platform/system/quit_deadline.h"
 #include "platform/transfer/transfer_manager.h"
+#include "scripthost/live_reload.h"
 #include "scripthost/script_watchdog.h"
 #include "sdk/sdk_types.h"
 #include "tools/command_line/command_line.h"
@@ -78,6 +82,8 @@ struct CommandLine {
     hm::DemoOptions demo;
     std::string demoPlatform = "android";
     hm::ScriptLimits scriptLimits;
+    bool watch = false;
+    CLI::Option* appDataOption = nullptr;
     CLI::Option* platformOption = nullptr;
     CLI::Option* demoPlatformOption = nullptr;
     CLI::App* demoCommand = nullptr;
@@ -108,9 +114,12 @@ void addStartOptions(CLI::App& app, CommandLine& c) {
     dev.persistentFolder = defaultWritableFolder();
     app.add_option("--writable-folder", dev.persistentFolder, "persistent writable folder (the data folder lies in it)")
         ->check(cli::folderOrNew());
-    app.add_option("--app-data", dev.applicationData,
-                   "the application's data path (desktop: the module folder is beside it; default: the sample's)")
-        ->check(CLI::ExistingDirectory);
+    c.appDataOption = app.add_option("--app-data", dev.applicationData,
+                                     "the application's data path (desktop: the module folder is beside it; default: "
+                                     "the sample's)")
+                          ->check(CLI::ExistingDirectory);
+    app.add_flag("--watch", c.watch,
+                 "desktop, with --app-data: load the module again when its file changes (once written completely)");
     app.add_option("--reachability", c.reachability, "network: 0 none, 1 carrier data, 2 local network")
         ->check(CLI::Range(0, 2));
     app.add_option("--log-file", c.logFile, "also write the log to this file (each line after its UTC time)")
@@ -216,6 +225,27 @@ std::string attachLogSinks(const std::string& logFile) {
     return {};
 }
 
+// The module file of the desktop start.
+std::string desktopModuleFile() {
+    return hm::AppStart::desktopModuleFolder(hm::device().applicationData) + "/Hollowmere_HotFix.dll";
+}
+
+// --watch reloads a module of one's own on the desktop: the complaint when it cannot.
+std::string checkWatch(const CommandLine& c) {
+    const hm::DeviceFacts& dev = hm::device();
+    if (*c.demoCommand) return "hollowmere: --watch reloads a desktop module: the demo runs the sample's";
+    if (dev.platform != hm::PlatformKind::WindowsEditor && dev.platform != hm::PlatformKind::WindowsPlayer)
+        return "hollowmere: --watch reloads a desktop module: --platform must be windows-editor or windows-player";
+    if (c.appDataOption->count() == 0)
+        return "hollowmere: --watch needs --app-data, the data path of the module's folder (its module folder lies beside it)";
+    const std::string module = desktopModuleFile();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(module, ec))
+        return "hollowmere: --watch: --app-data " + hm::logQuote(dev.applicationData, 120) +
+               " is not a module's data path: there is no " + hm::logQuote(module, 160);
+    return {};
+}
+
 // The device facts from the command line; the complaint when the options disagree.
 std::string settleDevice(CommandLine& c) {
     hm::DeviceFacts& dev = hm::device();
@@ -240,6 +270,7 @@ std::string settleDevice(CommandLine& c) {
     for (std::string* path : {&dev.installLocation, &dev.contentFolder, &dev.persistentFolder, &dev.applicationData})
         makeAbsolute(*path);
     if (dev.applicationData.empty()) dev.applicationData = hm::installLayout().data("desktop/Assets");
+    if (c.watch) return checkWatch(c);
     return {};
 }
 
@@ -286,6 +317,18 @@ int runInRealTime(const CommandLine& c, const hm::ChannelChoice& channel) {
     hm::installChannelSdk(dev.platform, channel, loop, view);
     hm::TerminalKeys keys(STDIN_FILENO);
     loop.addFrameStartService([&] { view.handleKeys(keys.take(), scene); });
+    std::unique_ptr<hm::LiveReload> reload;
+    if (c.watch) {
+        const std::string module = desktopModuleFile();
+        reload = std::make_unique<hm::LiveReload>(
+            module, module.substr(0, module.size() - 4) + ".pdb",
+            hm::LiveReload::Entry{hm::AppStart::kEntryType, "InitGame"},
+            [](std::vector<std::uint8_t> image, std::vector<std::uint8_t> symbols) {
+                if (hm::AppStart::instance) hm::AppStart::instance->ReloadHotFix(std::move(image), std::move(symbols));
+            });
+        loop.addFrameStartService([&] { reload->poll(scene.clock().time()); });
+        hm::Log::info("hollowmere: watching " + module + ": a change is loaded once it is written completely");
+    }
     hm::Log::info("hollowmere: " + std::string(hm::platformKindName(dev.platform)) + ", app package " + c.assets +
                   ", writable folder " + dev.persistentFolder);
     try {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/scene/node.h"
 #include "platform/system/memory_stream.h"
 #include "platform/tasks/task.h"
+#include "scripthost/module_leftovers.h"
 
 namespace hm {
 
@@ -88,6 +90,15 @@ public:
     void SetStartUpdata(const std::string& url, const std::vector<std::string>& txtList,
                         const std::vector<std::string>& verName);
 
+    // The desktop's module folder: the application's data path with every "Assets" replaced.
+    static std::string desktopModuleFolder(std::string applicationData);
+
+    // Live reload on the desktop: ends the running module (its components, tasks and callbacks),
+    // clears the scene of what it made, and loads this image (already tried, see
+    // scripthost/live_reload.h) and its symbols in a fresh domain, whose InitGame runs again. A
+    // replacement asked for while one is under way is loaded after it, the newest one only.
+    void ReloadHotFix(std::vector<std::uint8_t> image, std::vector<std::uint8_t> symbols);
+
     // The node "StartScene" under sceneManage, or null (logged) when the start scene lacks it.
     Node* startScene() const;
     // Destroys infoObj and shows a fresh waiting indicator with the text; null when it cannot.
@@ -108,6 +119,7 @@ private:
     Task _GetFile(std::string file, std::string resPath, std::string dataPath);
     Task ChackVersion();
     Task LoadHotFixAssembly();
+    Task ReplaceHotFix();
     Task ChackLoad(std::string url, std::vector<std::string> txtName, std::vector<std::string> verName);
     Task DownLoadResource(std::string url, std::string filename, std::string ver);
     Task DownResPack();
@@ -130,6 +142,13 @@ private:
 
     int extractFailed_ = 0;  // packaged files that could not be copied in this extraction
     TaskHandle update_;      // the running ChackLoad
+    struct ModuleFiles {
+        std::vector<std::uint8_t> image, symbols;
+    };
+    std::unique_ptr<ModuleFiles> replacement_;  // the newest image asked for, not yet being loaded
+    std::unique_ptr<ModuleFiles> loading_;      // the image the desktop load takes, not the folder's
+    TaskHandle replacing_;                      // the running ReplaceHotFix
+    ModuleLeftovers leftovers_;                 // the start scene as the first module found it
 };
 
 }  // namespace hm

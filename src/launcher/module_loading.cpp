@@ -1,7 +1,8 @@
 // Loading the script module and handing control to it: a fresh script runtime domain, the
 // module image (and on the desktop its symbols) read whole into memory, the registrations, the
 // redirection of the generic component calls, and the call of the entry type's InitGame with the
-// UI root "Canvas". On phones the server's notice can stop the load.
+// UI root "Canvas". On phones the server's notice can stop the load. On the desktop a live reload
+// replaces the running module with a newer build of it, on the canvas as the start scene had it.
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -11,6 +12,7 @@
 #include "launcher/app_start.h"
 #include "launcher/launch_events.h"
 #include "launcher/util.h"
+#include "platform/resources/resource_bundle.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/system/device.h"
@@ -30,15 +32,6 @@
 namespace hm {
 
 namespace {
-
-// The desktop's module folder: the application's data path with every "Assets" replaced.
-std::string desktopModuleFolder() {
-    std::string path = device().applicationData;
-    const std::string from = "Assets", to = "Hollowmere_HotFix";
-    for (std::size_t pos = 0; (pos = path.find(from, pos)) != std::string::npos; pos += to.size())
-        path.replace(pos, from.size(), to);
-    return path;
-}
 
 MonoClass* classOf(MonoReflectionType* type) {
     return type ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
@@ -114,6 +107,13 @@ bool hasGenericForm(ScriptDomain& domain, const char* name) {
 
 }  // namespace
 
+std::string AppStart::desktopModuleFolder(std::string applicationData) {
+    const std::string from = "Assets", to = "Hollowmere_HotFix";
+    for (std::size_t pos = 0; (pos = applicationData.find(from, pos)) != std::string::npos; pos += to.size())
+        applicationData.replace(pos, from.size(), to);
+    return applicationData;
+}
+
 Task AppStart::LoadHotFixAssembly() {
     LaunchEvents::emit(LaunchEvent::Kind::ModuleLoading);
     Log::info("launcher: LoadHotFixAssembly");
@@ -160,21 +160,30 @@ Task AppStart::LoadHotFixAssembly() {
         module->release();
         appdomain->LoadAssembly(fs->bytes(), nullptr, Util::DllDataPath() + "Hollowmere_HotFix.bytes");  // a failure ends the task here
     } else if (device().platform == PlatformKind::WindowsEditor || device().platform == PlatformKind::WindowsPlayer) {
-        const std::string folder = desktopModuleFolder();
-        // Local files are read when their transfer is created: a transfer that is already done
-        // costs no frame, so a local module reaches InitGame in the frame the launcher starts.
-        auto dll = HttpTransfer::Get(folder + "/Hollowmere_HotFix.dll");
-        if (!dll->isDone()) co_await *dll;
-        while (!dll->isDone()) co_await nextFrame();
-        if (dll->isHttpError() || dll->isNetworkError()) Log::error(dll->error());
-        std::vector<std::uint8_t> dllBytes = dll->bytes();
-        dll->release();
-        auto pdb = HttpTransfer::Get(folder + "/Hollowmere_HotFix.pdb");
-        if (!pdb->isDone()) co_await *pdb;
-        while (!pdb->isDone()) co_await nextFrame();
-        if (pdb->isHttpError() || pdb->isNetworkError()) Log::error(pdb->error());
-        std::vector<std::uint8_t> pdbBytes = pdb->bytes();
-        pdb->release();
+        const std::string folder = desktopModuleFolder(device().applicationData);
+        std::vector<std::uint8_t> dllBytes, pdbBytes;
+        if (loading_) {
+            // A live reload loads the image it tried, not whatever the folder holds by now.
+            dllBytes = std::move(loading_->image);
+            pdbBytes = std::move(loading_->symbols);
+            loading_.reset();
+        } else {
+            // Local files are read when their transfer is created: a transfer that is already
+            // done costs no frame, so a local module reaches InitGame in the frame the launcher
+            // starts.
+            auto dll = HttpTransfer::Get(folder + "/Hollowmere_HotFix.dll");
+            if (!dll->isDone()) co_await *dll;
+            while (!dll->isDone()) co_await nextFrame();
+            if (dll->isHttpError() || dll->isNetworkError()) Log::error(dll->error());
+            dllBytes = dll->bytes();
+            dll->release();
+            auto pdb = HttpTransfer::Get(folder + "/Hollowmere_HotFix.pdb");
+            if (!pdb->isDone()) co_await *pdb;
+            while (!pdb->isDone()) co_await nextFrame();
+            if (pdb->isHttpError() || pdb->isNetworkError()) Log::error(pdb->error());
+            pdbBytes = pdb->bytes();
+            pdb->release();
+        }
         fs = std::make_shared<MemoryStream>(std::move(dllBytes));
         p = std::make_shared<MemoryStream>(std::move(pdbBytes));
         appdomain->LoadAssembly(fs->bytes(), &p->bytes(), folder + "/Hollowmere_HotFix.dll");
@@ -184,6 +193,37 @@ Task AppStart::LoadHotFixAssembly() {
     // Registrations, redirections and bindings, then the module's entry.
     InitializeScriptRuntime();
     OnHotFixLoaded();
+}
+
+void AppStart::ReloadHotFix(std::vector<std::uint8_t> image, std::vector<std::uint8_t> symbols) {
+    replacement_ = std::make_unique<ModuleFiles>(ModuleFiles{std::move(image), std::move(symbols)});
+    if (replacing_.running()) return;  // it loads the newest image when it comes to the load
+    replacing_ = startTask(ReplaceHotFix());
+}
+
+Task AppStart::ReplaceHotFix() {
+    while (replacement_) {
+        // Never under the old module's own running code (see LoadHotFixAssembly).
+        while (ScriptCallScope::active()) co_await nextFrame();
+        // The old module ends first, while what it made is still there for its OnDestroy: its
+        // components and their tasks and repetitions, then its domain with every callback,
+        // continuation and pending answer that belongs to it.
+        appdomain.reset();
+        forgetScriptFailures();
+        // Then what it made: the nodes and components the start scene did not have, and the
+        // resource bundles it loaded (only script code loads them), which the new module loads
+        // again.
+        const std::size_t cleared = leftovers_.clear(*scene());
+        ResourceBundle::unloadAll();
+        Log::info("launcher: the module is replaced: " + std::to_string(cleared) +
+                  " of its nodes and components cleared from the scene");
+        // InitGame runs on the canvas as the start scene had it, after the destruction.
+        co_await nextFrame();
+        loading_ = std::move(replacement_);  // one asked for from now on waits for the next turn
+        TaskHandle load = startTask(LoadHotFixAssembly());
+        co_await load;
+        loading_.reset();  // taken, unless the load ended before it came to the image
+    }
 }
 
 void AppStart::SetupCLRRedirection() {
@@ -198,6 +238,9 @@ void AppStart::SetupCLRRedirection2() {
 }
 
 void AppStart::OnHotFixLoaded() {
+    // What is in the scene before the first module's first code is the start scene's own; a
+    // live reload clears everything else.
+    leftovers_.recordStartScene(*scene());
     // The generic component calls of script code reach script components.
     SetupCLRRedirection();
     SetupCLRRedirection2();

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +91,11 @@ TEST(CommandLine, ABadArgumentIsRefusedInOneLineNamingIt) {
         {{"demoo"}, {"unknown subcommand \"demoo\"; did you mean demo?"}},
         {{"--framez", "3"}, {"unknown option \"--framez\"; did you mean --frames?"}},
         {{"--platform", "toaster"}, {"--platform: "}},
+        {{"--watch", "--frames", "1"}, {"--watch needs --app-data"}},
+        {{"--watch", "--app-data", dir.path(), "--frames", "1"},
+         {"--watch: --app-data ", "is not a module's data path: there is no ", "Hollowmere_HotFix.dll"}},
+        {{"--watch", "--platform", "android", "--app-data", dir.path()}, {"--watch ", "--platform must be windows-editor"}},
+        {{"demo", "--watch"}, {"--watch ", "the demo"}},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -204,6 +211,43 @@ TEST(CommandLine, APhoneStartAgainstAnyServerRunsUntilTheTerminalCloses) {
     EXPECT_EQ(phone.finish(), 0) << phone.output;
     EXPECT_TRUE(fs::exists(writable / "hollowmere/GameVersion.txt"));
     EXPECT_TRUE(fs::is_empty(cwd.path()));
+}
+
+// The module author's loop in the terminal view: a desktop start with --watch runs each new build
+// written over the module it runs; a build that does not load is named, and the last good one
+// runs on.
+TEST(CommandLine, WatchRunsEachNewBuildOfTheModule) {
+    test::TempDir dir, writable;
+    const std::string folder = dir / "Hollowmere_HotFix";
+    fs::create_directories(dir / "Assets");
+    fs::create_directories(folder);
+    auto build = [&](const std::string& module) {
+        // In place, as the compiler writes it.
+        for (auto [from, to] : {std::pair{"Hollowmere_HotFix.dll", "Hollowmere_HotFix.dll"},
+                                std::pair{"Hollowmere_HotFix.dll.mdb", "Hollowmere_HotFix.pdb"}}) {
+            std::ifstream in(module + "/" + from, std::ios::binary);
+            std::ofstream out(folder + "/" + to, std::ios::binary | std::ios::trunc);
+            out << in.rdbuf();
+        }
+    };
+    build(HM_TEST_MODULES_DIR "/LiveA");
+    Executable run({"--app-data", dir / "Assets", "--watch", "--writable-folder", writable.path(), "--fps", "60"});
+    ASSERT_TRUE(run.readUntil("InitGame A: start 1", std::chrono::seconds(60))) << run.output;
+    EXPECT_NE(run.output.find("hollowmere: watching " + folder + "/Hollowmere_HotFix.dll"), std::string::npos);
+    {
+        std::ofstream out(folder + "/Hollowmere_HotFix.dll", std::ios::binary | std::ios::trunc);
+        out << "MZ not an assembly";
+    }
+    ASSERT_TRUE(run.readUntil(folder + "/Hollowmere_HotFix.dll is not loaded: the module image is damaged",
+                              std::chrono::seconds(30)))
+        << run.output;
+    ASSERT_TRUE(run.readUntil("A frame", std::chrono::seconds(30))) << run.output;
+    build(HM_TEST_MODULES_DIR "/LiveB");
+    ASSERT_TRUE(run.readUntil("InitGame B: start 1, canvas children 2", std::chrono::seconds(30))) << run.output;
+    ASSERT_TRUE(run.readUntil("B frame", std::chrono::seconds(30))) << run.output;
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.finish(std::chrono::seconds(30)), 0) << run.output;
+    EXPECT_EQ(run.output.find("InitGame B", run.output.find("InitGame B") + 1), std::string::npos);  // once
 }
 
 // The renderer's libraries cost a start that draws nothing some sixty shared libraries: they are
