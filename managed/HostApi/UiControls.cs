@@ -68,6 +68,11 @@ namespace Hollowmere.Host {
         public float horizontalNormalizedPosition { get { return normalizedPosition.x; } set { Vector2 p = normalizedPosition; p.x = value; normalizedPosition = p; } }
         public float verticalNormalizedPosition { get { return normalizedPosition.y; } set { Vector2 p = normalizedPosition; p.y = value; normalizedPosition = p; } }
         public void StopMovement() { Stop(handle); }
+        /// <summary>Pixels (of the viewport's space) the content moves for one notch of the
+        /// scroll wheel over the view, clamped as a drag is; 50 unless set, 0 or more. A view
+        /// that scrolls one way only takes the other wheel's notches too (down and right both
+        /// lead toward the content's far end).</summary>
+        public float scrollSensitivity { get { return GetSensitivity(handle); } set { SetSensitivity(handle, value); } }
         public UiEvent<Vector2> onValueChanged { get { return new UiEvent<Vector2>(handle, 2, "UiAction<Vector2>"); } }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern object GetNode(long h, int which);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetNode(long h, int which, long node);
@@ -76,6 +81,8 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetPosition(long h, out Vector2 v);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPosition(long h, ref Vector2 v);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Stop(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetSensitivity(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetSensitivity(long h, float pixels);
     }
 
     public sealed class InputField : Component {

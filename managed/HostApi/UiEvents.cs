@@ -2,7 +2,7 @@
 // toggle's new state, a scroll view's position, an input field's submit) takes script methods
 // as listeners; the host accepts only the delegate shapes registered with the domain, so a
 // listener of an unregistered shape is refused by name. The pointer-event relay hands pointer
-// events (down, up, click, drags) with their event data to script listeners.
+// events (down, up, click, drags, hover and the wheel) with their event data to script listeners.
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -60,7 +60,20 @@ namespace Hollowmere.Host {
         public MoveDirection moveDir = MoveDirection.None;
     }
 
-    public enum EventKind { PointerDown = 0, PointerUp = 1, PointerClick = 2, BeginDrag = 3, Drag = 4, EndDrag = 5 }
+    public enum EventKind {
+        PointerDown = 0, PointerUp = 1, PointerClick = 2, BeginDrag = 3, Drag = 4, EndDrag = 5,
+        /// <summary>The pointer came over the node: over its rectangle, or over a descendant's
+        /// that catches hits (pressed or not). Moving into a child does not enter its parent
+        /// again; every node the pointer newly lies over is told, the outermost first.</summary>
+        PointerEnter = 6,
+        /// <summary>The pointer left the node and all its descendants, or the window; the
+        /// deepest node first. Moving from a child onto its parent exits the child only.</summary>
+        PointerExit = 7,
+        /// <summary>The scroll wheel turned over the node (scrollDelta holds the notches); it goes
+        /// to the nearest node from the one under the pointer up whose relay listens for it, or
+        /// which is a scroll view.</summary>
+        Scroll = 8
+    }
     // Whether a handler took an event: the relay's listeners may mark it.
     public enum EventHandled { Unhandled = 0, Handled = 1 }
 
@@ -72,6 +85,9 @@ namespace Hollowmere.Host {
         public bool dragging;
         public Node pointerPress;       // the node that received the pointer down
         public Node pointerEnter;       // the topmost node under the pointer that catches hits
+        /// <summary>Wheel notches of a Scroll event: x to the right, y away from the user (up the
+        /// content); zero for the other kinds.</summary>
+        public Vector2 scrollDelta;
         public EventHandled handled = EventHandled.Unhandled;
         internal PointerEventData(ref PointerFields f) {
             kind = (EventKind)f.kind;
@@ -81,6 +97,7 @@ namespace Hollowmere.Host {
             dragging = f.dragging != 0;
             pointerPress = (Node)PointerEventRelay.NodeAt(f.pressed);
             pointerEnter = (Node)PointerEventRelay.NodeAt(f.hit);
+            scrollDelta = new Vector2(f.sx, f.sy);
         }
     }
 
@@ -90,6 +107,7 @@ namespace Hollowmere.Host {
         public float x, y, px, py, dx, dy;
         public long pressed, hit;
         public int dragging;
+        public float sx, sy;
     }
     internal delegate void PointerCall(ref PointerFields fields);
 
