@@ -120,7 +120,8 @@ void PointerEventSystem::changeHover(Scene& scene, std::vector<Ref<Node>> path, 
         --newKeep;
     }
     std::vector<Ref<Node>> left(hoverPath_.begin(), hoverPath_.begin() + static_cast<std::ptrdiff_t>(oldKeep));
-    // Set before the handlers run, so that one of them that moves the pointer's state finds it.
+    // In place before any handler runs: what a handler changes is measured against what the
+    // pointer has been told.
     hoverPath_ = path;
     PointerEvent e;
     e.position = p;
