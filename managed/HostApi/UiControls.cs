@@ -122,6 +122,11 @@ namespace Hollowmere.Host {
         public float verticalNormalizedPosition { get { return normalizedPosition.y; } set { Vector2 p = normalizedPosition; p.y = value; normalizedPosition = p; } }
         /// <summary>Stops the content's movement after a drag (its inertia).</summary>
         public void StopMovement() { Stop(handle); }
+        /// <summary>Pixels (of the viewport's space) the content moves for one notch of the
+        /// scroll wheel over the view, clamped as a drag is; 50 unless set, 0 or more. A view
+        /// that scrolls one way only takes the other wheel's notches too (down and right both
+        /// lead toward the content's far end).</summary>
+        public float scrollSensitivity { get { return GetSensitivity(handle); } set { SetSensitivity(handle, value); } }
         /// <summary>The normalized position as it changes; listeners need the module's
         /// UiAction&lt;Vector2&gt; converter.</summary>
         public UiEvent<Vector2> onValueChanged { get { return new UiEvent<Vector2>(handle, 2, "UiAction<Vector2>"); } }
@@ -132,6 +137,8 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void GetPosition(long h, out Vector2 v);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetPosition(long h, ref Vector2 v);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Stop(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float GetSensitivity(long h);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetSensitivity(long h, float pixels);
     }
 
     /// <summary>A field that takes typed text once selected by a click: typed characters, Backspace and

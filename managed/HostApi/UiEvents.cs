@@ -2,7 +2,7 @@
 // toggle's new state, a scroll view's position, an input field's submit) takes script methods
 // as listeners; the host accepts only the delegate shapes registered with the domain, so a
 // listener of an unregistered shape is refused by name. The pointer-event relay hands pointer
-// events (down, up, click, drags) with their event data to script listeners.
+// events (down, up, click, drags, hover and the wheel) with their event data to script listeners.
 using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
@@ -117,6 +117,17 @@ namespace Hollowmere.Host {
         Drag = 4,
         /// <summary>The pointer went up and ended a drag.</summary>
         EndDrag = 5,
+        /// <summary>The pointer came over the node: over its rectangle, or over a descendant's
+        /// that catches hits (pressed or not). Moving into a child does not enter its parent
+        /// again; every node the pointer newly lies over is told, the outermost first.</summary>
+        PointerEnter = 6,
+        /// <summary>The pointer left the node and all its descendants, or the window; the
+        /// deepest node first. Moving from a child onto its parent exits the child only.</summary>
+        PointerExit = 7,
+        /// <summary>The scroll wheel turned over the node (scrollDelta holds the notches); it goes
+        /// to the nearest node from the one under the pointer up whose relay listens for it, or
+        /// which is a scroll view.</summary>
+        Scroll = 8,
     }
     /// <summary>Whether a handler took a pointer event: the relay's listeners may mark it in the event
     /// data.</summary>
@@ -143,6 +154,9 @@ namespace Hollowmere.Host {
         public Node pointerPress;       // the node that received the pointer down
         /// <summary>The topmost node under the pointer that catches hits (null when none).</summary>
         public Node pointerEnter;       // the topmost node under the pointer that catches hits
+        /// <summary>Wheel notches of a Scroll event: x to the right, y away from the user (up the
+        /// content); zero for the other kinds.</summary>
+        public Vector2 scrollDelta;
         /// <summary>Whether a listener took the event (Unhandled by default): a listener may set it for the
         /// ones after it.</summary>
         public EventHandled handled = EventHandled.Unhandled;
@@ -154,6 +168,7 @@ namespace Hollowmere.Host {
             dragging = f.dragging != 0;
             pointerPress = (Node)PointerEventRelay.NodeAt(f.pressed);
             pointerEnter = (Node)PointerEventRelay.NodeAt(f.hit);
+            scrollDelta = new Vector2(f.sx, f.sy);
         }
     }
 
@@ -163,6 +178,7 @@ namespace Hollowmere.Host {
         public float x, y, px, py, dx, dy;
         public long pressed, hit;
         public int dragging;
+        public float sx, sy;
     }
     internal delegate void PointerCall(ref PointerFields fields);
 

@@ -2,6 +2,10 @@
 // toggle group, slider, scrollbar, scroll view, input field and the hit group.
 #include <mono/metadata/object.h>
 
+#include <cmath>
+#include <sstream>
+#include <string>
+
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
 #include "platform/scene/node.h"
@@ -141,6 +145,21 @@ void Scroll_SetPosition(std::int64_t h, const Vec2* p) {
 void Scroll_Stop(std::int64_t h) {
     if (auto* v = componentOrRaise<ScrollView>(h, "scroll view")) v->stopMovement();
 }
+float Scroll_GetSensitivity(std::int64_t h) {
+    auto* v = componentOrRaise<ScrollView>(h, "scroll view");
+    return v ? v->scrollSensitivity : 0;
+}
+void Scroll_SetSensitivity(std::int64_t h, float px) {
+    auto* v = componentOrRaise<ScrollView>(h, "scroll view");
+    if (!v) return;
+    if (!std::isfinite(px) || px < 0) {
+        std::ostringstream says;
+        says << "scrollSensitivity: pixels a wheel notch, 0 or more, not " << px;
+        raiseIntoScript("ArgumentException", says.str());
+        return;
+    }
+    v->scrollSensitivity = px;
+}
 
 // --- InputField ---
 MonoString* Input_GetText(std::int64_t h) {
@@ -197,6 +216,8 @@ void installUiControlBindings() {
     bind<Scroll_GetPosition>("ScrollView::GetPosition");
     bind<Scroll_SetPosition>("ScrollView::SetPosition");
     bind<Scroll_Stop>("ScrollView::Stop");
+    bind<Scroll_GetSensitivity>("ScrollView::GetSensitivity");
+    bind<Scroll_SetSensitivity>("ScrollView::SetSensitivity");
     bind<Input_GetText>("InputField::GetText");
     bind<Input_SetText>("InputField::SetText");
     bind<Input_GetLimit>("InputField::GetLimit");

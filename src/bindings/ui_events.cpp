@@ -1,6 +1,7 @@
 // UI events, pointer-event data and the event system for the script module, twin of
 // managed/HostApi/UiEvents.cs: listeners of the elements' events, the pointer-event relay's
-// script listeners, and the event system's selection, hover and drag state. A listener that
+// script listeners (presses, drags, hover and the wheel), and the event system's selection,
+// hover and drag state. A listener that
 // fails is logged; the host call that fired it goes on.
 #include <mono/metadata/object.h>
 
@@ -116,12 +117,13 @@ struct PointerFields {
     float x, y, px, py, dx, dy;
     std::int64_t pressed, hit;
     std::int32_t dragging;
+    float sx, sy;
 };
 
 void Relay_Listen(std::int64_t h, int kind, MonoObject* call) {
     auto* r = bindings::componentOrRaise<PointerEventRelay>(h, "pointer-event relay");
     if (!r || !call) return;
-    if (kind < 0 || kind > static_cast<int>(PointerEventKind::EndDrag)) {
+    if (kind < 0 || kind > static_cast<int>(PointerEventKind::Scroll)) {
         raiseIntoScript("InvalidOperationException", "AddListener: no pointer event kind " + std::to_string(kind));
         return;
     }
@@ -129,7 +131,7 @@ void Relay_Listen(std::int64_t h, int kind, MonoObject* call) {
     r->addEntry(static_cast<PointerEventKind>(kind), [d](PointerEvent& e) {
         PointerFields f{static_cast<std::int32_t>(e.kind), e.position.x, e.position.y, e.pressPosition.x,
                         e.pressPosition.y, e.delta.x, e.delta.y, hostHandleOf(e.pressed.get()),
-                        hostHandleOf(e.hit.get()), e.dragging ? 1 : 0};
+                        hostHandleOf(e.hit.get()), e.dragging ? 1 : 0, e.scrollDelta.x, e.scrollDelta.y};
         void* args[] = {&f};
         callSafely(d, args, "a pointer event");
     });

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
@@ -63,6 +65,32 @@ TEST(EngineSurface, ControlsUnderPointerInput) {
     d.scene().input().pressSubmit();
     d.client->world->frame();
     EXPECT_TRUE(d.logged("submitted hello"));
+}
+
+TEST(EngineSurface, TheModuleHearsOfHoverAndTheWheel) {
+    Desktop d(testModule("Elements"));
+    ASSERT_TRUE(d.run([&] { return d.logged("graphic base finds"); })) << d.client->log->lines().back().text;
+    EXPECT_TRUE(d.logged("refused: scrollSensitivity: pixels a wheel notch, 0 or more, not -1; kept 40"));
+    Node* content = d.scene().find("View")->findChild("Content");
+    auto& in = d.scene().input();
+    auto frame = [&] { d.client->world->frame(); };
+    in.movePointer({900, 250});  // over the view, above its row
+    frame();
+    EXPECT_TRUE(d.logged("pointer came over View"));
+    in.scrollWheel({0, -1});  // toward the user: the view (added first) moves, then the module hears
+    frame();
+    EXPECT_EQ(content->localPosition().y, 140);
+    EXPECT_TRUE(d.logged("wheel (0, -1) over View at 0.9"));
+    in.scrollWheel({0, 3});  // back up, clamped at the top
+    frame();
+    EXPECT_EQ(content->localPosition().y, 100);
+    in.movePointer({900, 330});  // onto the row inside the view: no exit
+    frame();
+    in.movePointer({1200, 650});
+    frame();
+    EXPECT_TRUE(d.logged("pointer left the view for nothing"));
+    auto lines = d.client->log->texts(LogLevel::Info);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](auto& l) { return l.rfind("pointer ", 0) == 0; }), 2);
 }
 
 TEST(EngineSurface, PlacementFromScriptCode) {

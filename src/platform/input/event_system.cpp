@@ -56,17 +56,104 @@ float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 }  // namespace
 
 void PointerEventSystem::process(Scene& scene, const std::vector<Input::Raw>& events) {
-    for (auto& e : events) {
+    bool scrolled = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Input::Raw& e = events[i];
         switch (e.kind) {
-            case Input::RawKind::PointerPress: press(scene, e.position); break;
-            case Input::RawKind::PointerMove: move(scene, e.position); break;
-            case Input::RawKind::PointerRelease: release(scene, e.position); break;
+            case Input::RawKind::PointerPress:
+                hover(scene, e.position);
+                press(scene, e.position);
+                break;
+            case Input::RawKind::PointerMove: {
+                // A window sends many moves a frame; for hover only where the pointer ends up
+                // matters, and each look costs a walk of the scene. A drag takes every move.
+                bool last = i + 1 == events.size() || events[i + 1].kind != Input::RawKind::PointerMove;
+                if (last) hover(scene, e.position);
+                move(scene, e.position);
+                break;
+            }
+            case Input::RawKind::PointerRelease:
+                hover(scene, e.position);
+                release(scene, e.position);
+                break;
+            case Input::RawKind::PointerLeave: leave(scene); break;
+            case Input::RawKind::Wheel:
+                if (pointerKnown_) {
+                    scroll(scene, e.notches);
+                    scrolled = true;
+                }
+                break;
             case Input::RawKind::Text:
             case Input::RawKind::Backspace:
             case Input::RawKind::Submit: typed(e); break;
             default: break;
         }
     }
+    // A still pointer: what lies under it changes when nodes come and go or content scrolls.
+    if (pointerKnown_ && (scrolled || scene.changeEpoch() != hoverEpoch_)) hover(scene, pointerPos_);
+}
+
+void PointerEventSystem::hover(Scene& scene, Vec2 p) {
+    // Taken before the handlers run: what they change is looked at in the next frame.
+    hoverEpoch_ = scene.changeEpoch();
+    Node* hit = hitTest(scene, p, scene.input().camera());
+    std::vector<Ref<Node>> path;
+    for (Node* n = hit; n; n = n->parent()) path.emplace_back(n);
+    hovered_ = hit;
+    changeHover(scene, std::move(path), p);
+    pointerKnown_ = true;
+    pointerPos_ = p;
+}
+
+void PointerEventSystem::leave(Scene& scene) {
+    hovered_.reset();
+    changeHover(scene, {}, pointerPos_);
+    pointerKnown_ = false;
+}
+
+void PointerEventSystem::changeHover(Scene& scene, std::vector<Ref<Node>> path, Vec2 p) {
+    // Both paths end at the top of the scene: what they share is a common tail.
+    std::size_t oldKeep = hoverPath_.size(), newKeep = path.size();
+    while (oldKeep > 0 && newKeep > 0 && hoverPath_[oldKeep - 1].get() &&
+           hoverPath_[oldKeep - 1].get() == path[newKeep - 1].get()) {
+        --oldKeep;
+        --newKeep;
+    }
+    std::vector<Ref<Node>> left(hoverPath_.begin(), hoverPath_.begin() + static_cast<std::ptrdiff_t>(oldKeep));
+    // In place before any handler runs: what a handler changes is measured against what the
+    // pointer has been told.
+    hoverPath_ = path;
+    PointerEvent e;
+    e.position = p;
+    e.pressPosition = pressPos_;
+    e.delta = pointerKnown_ ? p - pointerPos_ : Vec2{};
+    e.pressed = pressTarget_;
+    e.hit = path.empty() ? Ref<Node>() : path.front();
+    e.pressCamera = scene.input().camera();
+    e.dragging = dragging_;
+    e.kind = PointerEventKind::PointerExit;
+    for (auto& n : left)
+        if (Node* node = n.get()) deliver<PointerExitHandler>(node, e, &PointerExitHandler::onPointerExit);
+    e.kind = PointerEventKind::PointerEnter;
+    for (std::size_t i = newKeep; i-- > 0;)
+        if (Node* node = path[i].get()) deliver<PointerEnterHandler>(node, e, &PointerEnterHandler::onPointerEnter);
+}
+
+void PointerEventSystem::scroll(Scene& scene, Vec2 notches) {
+    if (!std::isfinite(notches.x) || !std::isfinite(notches.y) || (notches.x == 0 && notches.y == 0)) return;
+    Node* hit = hitTest(scene, pointerPos_, scene.input().camera());
+    Node* target = nearestHandler<ScrollHandler>(hit, PointerEventKind::Scroll);
+    if (!target) return;
+    PointerEvent e;
+    e.kind = PointerEventKind::Scroll;
+    e.position = pointerPos_;
+    e.pressPosition = pressPos_;
+    e.scrollDelta = notches;
+    e.pressed = pressTarget_;
+    e.hit = hit;
+    e.pressCamera = scene.input().camera();
+    e.dragging = dragging_;
+    deliver<ScrollHandler>(target, e, &ScrollHandler::onScroll);
 }
 
 namespace {

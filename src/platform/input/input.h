@@ -1,4 +1,5 @@
-// The input API: what a window (or a test) feeds in, pointer presses, moves and releases, typed
+// The input API: what a window (or a test) feeds in, pointer presses, moves (pressed or not: a
+// move alone is hover) and releases, the pointer leaving the view, scroll-wheel notches, typed
 // text with the backspace and submit keys (for the selected input field), and the device's back
 // key. Input is queued and takes effect at the start of the next frame, where the
 // pointer events are delivered and the back key's state for that frame is set.
@@ -15,16 +16,24 @@ class Camera;
 
 class Input {
 public:
-    enum class RawKind { PointerPress, PointerMove, PointerRelease, BackPress, BackRelease, Text, Backspace, Submit };
+    enum class RawKind {
+        PointerPress, PointerMove, PointerRelease, PointerLeave, Wheel, BackPress, BackRelease, Text, Backspace, Submit
+    };
     struct Raw {
         RawKind kind;
         Vec2 position;
         std::string text{};
+        Vec2 notches{};  // of a wheel turn
     };
 
     void pressPointer(Vec2 screen) { queue_.push_back({RawKind::PointerPress, screen}); }
     void movePointer(Vec2 screen) { queue_.push_back({RawKind::PointerMove, screen}); }
     void releasePointer(Vec2 screen) { queue_.push_back({RawKind::PointerRelease, screen}); }
+    // The pointer left the view (the mouse left the window): nothing is under it any more.
+    void leavePointer() { queue_.push_back({RawKind::PointerLeave, {}}); }
+    // Wheel notches where the pointer last was (x to the right, y away from the user); dropped
+    // while the pointer's place is not known.
+    void scrollWheel(Vec2 notches) { queue_.push_back({RawKind::Wheel, {}, {}, notches}); }
     void typeText(std::string utf8) { queue_.push_back({RawKind::Text, {}, std::move(utf8)}); }
     void pressBackspace() { queue_.push_back({RawKind::Backspace, {}}); }
     void pressSubmit() { queue_.push_back({RawKind::Submit, {}}); }

@@ -1,6 +1,7 @@
 // Pointer events as components receive them: the event data and one handler interface per
 // kind. A component receives an event kind by implementing its interface; all such components
-// of the target node receive it, in the order they were added to the node.
+// of the target node receive it, in the order they were added to the node. Hover (enter, exit)
+// and the scroll wheel come without a press.
 #pragma once
 
 #include <string>
@@ -12,7 +13,8 @@ namespace hm {
 
 class Node;
 
-enum class PointerEventKind { PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag };
+// Script code numbers the kinds in this order: new kinds go at the end.
+enum class PointerEventKind { PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag, PointerEnter, PointerExit, Scroll };
 
 // A camera that turns screen points into rays. UI without a camera is drawn straight onto the
 // screen: screen and world share x and y (pixels, y up) and rays run straight into the screen.
@@ -27,6 +29,7 @@ struct PointerEvent {
     Vec2 position;              // where the pointer is now
     Vec2 pressPosition;         // where it went down
     Vec2 delta;                 // movement since the previous pointer event
+    Vec2 scrollDelta;           // wheel notches of a scroll: x to the right, y away from the user
     Ref<Node> pressed;          // the node that received the pointer down
     Ref<Node> hit;              // the topmost node that catches hits under `position`
     const Camera* pressCamera = nullptr;
@@ -64,6 +67,22 @@ public:
 class EndDragHandler : public virtual PointerHandler {
 public:
     virtual void onEndDrag(PointerEvent& e) = 0;
+};
+
+// Hover: the pointer came over the node (its rectangle or a descendant's that catches hits), or
+// left it. Each node the pointer enters or leaves is told, not only the nearest handler.
+class PointerEnterHandler : public virtual PointerHandler {
+public:
+    virtual void onPointerEnter(PointerEvent& e) = 0;
+};
+class PointerExitHandler : public virtual PointerHandler {
+public:
+    virtual void onPointerExit(PointerEvent& e) = 0;
+};
+// The scroll wheel turned over the node (scrollDelta holds the notches).
+class ScrollHandler : public virtual PointerHandler {
+public:
+    virtual void onScroll(PointerEvent& e) = 0;
 };
 
 // A component that takes typed text once a press has selected its node (an input field). The

@@ -15,6 +15,12 @@ bool WindowInput::handle(const SDL_Event& e, const ViewMapping& mapping, float p
             return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+            // The mouse left the window: nothing is under the pointer. While pressed the window
+            // keeps the mouse, and the moves go on.
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && !held_) {
+                input_.leavePointer();
+                seen_ = false;
+            }
             // Focus lost while pressed: the release will not come, so end the press where it is.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && held_) {
                 int x = 0, y = 0;
@@ -26,12 +32,28 @@ bool WindowInput::handle(const SDL_Event& e, const ViewMapping& mapping, float p
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !held_) {
                 held_ = true;
+                seen_ = true;
                 input_.pressPointer(at(e.button.x, e.button.y));
             }
             return true;
         case SDL_MOUSEMOTION:
-            if (held_) input_.movePointer(at(e.motion.x, e.motion.y));
+            // Pressed or not: a move alone is hover.
+            input_.movePointer(at(e.motion.x, e.motion.y));
+            seen_ = true;
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;  // a touch screen's own scrolling
+            // A wheel turned before the mouse moved in the window: the pointer is where SDL has it.
+            if (!seen_) {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                input_.movePointer(at(x, y));
+                seen_ = true;
+            }
+            float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input_.scrollWheel({flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
+            return true;
+        }
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && held_) {
                 held_ = false;

@@ -1,6 +1,7 @@
 // The pointer-event relay: a list of entries, each an event kind with its listeners. When a
-// pointer event reaches the node, the listeners of every entry of that kind run, entries in
-// order. The relay takes only the kinds it has entries for; other kinds travel on up the tree.
+// pointer event (a press, a drag, hover or the wheel) reaches the node, the listeners of every
+// entry of that kind run, entries in order. The relay takes only the kinds it has entries for;
+// other kinds travel on up the tree.
 #pragma once
 
 #include <functional>
@@ -17,7 +18,10 @@ class PointerEventRelay : public Component,
                           public PointerClickHandler,
                           public BeginDragHandler,
                           public DragHandler,
-                          public EndDragHandler {
+                          public EndDragHandler,
+                          public PointerEnterHandler,
+                          public PointerExitHandler,
+                          public ScrollHandler {
 public:
     using Listener = std::function<void(PointerEvent&)>;
     struct Entry {
@@ -36,6 +40,9 @@ public:
     void onBeginDrag(PointerEvent& e) override { relay(e, PointerEventKind::BeginDrag); }
     void onDrag(PointerEvent& e) override { relay(e, PointerEventKind::Drag); }
     void onEndDrag(PointerEvent& e) override { relay(e, PointerEventKind::EndDrag); }
+    void onPointerEnter(PointerEvent& e) override { relay(e, PointerEventKind::PointerEnter); }
+    void onPointerExit(PointerEvent& e) override { relay(e, PointerEventKind::PointerExit); }
+    void onScroll(PointerEvent& e) override { relay(e, PointerEventKind::Scroll); }
 
 private:
     void relay(PointerEvent& e, PointerEventKind kind);

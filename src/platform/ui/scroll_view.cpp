@@ -165,6 +165,33 @@ void ScrollView::onEndDrag(PointerEvent&) {
     if (!inertia) velocity_ = {};
 }
 
+bool ScrollView::handlesPointer(PointerEventKind kind) const {
+    if (kind != PointerEventKind::Scroll) return true;
+    return content_ && (horizontal || vertical);
+}
+
+void ScrollView::onScroll(PointerEvent& e) {
+    // During a drag the content follows the pointer alone.
+    if (!content_ || dragging_ || !std::isfinite(scrollSensitivity)) return;
+    Vec2 d = e.scrollDelta;
+    // A view that scrolls one way takes the other wheel's notches too; down and right both lead
+    // on, toward the content's far end.
+    if (vertical && !horizontal) {
+        if (std::fabs(d.x) > std::fabs(d.y)) d.y = -d.x;
+        d.x = 0;
+    } else if (horizontal && !vertical) {
+        if (std::fabs(d.y) > std::fabs(d.x)) d.x = -d.y;
+        d.y = 0;
+    }
+    // The wheel away from the user shows what lies above (the content moves down), to the right
+    // what lies to the right (the content moves left).
+    Vec3 p = content_->localPosition();
+    p.x -= d.x * scrollSensitivity;
+    p.y -= d.y * scrollSensitivity;
+    velocity_ = {};
+    moveContentTo(p);
+}
+
 void ScrollView::onFrame() {
     if (dragging_ || !inertia || !content_ || (velocity_.x == 0 && velocity_.y == 0)) return;
     float dt = scene() ? scene()->clock().deltaTime() : 0;

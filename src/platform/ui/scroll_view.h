@@ -3,7 +3,8 @@
 // content reaches (content smaller than the viewport stays at its top left); unrestricted
 // movement lets it go anywhere. Inertia, off by default, lets the content glide on after a
 // release and slow down. The normalized position runs from 0 (left, bottom) to 1 (right, top);
-// listeners are told each move, and scrollbars follow it and can move it.
+// listeners are told each move, and scrollbars follow it and can move it. The scroll wheel over
+// the view moves the content by scrollSensitivity pixels a notch, clamped as a drag is.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,11 @@ namespace hm {
 
 class Scrollbar;
 
-class ScrollView : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
+class ScrollView : public Component,
+                   public BeginDragHandler,
+                   public DragHandler,
+                   public EndDragHandler,
+                   public ScrollHandler {
 public:
     enum class Movement { Unrestricted, Clamped };
 
@@ -25,6 +30,9 @@ public:
     Movement movement = Movement::Clamped;
     bool inertia = false;
     float decelerationRate = 0.135f;  // share of the speed kept after one second
+    // Pixels (of the viewport's space) the content moves for one wheel notch: about half a row
+    // of a list, so that a notch is seen to move but skips nothing.
+    float scrollSensitivity = 50.0f;
 
     Node* content() const { return content_.get(); }
     void setContent(Node* n) { content_ = n; }
@@ -47,6 +55,9 @@ public:
     void onBeginDrag(PointerEvent& e) override;
     void onDrag(PointerEvent& e) override;
     void onEndDrag(PointerEvent& e) override;
+    // A view that moves neither way, or has no content, lets the wheel travel on up the tree.
+    bool handlesPointer(PointerEventKind kind) const override;
+    void onScroll(PointerEvent& e) override;
 
 protected:
     void onFrame() override;

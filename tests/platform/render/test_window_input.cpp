@@ -12,6 +12,7 @@
 #include "platform/ui/hit_group.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "platform/render/pixels.h"
 #include "support/world.h"
@@ -122,6 +123,46 @@ TEST_F(WindowInputTest, TypedTextGoesToTheInputFieldClickedOn) {
     EXPECT_EQ(field->text(), "队伍");
     EXPECT_EQ(field->textComponent()->text(), "队伍");
     EXPECT_EQ(submitted, 1);
+}
+
+SDL_Event wheel(int x, int y, Uint32 direction) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.x = x;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    return e;
+}
+
+TEST_F(WindowInputTest, MouseMovesHoverAndTheWheelScrollsTheViewUnderIt) {
+    // A 200x200 scroll view at screen (640, 360) over a column 600 high hanging from its top.
+    Node* view = w.scene.createNode("View");
+    view->setWorldPosition({640, 360, 0});
+    view->setSize({200, 200});
+    view->addComponent<Image>();
+    Node* content = view->createChild("Content");
+    content->setSize({200, 600});
+    content->setPivot({0.5f, 1});
+    content->setLocalPosition({0, 100, 0});
+    auto* sv = view->addComponent<ScrollView>();
+    sv->setContent(content);
+    w.frame();
+
+    feed(mouse(SDL_MOUSEMOTION, 320, 180));  // no button held: hover
+    w.frame();
+    EXPECT_EQ(w.loop.pointerEvents().hoveredNode(), view);
+    feed(wheel(0, -2, SDL_MOUSEWHEEL_NORMAL));  // toward the user: on down the column
+    w.frame();
+    EXPECT_EQ(content->localPosition().y, 200);
+    feed(wheel(0, -1, SDL_MOUSEWHEEL_FLIPPED));  // "natural" scrolling: the same turn meant up
+    w.frame();
+    EXPECT_EQ(content->localPosition().y, 150);
+    SDL_Event left{};
+    left.type = SDL_WINDOWEVENT;
+    left.window.event = SDL_WINDOWEVENT_LEAVE;
+    feed(left);  // the mouse left the window: nothing is under the pointer
+    w.frame();
+    EXPECT_EQ(w.loop.pointerEvents().hoveredNode(), nullptr);
 }
 
 TEST_F(WindowInputTest, EscapeIsTheBackKeyAndClosingAsksToQuit) {

@@ -1,5 +1,5 @@
 // Test module: the UI controls under simulated pointer input, and node placement. The test
-// presses, drags and types; the listeners log what they were told.
+// presses, drags, hovers, turns the wheel and types; the listeners log what they were told.
 using System;
 using Hollowmere.Host;
 
@@ -49,6 +49,17 @@ namespace Hollowmere_HotFix.Game {
             sv.horizontal = false;
             sv.onValueChanged.AddListener(p => Log.Info("scrolled to " + p));
             Box(content, "Row", 900, 350, 200, 100);
+            // Hover and the wheel over the view, heard by the module beside the view's own scrolling.
+            PointerEventRelay viewRelay = view.AddComponent<PointerEventRelay>();
+            viewRelay.AddListener(EventKind.PointerEnter, (PointerEventData d) => Log.Info("pointer came over " + d.pointerEnter.name));
+            viewRelay.AddListener(EventKind.PointerExit, (PointerEventData d) => Log.Info("pointer left the view for " + (d.pointerEnter == null ? "nothing" : d.pointerEnter.name)));
+            viewRelay.AddListener(EventKind.Scroll, (PointerEventData d) => Log.Info("wheel " + d.scrollDelta + " over " + d.pointerEnter.name + " at " + sv.verticalNormalizedPosition));
+            sv.scrollSensitivity = 40;
+            try {
+                sv.scrollSensitivity = -1;
+            } catch (ArgumentException e) {
+                Log.Info("refused: " + e.Message + "; kept " + sv.scrollSensitivity);
+            }
 
             // An input field of at most 5 characters with a text element showing it.
             Node field = Box(canvas, "Field", 300, 150, 300, 60);
