@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 
+#include "platform/resources/resources.h"
+#include "platform/resources/ui_template.h"
 #include "platform/ui/image.h"
 #include "platform/ui/recycling_list.h"
 #include "platform/ui/scroll_view.h"
@@ -317,6 +319,54 @@ TEST(RecyclingList, ARowSourceThatMakesNothingShowsNoRows) {
     orphan->scrollTo(5);
     w.frame();
     EXPECT_EQ(orphan->rowsAlive(), 0u);
+}
+
+}  // namespace
+}  // namespace hm
+
+namespace hm {
+namespace {
+
+// A template carries the list beside its scroll view; its settings come in the template's order,
+// and until the module gives a count the content keeps the size the template gave it.
+TEST(RecyclingList, ATemplateCarriesItAndBadFieldsAreRefusedByName) {
+    World w;
+    auto build = [&](const std::string& fields) {
+        std::string text = R"({"kind":"template","root":{"name":"Strip","size":[1000,200],"components":[
+            {"type":"ScrollView","content":"Content","vertical":false},
+            {"type":"RecyclingList")" + fields + R"(}],
+            "children":[{"name":"Content","position":[-500,0,0],"size":[1000,200],"pivot":[0,0.5]}]}})";
+        return resources().instantiate(parseUiTemplate(text, "Strip", "strip.json"), w.scene, nullptr);
+    };
+    Node* strip = build(R"(,"padding":15,"spacing":20,"rowSize":140,"fitRowsAcross":false,"horizontal":true,"margin":2)");
+    auto* list = strip->getComponent<RecyclingList>();
+    ASSERT_NE(list, nullptr);
+    Node* content = strip->findChild("Content");
+    EXPECT_EQ(content->size(), (Vec2{1000, 200}));
+    EXPECT_EQ(content->localPosition(), (Vec3{-500, 0, 0}));
+    list->setItemCount(8);
+    EXPECT_EQ(content->size(), (Vec2{15 + 8 * 160 - 20 + 15, 200}));
+    EXPECT_EQ(content->localPosition(), (Vec3{-500, 0, 0}));
+    EXPECT_EQ(list->rowOfItem(0)->localPosition(), (Vec3{15 + 70, 0, 0}));
+    EXPECT_EQ(list->margin(), 2);
+
+    struct Bad {
+        const char* fields;
+        const char* names;
+    } bad[] = {
+        {R"(,"rowSize":0)", "rowSize"},     {R"(,"spacing":-1)", "spacing"}, {R"(,"padding":-3)", "padding"},
+        {R"(,"margin":9)", "margin"},       {R"(,"margin":1.5)", "margin"},  {R"(,"rowSize":"tall")", "rowSize"},
+        {R"(,"rowHeight":50)", "rowHeight"},
+    };
+    for (auto& b : bad) {
+        SCOPED_TRACE(b.fields);
+        try {
+            build(b.fields);
+            ADD_FAILURE() << "taken";
+        } catch (const ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.names), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -99,13 +99,13 @@ void registerPlatformComponentTypes(ComponentRegistry& r) {
         if (Node* n = f.node("horizontalScrollbar")) v.setScrollbar(n->getComponent<Scrollbar>(), false);
     });
     r.add<RecyclingList>("RecyclingList", [](RecyclingList& l, TemplateFields& f) {
+        l.setHorizontal(f.flag("horizontal", false));
         if (!l.setRowSize(f.number("rowSize", l.rowSize()))) f.fail("rowSize", "must be a number above 0");
         if (!l.setSpacing(f.number("spacing", 0))) f.fail("spacing", "must be a number not below 0");
         if (!l.setPadding(f.number("padding", 0))) f.fail("padding", "must be a number not below 0");
         float margin = f.number("margin", 1);
         if (!(margin >= 0 && margin <= 8) || margin != std::floor(margin)) f.fail("margin", "must be a whole number from 0 to 8");
         l.setMargin(static_cast<int>(margin));
-        l.setHorizontal(f.flag("horizontal", false));
         l.setFitsRowsAcross(f.flag("fitRowsAcross", true));
         if (Node* n = f.node("scrollView")) l.setScrollView(n->getComponent<ScrollView>());
     });

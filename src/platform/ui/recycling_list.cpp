@@ -56,8 +56,9 @@ void RecyclingList::setFill(RowFill fill) {
 
 void RecyclingList::setItemCount(int count) {
     count = std::max(count, 0);
-    if (count == count_) return;
+    if (count == count_ && counted_) return;
     count_ = count;
+    counted_ = true;
     markDirty();
 }
 
@@ -155,7 +156,9 @@ double RecyclingList::contentExtent() const {
 void RecyclingList::sizeContent() {
     ScrollView* sv = scrollView();
     Node* content = sv ? sv->content() : nullptr;
-    if (!content) return;
+    // Until it is given a count the content is left as it is, so that the settings (from a
+    // template, say) can come in any order.
+    if (!content || !counted_) return;
     Vec2 size = content->size();
     float want = static_cast<float>(contentExtent());
     float& along = horizontal_ ? size.x : size.y;

@@ -48,6 +48,7 @@ public:
     int margin() const { return margin_; }
     void setMargin(int rows);  // rows kept beyond each end of the view, 0 to 8
     bool horizontal() const { return horizontal_; }
+    // Set before the count: the list sizes its content along its axis once it has a count.
     void setHorizontal(bool on);
     // Whether rows take the content's width (height, for a horizontal list); otherwise they keep
     // their own and are centred across it.
@@ -108,6 +109,7 @@ private:
     int margin_ = 1;
     bool horizontal_ = false;
     bool fitAcross_ = true;
+    bool counted_ = false;  // a count was given
     bool refillAll_ = false;
     bool layoutChanged_ = true;
     bool updating_ = false;
