@@ -232,6 +232,17 @@ TEST_F(ListFixture, RefusedSizesLeaveTheListAsItWas) {
     list->setMargin(100);
     EXPECT_EQ(list->margin(), 8);
     list->setMargin(1);
+    // Rows a thousandth of a unit high would need 300,000 nodes for the view: it gets 1,024.
+    ASSERT_TRUE(list->setRowSize(0.001f));
+    list->setSpacing(0);
+    list->setItemCount(2000000000);
+    EXPECT_EQ(list->rowsAlive(), 1024u);
+    EXPECT_EQ(list->shownRange(), (std::pair<int, int>{0, 1023}));
+    list->scrollTo(1999999999);
+    EXPECT_LE(list->rowsAlive(), 1024u);
+    // Far down a content two million units long, as near the end as a float position gets.
+    EXPECT_GT(list->shownRange().first, 1999000000);
+    EXPECT_LT(list->shownRange().second, 2000000000);
 }
 
 // Random jumps, count changes and sizes: the rows always match an independent count of what meets

@@ -16,6 +16,9 @@ constexpr int kMaxMargin = 8;
 // in a few passes of the same update and the rest in the next frame, so a fill that always
 // changes something cannot hold the frame.
 constexpr int kMaxPasses = 4;
+// A view never needs more rows than a screen holds; a list whose sizes would ask for more (rows
+// a thousandth of a unit high, say) makes no more than this many.
+constexpr long long kMaxRows = 1024;
 
 struct Span {
     double min, max;
@@ -275,11 +278,17 @@ void RecyclingList::update() {
                                     : content->rectMin().y + content->size().y - padding_;
         double from = horizontal_ ? v.min - origin : origin - v.max;  // distance from the first row's start
         double to = horizontal_ ? v.max - origin : origin - v.min;
-        long long first = static_cast<long long>(std::floor((from - rowSize_) / pitch())) + 1 - margin_;
-        long long last = static_cast<long long>(std::ceil(to / pitch())) - 1 + margin_;
-        first = std::max(first, 0LL);
-        last = std::min(last, static_cast<long long>(count_) - 1);
-        if (!std::isfinite(from) || !std::isfinite(to)) first = 1, last = 0;
+        // Worked out in doubles and held to the items before they become indices, whatever the
+        // sizes and positions are; a view that would take more rows than kMaxRows gets that many.
+        long long first = 1, last = 0;
+        if (std::isfinite(from) && std::isfinite(to)) {
+            double lo = std::floor((from - rowSize_) / pitch()) + 1 - margin_;
+            double hi = std::ceil(to / pitch()) - 1 + margin_;
+            lo = std::clamp(lo, 0.0, static_cast<double>(count_));
+            hi = std::clamp(hi, -1.0, static_cast<double>(count_) - 1);
+            first = static_cast<long long>(lo);
+            last = std::min(static_cast<long long>(hi), first + kMaxRows - 1);
+        }
 
         bool changed = false;
         for (auto& r : rows_)
@@ -322,8 +331,8 @@ void RecyclingList::update() {
 
         // Spare rows are hidden; more of them than the view could need are let go.
         double extent = v.max - v.min;
-        std::size_t capacity =
-            static_cast<std::size_t>(std::isfinite(extent) ? std::min(std::ceil(extent / pitch()), 1e6) : 0) + 1 + 2 * margin_;
+        std::size_t capacity = static_cast<std::size_t>(
+            std::isfinite(extent) ? std::min(std::ceil(extent / pitch()) + 1 + 2 * margin_, double{kMaxRows}) : 0);
         std::size_t kept = 0;
         for (auto& r : rows_) {
             Node* n = r.node.get();
