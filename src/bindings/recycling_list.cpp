@@ -67,23 +67,21 @@ float List_GetNumber(std::int64_t h, int which) {
 void List_SetNumber(std::int64_t h, int which, float v) {
     auto* l = listOrRaise(h);
     if (!l) return;
-    bool ok = true;
     switch (which) {
         case 0:
-            if (!(ok = l->setRowSize(v))) raiseIntoScript("ArgumentException", "a recycling list's rowSize is a number above 0");
+            if (!l->setRowSize(v)) raiseIntoScript("ArgumentException", "a recycling list's rowSize is a number above 0");
             break;
         case 1:
-            if (!(ok = l->setSpacing(v))) raiseIntoScript("ArgumentException", "a recycling list's spacing is a number not below 0");
+            if (!l->setSpacing(v)) raiseIntoScript("ArgumentException", "a recycling list's spacing is a number not below 0");
             break;
         case 2:
-            if (!(ok = l->setPadding(v))) raiseIntoScript("ArgumentException", "a recycling list's padding is a number not below 0");
+            if (!l->setPadding(v)) raiseIntoScript("ArgumentException", "a recycling list's padding is a number not below 0");
             break;
         case 3:
-            if (v < 0 || v > 8) {
+            if (v < 0 || v > 8)
                 raiseIntoScript("ArgumentException", "a recycling list's margin is 0 to 8 rows");
-                return;
-            }
-            l->setMargin(static_cast<int>(v));
+            else
+                l->setMargin(static_cast<int>(v));
             break;
         case 4: l->setHorizontal(v != 0); break;
         default: l->setFitsRowsAcross(v != 0); break;

@@ -65,8 +65,10 @@ TEST(RecyclingModule, RowsAreBuiltOnceAndFilledForTheItemsThatShow) {
     EXPECT_GE(checked, 6);
 
     // The fill that throws for item 7 is logged under the module's method; the list went on.
-    EXPECT_GE(linesWith(d, "no data for item 7"), 1);
-    EXPECT_GE(linesWith(d, "Hollowmere_HotFix.Game.GameStart"), 1);
+    bool named = false;
+    for (auto& l : d.client->log->texts(LogLevel::Error))
+        named |= l.find("Hollowmere_HotFix.Game.GameStart.") != std::string::npos && l.find("no data for item 7") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(d.client->log->texts(LogLevel::Error));
 
     // A row's button names the item its row shows at the time of the click.
     int middle = (first + last) / 2;
