@@ -322,7 +322,13 @@ TEST(RecyclingList, ARowSourceThatMakesNothingShowsNoRows) {
     list->setItemCount(100);
     w.frames(3);
     EXPECT_EQ(list->rowsAlive(), 0u);
-    EXPECT_EQ(asked, 1) << "asked once, not every frame";
+    list->setItemCount(200);
+    EXPECT_EQ(asked, 1) << "asked once, not every frame or change";
+    list->setRowFactory([&](Node& content) {  // another source is tried at once
+        ++asked;
+        return content.createChild("Row");
+    });
+    EXPECT_EQ(list->rowsShown(), 4u);  // rows of 100 in a view 300 high, and the margin
     // Without a scroll view there is nothing to list in.
     Node* lone = w.scene.createNode("Lone");
     auto* orphan = lone->addComponent<RecyclingList>();

@@ -52,6 +52,12 @@ void RecyclingList::setScrollView(ScrollView* view) {
     markDirty();
 }
 
+void RecyclingList::setRowFactory(RowFactory factory) {
+    factory_ = std::move(factory);
+    factoryFailed_ = false;
+    update();
+}
+
 void RecyclingList::setFill(RowFill fill) {
     fill_ = std::move(fill);
     refresh();
@@ -210,6 +216,7 @@ Node* RecyclingList::makeRow(Node& content) {
     if (!row || row->parent() != &content) {
         // A row source that cannot make rows is named once; the list shows none until it is
         // given another.
+        if (row) row->destroy();
         Log::error("recycling list: its row source made no row under the content; the list shows no rows");
         factoryFailed_ = true;
         return nullptr;
@@ -269,7 +276,6 @@ void RecyclingList::update() {
         dropGoneRows();
         bool relayout = layoutChanged_;
         layoutChanged_ = false;
-        if (relayout) factoryFailed_ = false;
         sizeContent();
 
         // The items whose rows meet the view, and the margin either side.

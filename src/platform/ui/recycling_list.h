@@ -30,7 +30,7 @@ public:
 
     // Without a factory a row is an empty node named "Row"; `created` runs once for each new row
     // node (to build or wire it), `fill` each time a row is given an index (or refreshed).
-    void setRowFactory(RowFactory factory) { factory_ = std::move(factory); }
+    void setRowFactory(RowFactory factory);
     void setRowCreated(RowCreated created) { created_ = std::move(created); }
     void setFill(RowFill fill);
 
