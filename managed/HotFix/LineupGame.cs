@@ -1,7 +1,9 @@
 // The sample game: a main screen and a line-up screen. The line-up screen comes from the
 // resource bundles that an update brings (their manifest names what the screen's bundle needs):
-// hero cards in a scroll view, three team slots whose cards are dragged between slots, buttons
-// with press feedback, a locked hero grayed out, a toggle and a slider kept in stored
+// hero cards in a recycling list (a card node only for the heroes in view), their stars in a
+// layout group, a styled title, three team slots whose cards are dragged between slots (a new
+// card pops in with a tween, the toast fades in), buttons with press feedback, a locked hero
+// grayed out, a toggle and a slider kept in stored
 // preferences, a stamina counter run by a timed action, the sliding transition between the two
 // screens, and the team saved and restored (on this phone, and with the game server after each
 // drag and each press of the save button).
@@ -26,7 +28,7 @@ namespace Hollowmere_HotFix.Game {
         Toggle autoBattle;
         Slider volume;
         SoundSource tap;
-        UIShader shader;
+        RecyclingList heroList;
         long toastTask;
         int stamina;
 
@@ -101,26 +103,28 @@ namespace Hollowmere_HotFix.Game {
         void BuildLineupScreen() {
             lineupScreen = lineup.Instantiate("LineupScreen", node);
             lineupScreen.SetActive(false);
-            shader = new UIShader();
             tap = lineupScreen.AddComponent<SoundSource>();
             if (common != null) tap.clip = common.LoadSoundClip("tap");
             toast = lineupScreen.Find("Toast").GetComponent<Text>();
 
-            Node content = lineupScreen.Find("HeroList/Content");
-            content.size = new Vector2(heroes.Count * 160 + 10, 200);
-            for (int i = 0; i < heroes.Count; i++) {
-                Hero hero = heroes[i];
-                Node card = Card(hero, content, new Vector3(85 + 160 * i, 0, 0));
+            // The hero list is a recycling list (its sizes come with the screen's template): a
+            // card node exists only for the heroes in view and a card or so either side, and a card
+            // that scrolls out shows the hero that scrolls in.
+            Node styled = lineupScreen.Find("Title");
+            Text title = styled.GetComponent<Text>();
+            title.fontSize = 34;
+            title.bold = true;
+            title.outlineColor = new Color(0.1f, 0.12f, 0.3f);
+            title.outlineWidth = 2;
+            heroList = lineupScreen.Find("HeroList").GetComponent<RecyclingList>();
+            heroList.SetRowTemplate(lineup, "HeroCard");
+            heroList.SetRowCreated(card => {
                 card.AddComponent<BuildDownAnimat>();
-                Button pick = card.AddComponent<Button>();
-                if (hero.locked) {
-                    shader.SetGray(card, true);
-                    card.Find("Lock").SetActive(true);
-                    pick.onClick.AddListener(() => Toast(hero.name + " is locked"));
-                } else {
-                    pick.onClick.AddListener(() => AddToTeam(hero));
-                }
-            }
+                // The card shows another hero after a scroll: the click asks which one it shows now.
+                card.AddComponent<Button>().onClick.AddListener(() => Pick(heroList.IndexOfRow(card)));
+            });
+            heroList.SetFillRow(ShowHero);
+            heroList.itemCount = heroes.Count;
 
             teamRow = lineupScreen.Find("Team");
             slots = new Node[Slots];
@@ -156,10 +160,31 @@ namespace Hollowmere_HotFix.Game {
         Node Card(Hero hero, Node parent, Vector3 at) {
             Node card = lineup.Instantiate("HeroCard", parent);
             card.localPosition = at;
+            ShowCard(card, hero);
+            return card;
+        }
+
+        void ShowCard(Node card, Hero hero) {
             card.Find("Portrait").GetComponent<Image>().sprite = lineup.LoadSprite("hero_" + hero.id);
             card.Find("NameText").GetComponent<Text>().text = hero.name + " Lv" + hero.level;
             for (int k = 0; k < 5; k++) card.Find("StartNode/node" + (k + 1)).SetActive(k < hero.stars);
-            return card;
+        }
+
+        // A card of the hero list filled for a hero; everything another hero's fill may have set is
+        // set again. Each fill grays with a shader of its own, so only this card changes.
+        void ShowHero(Node card, int index) {
+            Hero hero = heroes[index];
+            card.Find("Lock").SetActive(false);
+            ShowCard(card, hero);
+            new UIShader().SetGray(card, hero.locked);
+            card.Find("Lock").SetActive(hero.locked);
+        }
+
+        void Pick(int index) {
+            if (index < 0 || index >= heroes.Count) return;
+            Hero hero = heroes[index];
+            if (hero.locked) Toast(hero.name + " is locked");
+            else AddToTeam(hero);
         }
 
         // --- the team ---
@@ -177,6 +202,10 @@ namespace Hollowmere_HotFix.Game {
             if (tap.clip != null) tap.Play();
             Log.Info("Lineup: " + hero.name + " joins slot " + (free + 1));
             ShowTeam();
+            // The new card pops into its slot.
+            Node joined = teamCards[free];
+            joined.localScale = new Vector3(0.6f, 0.6f, 1);
+            Tween.Scale(joined, new Vector3(1, 1, 1), 0.3f, Ease.BackOut);
         }
 
         void ShowTeam() {
@@ -246,6 +275,10 @@ namespace Hollowmere_HotFix.Game {
         void Toast(string text) {
             toast.text = text;
             toast.node.SetActive(true);
+            Color c = toast.color;
+            c.a = 0;
+            toast.color = c;
+            Tween.Fade(toast.node, 1, 0.25f, Ease.QuadOut);
             InvokeTool.StopInvoke(this, toastTask);
             toastTask = InvokeTool.Invoke(this, () => toast.node.SetActive(false), 1.5f);
             Log.Info("Lineup: " + text);

@@ -60,6 +60,7 @@ void installCallBindings() {
     installLayoutBindings();
     installMotionBindings();
     installScreenBindings();
+    installRecyclingListBindings();
 }
 
 void useCallBindings() { setHostCallInstaller(&installCallBindings); }

@@ -37,5 +37,6 @@ void installTextStylingBindings();
 void installLayoutBindings();
 void installMotionBindings();
 void installScreenBindings();
+void installRecyclingListBindings();
 
 }  // namespace hm

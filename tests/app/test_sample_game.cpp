@@ -75,6 +75,17 @@ TEST_F(SampleGame, TheLineupScreenPlaysThroughAndItsStateComesBack) {
           "Lineup: saved team [-, Eirik, Aldric]", "Lineup: the main screen"})
         EXPECT_TRUE(logged(line)) << line;
     EXPECT_TRUE(client->log->texts(LogLevel::Error).empty()) << client->log->texts(LogLevel::Error)[0];
+    // The hero list's cards sit in a row across the middle of its view, one for each hero in
+    // view and the margin, in the heroes' order.
+    Node* heroList = find("LineupScreen/HeroList");
+    Node* cards = find("LineupScreen/HeroList/Content");
+    ASSERT_EQ(cards->childCount(), 8u);
+    for (std::size_t i = 0; i < cards->childCount(); ++i) {
+        EXPECT_FLOAT_EQ(cards->child(i)->worldPosition().y, heroList->worldPosition().y) << i;
+        if (i > 0) {
+            EXPECT_FLOAT_EQ(cards->child(i)->worldPosition().x - cards->child(i - 1)->worldPosition().x, 160) << i;
+        }
+    }
     // The locked hero is grayed out; the stamina counter has been counting.
     Node* locked = find("LineupScreen/HeroList/Content")->child(6);
     ASSERT_NE(locked->getComponent<Image>()->material(), nullptr);

@@ -1,5 +1,7 @@
 #include "platform/resources/component_registry.h"
 
+#include <cmath>
+
 #include "platform/resources/layout_fields.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/button.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/pointer_relay.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_mask.h"
+#include "platform/ui/recycling_list.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/slider.h"
@@ -94,6 +97,17 @@ void registerPlatformComponentTypes(ComponentRegistry& r) {
         if (Node* n = f.node("viewport")) v.setViewport(n);
         if (Node* n = f.node("verticalScrollbar")) v.setScrollbar(n->getComponent<Scrollbar>(), true);
         if (Node* n = f.node("horizontalScrollbar")) v.setScrollbar(n->getComponent<Scrollbar>(), false);
+    });
+    r.add<RecyclingList>("RecyclingList", [](RecyclingList& l, TemplateFields& f) {
+        l.setHorizontal(f.flag("horizontal", false));
+        if (!l.setRowSize(f.number("rowSize", l.rowSize()))) f.fail("rowSize", "must be a number above 0");
+        if (!l.setSpacing(f.number("spacing", 0))) f.fail("spacing", "must be a number not below 0");
+        if (!l.setPadding(f.number("padding", 0))) f.fail("padding", "must be a number not below 0");
+        float margin = f.number("margin", 1);
+        if (!(margin >= 0 && margin <= 8) || margin != std::floor(margin)) f.fail("margin", "must be a whole number from 0 to 8");
+        l.setMargin(static_cast<int>(margin));
+        l.setFitsRowsAcross(f.flag("fitRowsAcross", true));
+        if (Node* n = f.node("scrollView")) l.setScrollView(n->getComponent<ScrollView>());
     });
     r.add<InputField>("InputField", [](InputField& i, TemplateFields& f) {
         i.interactable = f.flag("interactable", true);

@@ -51,6 +51,9 @@ public:
 
     // Puts the content back within bounds (after the content or the viewport changed size).
     void clamp();
+    // Moves the content to a local position (held within bounds as the movement type says), as a
+    // drag would: the scrollbars follow and the listeners are told.
+    void setContentPosition(Vec3 localPosition) { moveContentTo(localPosition); }
 
     void onBeginDrag(PointerEvent& e) override;
     void onDrag(PointerEvent& e) override;
