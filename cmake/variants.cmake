@@ -8,9 +8,15 @@ set(HM_WARNINGS -Wall -Wextra -Wpedantic)
 # A sanitizer's report prints file and line of each frame, which line tables alone give; full
 # debugging information would triple the objects and their links. -g here for a debugger.
 set(HM_SANITIZER_DEBUG_INFO -g1 CACHE STRING "Debugging information of the sanitizer builds")
+# The sanitizer builds are optimised as the sanitizers' own guides advise (-O1): their checks stay
+# whole, the suites run about as fast, and the instrumented code compiles in about two thirds of
+# the time -O2 takes (the largest share of a first `make test`). It follows the build type's flags,
+# so it is the one that counts.
+set(HM_SANITIZER_OPTIMIZATION -O1 CACHE STRING "Optimisation of the sanitizer builds")
 set(HM_FLAGS_asan -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    ${HM_SANITIZER_OPTIMIZATION} ${HM_SANITIZER_DEBUG_INFO})
+set(HM_FLAGS_tsan -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan ${HM_SANITIZER_OPTIMIZATION}
     ${HM_SANITIZER_DEBUG_INFO})
-set(HM_FLAGS_tsan -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan ${HM_SANITIZER_DEBUG_INFO})
 
 # Precompiled headers: the standard library and nlohmann-json (and GoogleTest for the suites) are
 # parsed once per variant instead of once per file, which is most of a small file's compile time.
