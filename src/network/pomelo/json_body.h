@@ -15,9 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace simdjson::dom {
-class document;
-}
+#include "network/pomelo/json_text.h"
 
 namespace hm::pomelo {
 
@@ -55,7 +53,7 @@ private:
         std::atomic<bool> textReady{false}, valueReady{false};
         std::string text;
         Json value;
-        std::shared_ptr<const simdjson::dom::document> document;  // set before sharing, never changed
+        KeptDocument document;  // set before sharing, never changed
         bool fromText = false;  // set before the state is shared, never changed
     };
     std::shared_ptr<State> state_;  // null: an empty object
