@@ -20,8 +20,8 @@ class JsonBody;
 // A new JsonObject for the body; its text becomes a managed string only when script code asks.
 MonoObject* newJsonObject(ScriptDomain& domain, const pomelo::JsonBody& body);
 
-// How many bodies (and objects inside them) managed JsonObjects hold now: each is let go by its
-// object's finalizer.
+// How many bodies managed JsonObjects hold now (the objects inside a body share its hold): each is
+// let go once its object is gone.
 std::size_t heldJsonObjects();
 
 // A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON

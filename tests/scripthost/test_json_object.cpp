@@ -72,6 +72,22 @@ TEST_F(JsonReads, ABodyIsReadOnceHoweverManyFieldsTheModuleReads) {
     EXPECT_EQ(pomelo::jsonTextsRead(), before + 1);
 }
 
+// The objects inside a body that script code reaches hold nothing of their own, and one kept
+// keeps its body readable after the body's own object is dropped.
+TEST_F(JsonReads, ObjectsInsideABodyShareItsHold) {
+    pomelo::SessionCodec codec;
+    pomelo::JsonBody body;
+    std::string error;
+    ASSERT_TRUE(codec.decodeBody("onInfo", kBody, body, error)) << error;
+    std::size_t before = heldJsonObjects();
+    MonoObject* sum = call("Reach", newJsonObject(domain, body));
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(sum)), 1000);
+    EXPECT_EQ(heldJsonObjects(), before + 1);
+    body = pomelo::JsonBody();
+    call("Collect", nullptr);
+    EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
+}
+
 TEST_F(JsonReads, ObjectsDroppedByScriptCodeLetGoOfTheirBodies) {
     std::size_t before = heldJsonObjects();
     int n = 20000;
