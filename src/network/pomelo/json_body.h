@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,15 +45,16 @@ public:
 
 private:
     // What is there from the start is marked ready before the state is shared; what is made
-    // when first asked for is made once, under the lock (a body arrives with every message, so
-    // making one costs no more than its parts).
+    // when first asked for is made once (a body arrives with every message, and is held as long
+    // as the module holds it: its state is kept small, so that making and letting go of one
+    // costs no more than its parts).
     struct State {
-        std::mutex lock;
-        std::atomic<bool> textReady{false}, valueReady{false};
+        std::once_flag textMade, valueMade;
+        bool textReady = false, valueReady = false;  // set before the state is shared, never changed
+        bool fromText = false;                       // set before the state is shared, never changed
         std::string text;
         Json value;
         KeptDocument document;  // set before sharing, never changed
-        bool fromText = false;  // set before the state is shared, never changed
     };
     std::shared_ptr<State> state_;  // null: an empty object
 };
