@@ -9,7 +9,6 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,7 +43,7 @@ struct Held {
 // body's slot (each keeps the body's own object alive), so that a read with GetObject costs no
 // hold of its own. A handle is the slot, the object inside the body (0: the body itself) and the
 // slot's use count, so a stale one finds nothing. Every JsonObject call is bound to the main
-// thread, and so is the table.
+// thread (the host call's guard refuses any other), and so is the table: no lock is taken.
 struct Slot {
     Held held;
     std::vector<BodyValue> inner;  // the objects inside the body reached so far, by number - 1
@@ -61,7 +60,6 @@ constexpr std::uint64_t kSlotMask = (1ull << kSlotBits) - 1, kInnerMask = (1ull 
 std::int64_t handleOf(std::size_t slot, std::size_t inner, std::uint32_t uses) {
     return static_cast<std::int64_t>(((uses & kUseMask) << (kSlotBits + kInnerBits)) | (inner << kSlotBits) | slot);
 }
-std::mutex heldLock;  // the main thread's, taken only in case a caller is not
 std::vector<Slot> slots;
 std::vector<std::uint32_t> freeSlots;
 std::size_t cursor = 0;
@@ -93,7 +91,6 @@ void look(std::size_t n) {
 // or 0 (which reads as holding no field) in the unlikely case that every slot a handle can name
 // is taken.
 std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
-    std::lock_guard lock(heldLock);
     look(2);
     bytesSince += h.body.fromText() ? h.body.text().size() : 0;
     if (++holdsSince >= holdsAllowed || bytesSince >= kBytesPerCollection) {
@@ -150,7 +147,6 @@ std::size_t innerOf(std::int64_t h) {
 
 // What a handle reads from (valid until the next hold), and whether that is the body itself.
 const BodyValue* heldOf(std::int64_t h, bool* whole = nullptr) {
-    std::lock_guard lock(heldLock);
     Slot* s = slotOf(h);
     if (!s) return nullptr;
     std::size_t inner = innerOf(h);
@@ -162,7 +158,6 @@ const BodyValue* heldOf(std::int64_t h, bool* whole = nullptr) {
 // The handle of an object inside the body of `h` (the slot's, by its number there): the same
 // object reached again has the same number. 0 when the slot can number no more.
 std::int64_t innerHandle(std::int64_t h, BodyValue member) {
-    std::lock_guard lock(heldLock);
     Slot* s = slotOf(h);
     if (!s) return 0;
     std::uint64_t place = member.place();
@@ -233,7 +228,6 @@ MonoString* Json_Text(std::int64_t h) {
     const BodyValue* v = heldOf(h, &whole);
     if (!v) return nullptr;
     if (!whole) return textOf(v->dump());
-    std::lock_guard lock(heldLock);
     return textOf(slotOf(h)->held.body.text());
 }
 MonoString* Json_Field(std::int64_t h, MonoString* key) {
@@ -294,10 +288,13 @@ nlohmann::json scriptJson(MonoString* json) {
     return j;
 }
 
-MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) { return wrap(d, {body, BodyValue(body)}); }
+MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) {
+    if (!onScriptMainThread()) return nullptr;
+    return wrap(d, {body, BodyValue(body)});
+}
 
 std::size_t heldJsonObjects() {
-    std::lock_guard lock(heldLock);
+    if (!onScriptMainThread()) return 0;
     look(slots.size());
     return slots.size() - freeSlots.size();
 }

@@ -9,6 +9,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <thread>
+
 #include "bindings/call_bindings.h"
 #include "bindings/json_object.h"
 #include "network/pomelo/json_text.h"
@@ -86,6 +88,16 @@ TEST_F(JsonReads, ObjectsInsideABodyShareItsHold) {
     body = pomelo::JsonBody();
     call("Collect", nullptr);
     EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
+}
+
+// The table of held bodies is the main thread's, and takes no lock: another thread gets no object.
+TEST_F(JsonReads, NoObjectForABodyOffTheMainThread) {
+    std::size_t before = heldJsonObjects();
+    MonoObject* made = reinterpret_cast<MonoObject*>(1);
+    std::thread other([&] { made = newJsonObject(domain, pomelo::JsonBody()); });
+    other.join();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(heldJsonObjects(), before);
 }
 
 TEST_F(JsonReads, ObjectsDroppedByScriptCodeLetGoOfTheirBodies) {
