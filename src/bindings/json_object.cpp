@@ -64,10 +64,11 @@ std::vector<Slot> slots;
 std::vector<std::uint32_t> freeSlots;
 std::size_t cursor = 0;
 // The collector knows nothing of the bodies behind its small objects: after this many holds, or
-// this many bytes of text held, since the last look at every slot, a young-generation collection
-// finds the objects that are gone and every slot is looked at.
+// this many bytes held (a body's text and what its read kept), since the last look at every
+// slot, a young-generation collection finds the objects that are gone and every slot is looked
+// at. The bytes keep what large bodies hold between two looks within the caches' reach.
 constexpr std::size_t kHoldsPerCollection = 4096;
-constexpr std::size_t kBytesPerCollection = 32u << 20;
+constexpr std::size_t kBytesPerCollection = 16u << 20;
 std::size_t holdsSince = 0, bytesSince = 0, holdsAllowed = kHoldsPerCollection;
 
 void let(Slot& s) {
@@ -92,7 +93,7 @@ void look(std::size_t n) {
 // is taken.
 std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
     look(2);
-    bytesSince += h.body.fromText() ? h.body.text().size() : 0;
+    bytesSince += h.body.textBytes();
     if (++holdsSince >= holdsAllowed || bytesSince >= kBytesPerCollection) {
         mono_gc_collect(0);
         look(slots.size());

@@ -41,6 +41,10 @@ public:
     // Whether the body holds its text from the start (read from text, or the empty object), so
     // that text() costs nothing; a body made from a value would have to write it first.
     bool fromText() const { return !state_ || state_->fromText; }
+    // The bytes a body read from text holds: its text and what its read kept (0 for any other).
+    std::size_t textBytes() const {
+        return state_ && state_->fromText ? state_->text.size() + state_->document.bytes() : 0;
+    }
     operator const Json&() const { return value(); }  // NOLINT: lets a callback take the value
 
 private:

@@ -159,7 +159,8 @@ void KeptDocument::keep(const simdjson::dom::document& read) {
         }
     }
     // The strings behind the tape, in whole words.
-    block_.reset(new std::uint64_t[tapeSize + (stringsSize + 7) / 8 + 1]);
+    words_ = tapeSize + (stringsSize + 7) / 8 + 1;
+    block_.reset(new std::uint64_t[words_]);
     std::uint64_t* strings = block_.get() + tapeSize;
     std::memcpy(block_.get(), tape, tapeSize * sizeof *tape);
     std::memcpy(strings, read.string_buf.get(), stringsSize);
@@ -172,6 +173,7 @@ void KeptDocument::release() {
     (void)document_.tape.release();
     (void)document_.string_buf.release();
     block_.reset();
+    words_ = 0;
 }
 
 std::uint64_t jsonTextsRead() { return textsRead.load(); }

@@ -41,6 +41,8 @@ public:
     KeptDocument& operator=(const KeptDocument&) = delete;
     // The document, or null when none was kept.
     const simdjson::dom::document* get() const { return block_ ? &document_ : nullptr; }
+    // The bytes of the block.
+    std::size_t bytes() const { return words_ * sizeof(std::uint64_t); }
     // Copies what `read` (a parser's document, just read) holds.
     void keep(const simdjson::dom::document& read);
 
@@ -48,6 +50,7 @@ private:
     void release();
     simdjson::dom::document document_;  // its buffers point into block_, and are let go of, not freed
     std::unique_ptr<std::uint64_t[]> block_;
+    std::size_t words_ = 0;
 };
 
 // Reads `text` once: appends it, without its whitespace, to `out` as normaliseJson does, and keeps
