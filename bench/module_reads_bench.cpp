@@ -13,6 +13,8 @@
 // times after a warm-up of a tenth of that. Seven rounds, alternating which side runs first; the
 // ratio is Node's time over ours (above 1: ours is faster), the median with the lowest and highest
 // round. The goal is 3. Beside it, how often a body's text was read: once per message.
+// With a case's name as its argument ("small answer"), it runs only our side of that case, over
+// and over, for a profiler.
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
@@ -129,7 +131,7 @@ std::vector<Side> node(const std::vector<Case>& cases) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::ifstream in(HM_BENCH_DIR "/codec_cases.json");
     std::stringstream text;
     text << in.rdbuf();
@@ -160,6 +162,15 @@ int main() {
     MonoClass* k = mono_class_from_name(mono_assembly_get_image(assembly), "Bench", "JsonReads");
     Module module{mono_class_get_method_from_name(k, "Set", 1), mono_class_get_method_from_name(k, "Read", 1)};
 
+    if (argc > 1) {
+        for (const auto& c : cases)
+            if (c.name == argv[1]) {
+                for (int r = 0; r < 20; ++r) std::printf("%s: ours %.0f ns\n", c.name.c_str(), ours(domain, module, c).ns);
+                return 0;
+            }
+        std::fprintf(stderr, "module reads bench: no case named %s\n", argv[1]);
+        return 1;
+    }
     std::size_t n = cases.size();
     std::vector<std::vector<double>> ratio(n), ourNs(n), nodeNs(n), texts(n);
     for (int r = 0; r < kRounds; ++r) {

@@ -11,10 +11,12 @@ namespace Hollowmere.Host {
     public sealed class JsonObject {
         string text;  // the JSON text: given, or fetched from the host when first asked for
         long body;    // the host's read of the text (0: not read yet); let go by the host once this is gone
+        JsonObject owner;  // for an object inside a body: the body's own, which holds the body for it
 
         /// <summary>An object of JSON text (a message to send, say).</summary>
         /// <param name="json">The text of a JSON object.</param>
         public JsonObject(string json) { text = json; }
+        JsonObject(long inner, JsonObject owner) { body = inner; this.owner = owner; }
 
         /// <summary>The JSON text: a body's as the server sent it, less whitespace. It becomes a managed
         /// string only when read.</summary>
@@ -36,7 +38,10 @@ namespace Hollowmere.Host {
         /// again).</summary>
         /// <param name="key">The field's name.</param>
         /// <returns>The object, or null when the key is missing or holds no object.</returns>
-        public JsonObject GetObject(string key) { return Member(Read(), key); }
+        public JsonObject GetObject(string key) {
+            long inner = Member(Read(), key);
+            return inner == 0 ? null : new JsonObject(inner, owner ?? this);
+        }
         /// <summary>An object with no field, {}: the start of a body built with With, so no JSON text is
         /// written by hand.</summary>
         public static JsonObject Empty { get { return new JsonObject("{}"); } }
@@ -69,7 +74,7 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string Field(long body, string key);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern int FieldInt(long body, string key);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string[] FieldTexts(long body, string key);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern JsonObject Member(long body, string key);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern long Member(long body, string key);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithText(string json, string key, string value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithInt(string json, string key, int value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern string WithTexts(string json, string key, string[] values);

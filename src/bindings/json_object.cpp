@@ -9,7 +9,6 @@
 #include <mono/metadata/object.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,36 +33,48 @@ using pomelo::JsonBody;
 struct Held {
     JsonBody body;
     BodyValue value;
-    bool whole = true;  // the body itself, not a value inside it
 };
 
 // The bodies held for managed objects, by slot. A managed JsonObject carries no finalizer (objects
 // with one cost a young-generation collector dearly, and a body arrives with every message):
 // each slot holds a weak reference to its object instead, and every new hold looks at two slots
 // in turn and frees those whose object is gone, so that the slots in use stay within a small
-// multiple of the objects alive. A handle is the slot and its use count, so a stale one finds
-// nothing. Every JsonObject call is bound to the main thread, and so is the table.
+// multiple of the objects alive. The objects inside a body that script code reaches share the
+// body's slot (each keeps the body's own object alive), so that a read with GetObject costs no
+// hold of its own. A handle is the slot, the object inside the body (0: the body itself) and the
+// slot's use count, so a stale one finds nothing. Every JsonObject call is bound to the main
+// thread (the host call's guard refuses any other), and so is the table: no lock is taken.
 struct Slot {
     Held held;
+    std::vector<BodyValue> inner;  // the objects inside the body reached so far, by number - 1
     std::uint32_t weak = 0;        // the weak reference to the managed object
     std::uint64_t domain = 0;      // the generation of the domain the object lives in
     std::uint32_t uses = 0;        // how often the slot has been taken
     bool taken = false;
 };
-std::mutex heldLock;  // the main thread's, taken only in case a caller is not
+// A handle's parts: the slot in its low bits, then the object inside the body, then the use count
+// (the sign bit stays clear, so that a handle is never below 1).
+constexpr int kSlotBits = 24, kInnerBits = 24, kUseBits = 15;
+constexpr std::uint64_t kSlotMask = (1ull << kSlotBits) - 1, kInnerMask = (1ull << kInnerBits) - 1,
+                        kUseMask = (1ull << kUseBits) - 1;
+std::int64_t handleOf(std::size_t slot, std::size_t inner, std::uint32_t uses) {
+    return static_cast<std::int64_t>(((uses & kUseMask) << (kSlotBits + kInnerBits)) | (inner << kSlotBits) | slot);
+}
 std::vector<Slot> slots;
 std::vector<std::uint32_t> freeSlots;
 std::size_t cursor = 0;
 // The collector knows nothing of the bodies behind its small objects: after this many holds, or
-// this many bytes of text held, since the last look at every slot, a young-generation collection
-// finds the objects that are gone and every slot is looked at.
+// this many bytes held (a body's text and what its read kept), since the last look at every
+// slot, a young-generation collection finds the objects that are gone and every slot is looked
+// at. The bytes keep what large bodies hold between two looks within the caches' reach.
 constexpr std::size_t kHoldsPerCollection = 4096;
-constexpr std::size_t kBytesPerCollection = 32u << 20;
+constexpr std::size_t kBytesPerCollection = 16u << 20;
 std::size_t holdsSince = 0, bytesSince = 0, holdsAllowed = kHoldsPerCollection;
 
 void let(Slot& s) {
     if (ScriptDomain::live(s.domain)) mono_gchandle_free(s.weak);  // an unloaded domain freed its own
     s.held = Held();
+    s.inner.clear();
     s.taken = false;
     freeSlots.push_back(static_cast<std::uint32_t>(&s - slots.data()));
 }
@@ -77,11 +88,12 @@ void look(std::size_t n) {
     }
 }
 
-// Holds `h` for the managed object `owner` (of the domain of that generation); returns the handle.
+// Holds `h` for the managed object `owner` (of the domain of that generation); returns the handle,
+// or 0 (which reads as holding no field) in the unlikely case that every slot a handle can name
+// is taken.
 std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
-    std::lock_guard lock(heldLock);
     look(2);
-    bytesSince += h.body.fromText() ? h.body.text().size() : 0;
+    bytesSince += h.body.textBytes();
     if (++holdsSince >= holdsAllowed || bytesSince >= kBytesPerCollection) {
         mono_gc_collect(0);
         look(slots.size());
@@ -90,6 +102,7 @@ std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
         holdsAllowed = std::max(kHoldsPerCollection, slots.size() - freeSlots.size());
     }
     if (freeSlots.empty()) {
+        if (slots.size() > kSlotMask) return 0;
         freeSlots.push_back(static_cast<std::uint32_t>(slots.size()));
         slots.emplace_back();
     }
@@ -100,7 +113,7 @@ std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
     s.weak = mono_gchandle_new_weakref(owner, false);
     s.domain = domain;
     s.taken = true;
-    return (static_cast<std::int64_t>(++s.uses) << 32) | at;
+    return handleOf(at, 0, ++s.uses);
 }
 
 // A new managed JsonObject reading from `h`.
@@ -120,13 +133,42 @@ MonoObject* wrap(ScriptDomain& d, Held h) {
     return obj;
 }
 
-// Valid until the next hold.
-const Held* heldOf(std::int64_t h) {
-    std::lock_guard lock(heldLock);
-    auto at = static_cast<std::size_t>(h & 0xFFFFFFFF);
+// The slot of a handle that is in use, or null.
+Slot* slotOf(std::int64_t h) {
+    auto at = static_cast<std::size_t>(static_cast<std::uint64_t>(h) & kSlotMask);
     if (h <= 0 || at >= slots.size()) return nullptr;
-    const Slot& s = slots[at];
-    return s.taken && s.uses == static_cast<std::uint32_t>(h >> 32) ? &s.held : nullptr;
+    Slot& s = slots[at];
+    return s.taken && (s.uses & kUseMask) == (static_cast<std::uint64_t>(h) >> (kSlotBits + kInnerBits))
+               ? &s
+               : nullptr;
+}
+std::size_t innerOf(std::int64_t h) {
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(h) >> kSlotBits) & kInnerMask);
+}
+
+// What a handle reads from (valid until the next hold), and whether that is the body itself.
+const BodyValue* heldOf(std::int64_t h, bool* whole = nullptr) {
+    Slot* s = slotOf(h);
+    if (!s) return nullptr;
+    std::size_t inner = innerOf(h);
+    if (whole) *whole = inner == 0;
+    if (inner == 0) return &s->held.value;
+    return inner <= s->inner.size() ? &s->inner[inner - 1] : nullptr;
+}
+
+// The handle of an object inside the body of `h` (the slot's, by its number there): the same
+// object reached again has the same number. 0 when the slot can number no more.
+std::int64_t innerHandle(std::int64_t h, BodyValue member) {
+    Slot* s = slotOf(h);
+    if (!s) return 0;
+    std::uint64_t place = member.place();
+    std::size_t n = 0;
+    while (n < s->inner.size() && s->inner[n].place() != place) ++n;
+    if (n == s->inner.size()) {
+        if (n >= kInnerMask) return 0;
+        s->inner.push_back(std::move(member));
+    }
+    return handleOf(static_cast<std::uint64_t>(h) & kSlotMask, n + 1, s->uses);
 }
 
 // A key from script code as UTF-8, without a round trip through the runtime's allocator: keys are
@@ -169,9 +211,9 @@ MonoString* textOf(std::string_view s) {
 
 // The value of `key` in the held object; nothing when the handle or the key is not there.
 BodyValue memberOf(std::int64_t h, MonoString* key) {
-    const Held* v = heldOf(h);
+    const BodyValue* v = heldOf(h);
     if (!v) return {};
-    return v->value.member(keyText(key));
+    return v->member(keyText(key));
 }
 
 // A script's text, read once, for its object; text that is not JSON (or nested deeper than a
@@ -183,9 +225,11 @@ std::int64_t Json_Parse(MonoObject* self, MonoString* json) {
     return holdFor(self, dom().generation(), std::move(h));
 }
 MonoString* Json_Text(std::int64_t h) {
-    const Held* v = heldOf(h);
+    bool whole = false;
+    const BodyValue* v = heldOf(h, &whole);
     if (!v) return nullptr;
-    return v->whole ? textOf(v->body.text()) : textOf(v->value.dump());
+    if (!whole) return textOf(v->dump());
+    return textOf(slotOf(h)->held.body.text());
 }
 MonoString* Json_Field(std::int64_t h, MonoString* key) {
     BodyValue v = memberOf(h, key);
@@ -207,12 +251,12 @@ MonoArray* Json_FieldTexts(std::int64_t h, MonoString* key) {
     });
     return newScriptTexts(texts);
 }
-MonoObject* Json_Member(std::int64_t h, MonoString* key) {
-    const Held* v = heldOf(h);
-    if (!v) return nullptr;
-    BodyValue member = v->value.member(keyText(key));
-    if (!member.isObject()) return nullptr;
-    return wrap(dom(), {v->body, std::move(member), false});  // copied before the wrap may free a slot
+// The handle of an object field, read from the same body's slot; 0 when the key is missing or
+// holds no object.
+std::int64_t Json_Member(std::int64_t h, MonoString* key) {
+    BodyValue member = memberOf(h, key);
+    if (!member.isObject()) return 0;
+    return innerHandle(h, std::move(member));
 }
 
 // A copy of the object with one key set, so script code never writes JSON text by hand. Text
@@ -245,10 +289,13 @@ nlohmann::json scriptJson(MonoString* json) {
     return j;
 }
 
-MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) { return wrap(d, {body, BodyValue(body), true}); }
+MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) {
+    if (!onScriptMainThread()) return nullptr;
+    return wrap(d, {body, BodyValue(body)});
+}
 
 std::size_t heldJsonObjects() {
-    std::lock_guard lock(heldLock);
+    if (!onScriptMainThread()) return 0;
     look(slots.size());
     return slots.size() - freeSlots.size();
 }

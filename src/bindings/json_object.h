@@ -18,10 +18,11 @@ class JsonBody;
 }
 
 // A new JsonObject for the body; its text becomes a managed string only when script code asks.
+// On the main thread only, as the bodies held for script code are: null on any other.
 MonoObject* newJsonObject(ScriptDomain& domain, const pomelo::JsonBody& body);
 
-// How many bodies (and objects inside them) managed JsonObjects hold now: each is let go by its
-// object's finalizer.
+// How many bodies managed JsonObjects hold now (the objects inside a body share its hold): each is
+// let go once its object is gone. On the main thread only (0 on any other).
 std::size_t heldJsonObjects();
 
 // A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON

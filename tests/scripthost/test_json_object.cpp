@@ -9,6 +9,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <thread>
+
 #include "bindings/call_bindings.h"
 #include "bindings/json_object.h"
 #include "network/pomelo/json_text.h"
@@ -70,6 +72,32 @@ TEST_F(JsonReads, ABodyIsReadOnceHoweverManyFieldsTheModuleReads) {
     before = pomelo::jsonTextsRead();
     EXPECT_EQ(text(call("FromText", mono_string_new(domain.raw(), kBody))), kReads);
     EXPECT_EQ(pomelo::jsonTextsRead(), before + 1);
+}
+
+// The objects inside a body that script code reaches hold nothing of their own, and one kept
+// keeps its body readable after the body's own object is dropped.
+TEST_F(JsonReads, ObjectsInsideABodyShareItsHold) {
+    pomelo::SessionCodec codec;
+    pomelo::JsonBody body;
+    std::string error;
+    ASSERT_TRUE(codec.decodeBody("onInfo", kBody, body, error)) << error;
+    std::size_t before = heldJsonObjects();
+    MonoObject* sum = call("Reach", newJsonObject(domain, body));
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(sum)), 1000);
+    EXPECT_EQ(heldJsonObjects(), before + 1);
+    body = pomelo::JsonBody();
+    call("Collect", nullptr);
+    EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
+}
+
+// The table of held bodies is the main thread's, and takes no lock: another thread gets no object.
+TEST_F(JsonReads, NoObjectForABodyOffTheMainThread) {
+    std::size_t before = heldJsonObjects();
+    MonoObject* made = reinterpret_cast<MonoObject*>(1);
+    std::thread other([&] { made = newJsonObject(domain, pomelo::JsonBody()); });
+    other.join();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(heldJsonObjects(), before);
 }
 
 TEST_F(JsonReads, ObjectsDroppedByScriptCodeLetGoOfTheirBodies) {

@@ -1,6 +1,8 @@
 #include "network/pomelo/body_value.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace hm::pomelo {
@@ -161,6 +163,21 @@ BodyValue::Json BodyValue::toJson() const {
     if (json_) return *json_;
     if (!element_) return Json();
     return pomelo::toJson(*element_);
+}
+
+std::uint64_t BodyValue::place() const {
+    if (json_) return reinterpret_cast<std::uintptr_t>(json_);
+    if (!element_) return 0;
+    // An element is its document and its place on that document's tape; the reader gives no
+    // other way to tell two of them apart.
+    struct TapeRef {
+        const void* document;
+        std::size_t index;
+    };
+    static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) == sizeof(TapeRef));
+    TapeRef at;
+    std::memcpy(&at, &*element_, sizeof at);
+    return at.index + 1;
 }
 
 }  // namespace hm::pomelo

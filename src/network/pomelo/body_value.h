@@ -41,6 +41,9 @@ public:
     std::string dump() const;
     // The value as nlohmann-json reads its text.
     Json toJson() const;
+    // Where the value lies in its body: the same number for the same value of the same body, and
+    // different ones for different values (0: nothing).
+    std::uint64_t place() const;
 
 private:
     std::shared_ptr<const void> keep_;      // the body the value lies in

@@ -11,18 +11,18 @@ JsonBody::JsonBody() = default;
 
 JsonBody::JsonBody(Json value) : state_(std::make_shared<State>()) {
     state_->value = std::move(value);
-    state_->valueReady.store(true, std::memory_order_relaxed);
+    state_->valueReady = true;
 }
 
 bool JsonBody::read(std::string_view text, JsonBody& out, std::string& error) {
     auto s = std::make_shared<State>();
     Json read(Json::value_t::discarded);
     if (!readJson(text, s->text, &s->document, &read, error)) return false;
-    s->textReady.store(true, std::memory_order_relaxed);
+    s->textReady = true;
     s->fromText = true;
     if (!read.is_discarded()) {
         s->value = std::move(read);
-        s->valueReady.store(true, std::memory_order_relaxed);
+        s->valueReady = true;
     }
     out.state_ = std::move(s);
     return true;
@@ -32,13 +32,7 @@ const std::string& JsonBody::text() const {
     static const std::string empty = "{}";
     if (!state_) return empty;
     State& s = *state_;
-    if (!s.textReady.load(std::memory_order_acquire)) {
-        std::lock_guard lock(s.lock);
-        if (!s.textReady.load(std::memory_order_relaxed)) {
-            s.text = value().dump();
-            s.textReady.store(true, std::memory_order_release);
-        }
-    }
+    if (!s.textReady) std::call_once(s.textMade, [&] { s.text = value().dump(); });
     return s.text;
 }
 
@@ -46,13 +40,8 @@ const JsonBody::Json& JsonBody::value() const {
     static const Json empty = Json::object();
     if (!state_) return empty;
     State& s = *state_;
-    if (!s.valueReady.load(std::memory_order_acquire)) {
-        std::lock_guard lock(s.lock);
-        if (!s.valueReady.load(std::memory_order_relaxed)) {
-            s.value = BodyValue(*this).toJson();  // from what the read kept: the text is not read again
-            s.valueReady.store(true, std::memory_order_release);
-        }
-    }
+    // From what the read kept: the text is not read again.
+    if (!s.valueReady) std::call_once(s.valueMade, [&] { s.value = BodyValue(*this).toJson(); });
     return s.value;
 }
 

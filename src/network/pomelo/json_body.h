@@ -9,15 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
-namespace simdjson::dom {
-class document;
-}
+#include "network/pomelo/json_text.h"
 
 namespace hm::pomelo {
 
@@ -44,19 +41,24 @@ public:
     // Whether the body holds its text from the start (read from text, or the empty object), so
     // that text() costs nothing; a body made from a value would have to write it first.
     bool fromText() const { return !state_ || state_->fromText; }
+    // The bytes a body read from text holds: its text and what its read kept (0 for any other).
+    std::size_t textBytes() const {
+        return state_ && state_->fromText ? state_->text.size() + state_->document.bytes() : 0;
+    }
     operator const Json&() const { return value(); }  // NOLINT: lets a callback take the value
 
 private:
     // What is there from the start is marked ready before the state is shared; what is made
-    // when first asked for is made once, under the lock (a body arrives with every message, so
-    // making one costs no more than its parts).
+    // when first asked for is made once (a body arrives with every message, and is held as long
+    // as the module holds it: its state is kept small, so that making and letting go of one
+    // costs no more than its parts).
     struct State {
-        std::mutex lock;
-        std::atomic<bool> textReady{false}, valueReady{false};
+        std::once_flag textMade, valueMade;
+        bool textReady = false, valueReady = false;  // set before the state is shared, never changed
+        bool fromText = false;                       // set before the state is shared, never changed
         std::string text;
         Json value;
-        std::shared_ptr<const simdjson::dom::document> document;  // set before sharing, never changed
-        bool fromText = false;  // set before the state is shared, never changed
+        KeptDocument document;  // set before sharing, never changed
     };
     std::shared_ptr<State> state_;  // null: an empty object
 };

@@ -136,11 +136,14 @@ namespace {
 
 std::atomic<std::uint64_t> textsRead{0};
 
+}  // namespace
+
 // A copy of the reader's document that holds no more than the text needs: the reader sizes its
 // buffers for the longest text it may be given (eight bytes of tape for every byte of text), a
 // body kept with its message needs only its own tokens and strings.
-std::shared_ptr<const simdjson::dom::document> compact(const simdjson::dom::document& read) {
+void KeptDocument::keep(const simdjson::dom::document& read) {
     using simdjson::internal::JSON_VALUE_MASK;
+    release();
     const std::uint64_t* tape = read.tape.get();
     std::size_t tapeSize = static_cast<std::size_t>(tape[0] & JSON_VALUE_MASK);  // the root holds its end
     std::size_t stringsSize = 0;
@@ -155,20 +158,27 @@ std::shared_ptr<const simdjson::dom::document> compact(const simdjson::dom::docu
             ++i;  // the number's word
         }
     }
-    auto kept = std::make_shared<simdjson::dom::document>();
-    kept->tape.reset(new std::uint64_t[tapeSize]);
-    std::memcpy(kept->tape.get(), tape, tapeSize * sizeof *tape);
-    kept->string_buf.reset(new std::uint8_t[std::max<std::size_t>(stringsSize, 1)]);
-    std::memcpy(kept->string_buf.get(), read.string_buf.get(), stringsSize);
-    return kept;
+    // The strings behind the tape, in whole words.
+    words_ = tapeSize + (stringsSize + 7) / 8 + 1;
+    block_.reset(new std::uint64_t[words_]);
+    std::uint64_t* strings = block_.get() + tapeSize;
+    std::memcpy(block_.get(), tape, tapeSize * sizeof *tape);
+    std::memcpy(strings, read.string_buf.get(), stringsSize);
+    document_.tape.reset(block_.get());
+    document_.string_buf.reset(reinterpret_cast<std::uint8_t*>(strings));
 }
 
-}  // namespace
+// The document's buffers are parts of the block, which frees them as one.
+void KeptDocument::release() {
+    (void)document_.tape.release();
+    (void)document_.string_buf.release();
+    block_.reset();
+    words_ = 0;
+}
 
 std::uint64_t jsonTextsRead() { return textsRead.load(); }
 
-bool readJson(std::string_view text, std::string& out, std::shared_ptr<const simdjson::dom::document>* document,
-              Json* value, std::string& error) {
+bool readJson(std::string_view text, std::string& out, KeptDocument* document, Json* value, std::string& error) {
     static_assert(kMaxJsonDepth == simdjson::DEFAULT_MAX_DEPTH, "the reader's depth limit is ours");
     textsRead.fetch_add(1, std::memory_order_relaxed);
     thread_local simdjson::dom::parser kept;
@@ -197,7 +207,7 @@ bool readJson(std::string_view text, std::string& out, std::shared_ptr<const sim
                 return false;
             }
             out.resize(mark + written);
-            if (document) *document = compact(parser->doc);
+            if (document) document->keep(parser->doc);
             return true;
         }
         if (code == simdjson::DEPTH_ERROR) {

@@ -4,16 +4,13 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace simdjson::dom {
-class document;
-}
 
 namespace hm::pomelo {
 
@@ -33,12 +30,35 @@ bool replaceLoneSurrogates(std::string_view text, std::string& out);
 // that show a body is read once however often its fields are.
 std::uint64_t jsonTextsRead();
 
+// What the read of a text kept of the fast reader's document: its tape and strings, cut to what
+// the text needs, in one block (a body arrives with every message, and is held as long as the
+// module holds it: one allocation, not one per part).
+class KeptDocument {
+public:
+    KeptDocument() = default;
+    ~KeptDocument() { release(); }
+    KeptDocument(const KeptDocument&) = delete;
+    KeptDocument& operator=(const KeptDocument&) = delete;
+    // The document, or null when none was kept.
+    const simdjson::dom::document* get() const { return block_ ? &document_ : nullptr; }
+    // The bytes of the block.
+    std::size_t bytes() const { return words_ * sizeof(std::uint64_t); }
+    // Copies what `read` (a parser's document, just read) holds.
+    void keep(const simdjson::dom::document& read);
+
+private:
+    void release();
+    simdjson::dom::document document_;  // its buffers point into block_, and are let go of, not freed
+    std::unique_ptr<std::uint64_t[]> block_;
+    std::size_t words_ = 0;
+};
+
 // Reads `text` once: appends it, without its whitespace, to `out` as normaliseJson does, and keeps
-// what was read: the fast reader's document (compacted to what it holds) in `document`, or, for
-// the rare text the fast reader does not take, nlohmann-json's value in `value`. A lone surrogate
-// escape reads as U+FFFD, and `out` holds "\ufffd" in its place.
-bool readJson(std::string_view text, std::string& out, std::shared_ptr<const simdjson::dom::document>* document,
-              nlohmann::json* value, std::string& error);
+// what was read: the fast reader's document in `document`, or, for the rare text the fast reader
+// does not take, nlohmann-json's value in `value`. A lone surrogate escape reads as U+FFFD, and
+// `out` holds "\ufffd" in its place.
+bool readJson(std::string_view text, std::string& out, KeptDocument* document, nlohmann::json* value,
+              std::string& error);
 
 // Appends `text`, without its whitespace, to `out`. Returns false with the reason in `error` when
 // the text is not JSON or is nested deeper than kMaxJsonDepth, leaving `out` as it was. The rare

@@ -29,6 +29,17 @@ namespace Hollowmere_HotFix.Game {
 
         public static string Text(JsonObject b) { return b.json; }
 
+        // Objects inside a body, reached again and again; the last one is kept while its body's
+        // own object is dropped.
+        static JsonObject kept;
+        public static int Reach(JsonObject b) {
+            int sum = 0;
+            for (int i = 0; i < 1000; i++) sum += b.GetObject("data").GetObject("inner")["deep"].Length;
+            kept = b.GetObject("data").GetObject("inner");
+            return sum;
+        }
+        public static string Kept() { return kept["deep"] + " " + kept.json; }
+
         // Bodies dropped by script code are let go: their finalizers free what the host held.
         public static int Churn(int n) {
             int sum = 0;
