@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/scene/scene.h"
 #include "platform/system/log.h"
 #include "scripthost/script_failures.h"
 #include "scripthost/script_names.h"
@@ -47,6 +48,34 @@ void ScriptBehaviour::detach() {
     onCreate_ = onFirstRun_ = onFrame_ = onDestroy_ = nullptr;
 }
 
+void ScriptBehaviour::noteChanged() {
+    if (Scene* s = scene()) s->noteChange();
+}
+
+namespace {
+// The words of the direct per-frame hook.
+enum : std::size_t { kThunk, kHandle, kGeneration, kClassName };
+bool doNothing(Component&, const std::uintptr_t (&)[4]) { return true; }
+}  // namespace
+
+DirectFrameHook ScriptBehaviour::directFrameHook() const {
+    // Without a script object or an OnFrame, the per-frame call does nothing (and says nothing).
+    if (!handle_ || !onFrame_) return {&doNothing, {}};
+    return {&ScriptBehaviour::runFrame,
+            {reinterpret_cast<std::uintptr_t>(onFrame_), handle_, static_cast<std::uintptr_t>(generation_),
+             reinterpret_cast<std::uintptr_t>(scriptClassName_)}};
+}
+
+bool ScriptBehaviour::runFrame(Component& adaptor, const std::uintptr_t (&words)[4]) {
+    // A domain that is gone: the adaptor's own call says so, once.
+    if (!ScriptDomain::live(words[kGeneration])) [[unlikely]]
+        return false;
+    if (MonoObject* exception = invoke(reinterpret_cast<Thunk>(words[kThunk]), static_cast<std::uint32_t>(words[kHandle]),
+                                       reinterpret_cast<const char*>(words[kClassName]), "OnFrame")) [[unlikely]]
+        static_cast<ScriptBehaviour&>(adaptor).failed("OnFrame", exception);
+    return true;
+}
+
 void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     detach();
     generation_ = domain.generation();
@@ -58,6 +87,7 @@ void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     onFrame_ = thunkFor(obj, "OnFrame");
     onDestroy_ = thunkFor(obj, "OnDestroy");
     remember(*this);
+    noteChanged();
 }
 
 MonoObject* ScriptBehaviour::scriptObject() const {
@@ -93,6 +123,7 @@ void ScriptBehaviour::retire() {
     cancelAllRepeats();
     call(onDestroy_, "OnDestroy");
     detach();
+    noteChanged();
     destroy();
 }
 

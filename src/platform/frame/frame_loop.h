@@ -59,7 +59,13 @@ private:
     PointerEventSystem pointerEvents_;
     std::vector<std::function<void()>> services_;
     std::vector<std::function<void()>> endServices_;
-    std::vector<Component*> snapshot_;  // the active components, kept until the tree changes
+    // An active component with its direct per-frame hook, if it offers one.
+    struct Collected {
+        Component* component;
+        DirectFrameHook hook;
+    };
+    std::vector<Component*> collected_;  // reused when the active components are collected again
+    std::vector<Collected> snapshot_;    // the active components, kept until the tree changes
     std::uint64_t snapshotEpoch_ = ~std::uint64_t{0};
     std::size_t firstRunsLeft_ = 0;  // collected components whose first run has not come
     bool quitRequested_ = false;

@@ -8,6 +8,7 @@
 // A component owns its stepwise tasks and timed repetitions; they end when it is destroyed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,19 @@ class Node;
 class Scene;
 struct TaskState;
 struct Repetition;
+
+class Component;
+
+// A per-frame hook the frame loop can call straight from its list of the active components,
+// without reaching into the component: a plain function and the few words it reads, taken when
+// the list is made. Many components of one kind each pay a cache miss or two for their own
+// memory otherwise. The words must stay true until the scene next notes a change of its tree.
+struct DirectFrameHook {
+    // Runs the per-frame hook; false when it cannot, and the frame loop calls onFrame instead.
+    using Run = bool (*)(Component& component, const std::uintptr_t (&words)[4]);
+    Run run = nullptr;
+    std::uintptr_t words[4] = {};
+};
 
 class Component : public Object {
 public:
@@ -51,6 +65,9 @@ protected:
     virtual void onFrame() {}
     virtual void onDestroy() {}
     virtual void onQuit() {}
+    // The component's per-frame hook as a direct call, when it has one (none by default: the
+    // frame loop calls onFrame). Asked when the frame loop collects the active components.
+    virtual DirectFrameHook directFrameHook() const { return {}; }
 
 private:
     friend class Node;
