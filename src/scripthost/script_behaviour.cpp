@@ -55,25 +55,30 @@ void ScriptBehaviour::noteChanged() {
 namespace {
 // The words of the direct per-frame hook.
 enum : std::size_t { kThunk, kHandle, kGeneration, kClassName };
-bool doNothing(Component&, const std::uintptr_t (&)[4]) { return true; }
+// Their per-frame calls do nothing: the whole run is done.
+void doNothing(DirectFrameRun& run) { run.done = run.count; }
 }  // namespace
 
 DirectFrameHook ScriptBehaviour::directFrameHook() const {
     // Without a script object or an OnFrame, the per-frame call does nothing (and says nothing).
     if (!handle_ || !onFrame_) return {&doNothing, {}};
-    return {&ScriptBehaviour::runFrame,
+    return {&ScriptBehaviour::runFrames,
             {reinterpret_cast<std::uintptr_t>(onFrame_), handle_, static_cast<std::uintptr_t>(generation_),
              reinterpret_cast<std::uintptr_t>(scriptClassName_)}};
 }
 
-bool ScriptBehaviour::runFrame(Component& adaptor, const std::uintptr_t (&words)[4]) {
-    // A domain that is gone: the adaptor's own call says so, once.
-    if (!ScriptDomain::live(words[kGeneration])) [[unlikely]]
-        return false;
-    if (MonoObject* exception = invoke(reinterpret_cast<Thunk>(words[kThunk]), static_cast<std::uint32_t>(words[kHandle]),
-                                       reinterpret_cast<const char*>(words[kClassName]), "OnFrame")) [[unlikely]]
-        static_cast<ScriptBehaviour&>(adaptor).failed("OnFrame", exception);
-    return true;
+void ScriptBehaviour::runFrames(DirectFrameRun& run) {
+    for (; run.done < run.count && run.goOn(); ++run.done) {
+        const DirectFrameEntry e = run.entries[run.done];  // a copy: the call may change the list
+        // A domain that is gone: the adaptor's own call says so, once.
+        if (!ScriptDomain::live(e.hook.words[kGeneration])) [[unlikely]]
+            return;
+        if (MonoObject* exception = invoke(reinterpret_cast<Thunk>(e.hook.words[kThunk]),
+                                           static_cast<std::uint32_t>(e.hook.words[kHandle]),
+                                           reinterpret_cast<const char*>(e.hook.words[kClassName]), "OnFrame"))
+            [[unlikely]]
+            static_cast<ScriptBehaviour*>(e.component)->failed("OnFrame", exception);
+    }
 }
 
 void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {

@@ -65,7 +65,7 @@ private:
         thunk(mono_gchandle_get_target(handle), &exception);
         return exception;
     }
-    static bool runFrame(Component& adaptor, const std::uintptr_t (&words)[4]);
+    static void runFrames(DirectFrameRun& run);
     void failed(const char* method, MonoObject* exception);
     // Whether the script object can be called: attached, and its domain still live (the check
     // every per-frame call makes, kept inline; a stale one is said once).

@@ -12,16 +12,25 @@ namespace hm {
 
 namespace {
 
+// Inside a handler: says which hook of which component threw what.
+void logHookFailure(const Component& c, const char* hook) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed: " + e.what());
+    } catch (...) {
+        Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed");
+    }
+}
+
 // Inlined into the frame passes: the handler costs nothing until a hook throws, the call would
 // cost every component of every frame.
 template <class F>
 [[gnu::always_inline]] inline void guarded(Component& c, const char* hook, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed: " + e.what());
     } catch (...) {
-        Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed");
+        logHookFailure(c, hook);
     }
 }
 
@@ -80,6 +89,11 @@ void FrameLoop::runHooks() {
             snapshot_.push_back({c, c->directFrameHook()});
             firstRunsLeft_ += !c->firstRunDone_;
         }
+        sameKindRun_.resize(snapshot_.size());
+        for (std::size_t i = snapshot_.size(); i-- > 0;)
+            sameKindRun_[i] = i + 1 < snapshot_.size() && snapshot_[i + 1].hook.run == snapshot_[i].hook.run
+                                  ? sameKindRun_[i + 1] + 1
+                                  : 1;
     }
     const std::uint64_t epoch = snapshotEpoch_;
     // Once every collected component has had its first run, the frames of a still tree skip the
@@ -97,11 +111,30 @@ void FrameLoop::runHooks() {
     // component that offers a direct hook is not reached at all (its memory is not fetched).
     std::size_t i = 0;
     if (firstRunsLeft_ == 0)
-        for (; i < snapshot_.size() && !shutDown_ && scene_.changeEpoch() == epoch; ++i) {
-            const Collected& e = snapshot_[i];
-            guarded(*e.component, "frame", [&] {
-                if (!e.hook.run || !e.hook.run(*e.component, e.hook.words)) e.component->onFrame();
-            });
+        while (i < snapshot_.size() && !shutDown_ && scene_.changeEpoch() == epoch) {
+            Component* c = snapshot_[i].component;
+            const DirectFrameHook::Run direct = snapshot_[i].hook.run;
+            if (!direct) {
+                guarded(*c, "frame", [&] { c->onFrame(); });
+                ++i;
+                continue;
+            }
+            DirectFrameRun run{&snapshot_[i], sameKindRun_[i], 0, &shutDown_, &scene_.changeEpoch(), epoch};
+            try {
+                direct(run);
+            } catch (...) {
+                i += run.done;
+                if (i < snapshot_.size()) logHookFailure(*snapshot_[i].component, "frame");
+                ++i;
+                continue;
+            }
+            i += run.done;
+            // Stopped at one it could not run: that component's own hook runs it.
+            if (run.done < run.count && run.goOn()) {
+                c = snapshot_[i].component;
+                guarded(*c, "frame", [&] { c->onFrame(); });
+                ++i;
+            }
         }
     // Otherwise (and for the rest of a frame in which the tree changed) each is checked. The
     // components lie apart in memory: a few ahead are fetched while one runs, the header that

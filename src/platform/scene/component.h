@@ -8,13 +8,13 @@
 // A component owns its stepwise tasks and timed repetitions; they end when it is destroyed.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/frame/direct_frame_hook.h"
 #include "platform/tasks/task.h"
 
 namespace hm {
@@ -23,19 +23,6 @@ class Node;
 class Scene;
 struct TaskState;
 struct Repetition;
-
-class Component;
-
-// A per-frame hook the frame loop can call straight from its list of the active components,
-// without reaching into the component: a plain function and the few words it reads, taken when
-// the list is made. Many components of one kind each pay a cache miss or two for their own
-// memory otherwise. The words must stay true until the scene next notes a change of its tree.
-struct DirectFrameHook {
-    // Runs the per-frame hook; false when it cannot, and the frame loop calls onFrame instead.
-    using Run = bool (*)(Component& component, const std::uintptr_t (&words)[4]);
-    Run run = nullptr;
-    std::uintptr_t words[4] = {};
-};
 
 class Component : public Object {
 public:
@@ -65,8 +52,9 @@ protected:
     virtual void onFrame() {}
     virtual void onDestroy() {}
     virtual void onQuit() {}
-    // The component's per-frame hook as a direct call, when it has one (none by default: the
-    // frame loop calls onFrame). Asked when the frame loop collects the active components.
+    // The component's per-frame hook as a direct call (direct_frame_hook.h), when it has one
+    // (none by default: the frame loop calls onFrame). Asked when the frame loop collects the
+    // active components; many components each pay a cache miss or two for their own memory.
     virtual DirectFrameHook directFrameHook() const { return {}; }
 
 private:
