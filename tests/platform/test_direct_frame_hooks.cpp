@@ -109,7 +109,7 @@ TEST(DirectFrameHooks, ChangesDuringTheFrameAreSeenByTheComponentsAfter) {
         Line l;
         l.direct[1]->during = [&] { c.during(l); };
         EXPECT_EQ(l.frame(), c.expected);
-        if (!l.w.loop.quitRequested() && l.direct[0]->alive()) {
+        if (!l.w.scene.roots().empty()) {  // not ended
             Journal next = l.frame();  // the list is made again: direct once more
             EXPECT_EQ(next.front(), "a:direct");
         }
