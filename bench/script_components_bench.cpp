@@ -21,6 +21,7 @@
 int main() {
     using Clock = std::chrono::steady_clock;
     constexpr int kComponents = 10'000;
+    constexpr int kRounds = 51;
     hm::Scene scene;
     hm::FrameLoop loop(scene);
     hm::ScriptDomain domain;
@@ -41,7 +42,7 @@ int main() {
     loop.tick(1.0 / 60);  // first runs
 
     std::vector<double> ours, floor, ratio;
-    for (int r = 0; r < 51; ++r) {
+    for (int r = 0; r < kRounds; ++r) {
         auto a = Clock::now();
         loop.tick(1.0 / 60);
         auto b = Clock::now();
@@ -55,6 +56,17 @@ int main() {
         ours.push_back(o);
         floor.push_back(f);
         ratio.push_back(o / f);
+    }
+    // Both loops called every object each round (and the loop once more before): the floor
+    // is over the same calls.
+    MonoClassField* framesField = mono_class_get_field_from_name(spinner, "frames");
+    for (auto h : {handles.front(), handles.back()}) {
+        int frames = 0;
+        mono_field_get_value(mono_gchandle_get_target(h), framesField, &frames);
+        if (frames != 1 + 2 * kRounds) {
+            std::fprintf(stderr, "a script component ran %d frames, not %d\n", frames, 1 + 2 * kRounds);
+            return 1;
+        }
     }
     const hm::bench::Spread o = hm::bench::spread(ours), f = hm::bench::spread(floor), r = hm::bench::spread(ratio);
     std::printf("10,000 script components, one frame, 51 rounds, median [min-max]:\n"

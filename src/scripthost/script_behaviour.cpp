@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/scene/scene.h"
 #include "platform/system/log.h"
 #include "scripthost/script_failures.h"
 #include "scripthost/script_names.h"
@@ -47,6 +48,39 @@ void ScriptBehaviour::detach() {
     onCreate_ = onFirstRun_ = onFrame_ = onDestroy_ = nullptr;
 }
 
+void ScriptBehaviour::noteChanged() {
+    if (Scene* s = scene()) s->noteChange();
+}
+
+namespace {
+// The words of the direct per-frame hook.
+enum : std::size_t { kThunk, kHandle, kGeneration, kClassName };
+// Their per-frame calls do nothing: the whole run is done.
+void doNothing(DirectFrameRun& run) { run.done = run.count; }
+}  // namespace
+
+DirectFrameHook ScriptBehaviour::directFrameHook() const {
+    // Without a script object or an OnFrame, the per-frame call does nothing (and says nothing).
+    if (!handle_ || !onFrame_) return {&doNothing, {}};
+    return {&ScriptBehaviour::runFrames,
+            {reinterpret_cast<std::uintptr_t>(onFrame_), handle_, static_cast<std::uintptr_t>(generation_),
+             reinterpret_cast<std::uintptr_t>(scriptClassName_)}};
+}
+
+void ScriptBehaviour::runFrames(DirectFrameRun& run) {
+    for (; run.done < run.count && run.goOn(); ++run.done) {
+        const DirectFrameEntry e = run.entries[run.done];  // a copy: the call may change the list
+        // A domain that is gone: the adaptor's own call says so, once.
+        if (!ScriptDomain::live(e.hook.words[kGeneration])) [[unlikely]]
+            return;
+        if (MonoObject* exception = invoke(reinterpret_cast<Thunk>(e.hook.words[kThunk]),
+                                           static_cast<std::uint32_t>(e.hook.words[kHandle]),
+                                           reinterpret_cast<const char*>(e.hook.words[kClassName]), "OnFrame"))
+            [[unlikely]]
+            static_cast<ScriptBehaviour*>(e.component)->failed("OnFrame", exception);
+    }
+}
+
 void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     detach();
     generation_ = domain.generation();
@@ -58,6 +92,7 @@ void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     onFrame_ = thunkFor(obj, "OnFrame");
     onDestroy_ = thunkFor(obj, "OnDestroy");
     remember(*this);
+    noteChanged();
 }
 
 MonoObject* ScriptBehaviour::scriptObject() const {
@@ -93,6 +128,7 @@ void ScriptBehaviour::retire() {
     cancelAllRepeats();
     call(onDestroy_, "OnDestroy");
     detach();
+    noteChanged();
     destroy();
 }
 

@@ -45,25 +45,35 @@ protected:
     void onFirstRun() override { call(onFirstRun_, "OnFirstRun"); }
     void onFrame() override { call(onFrame_, "OnFrame"); }
     void onDestroy() override { call(onDestroy_, "OnDestroy"); }
+    // OnFrame straight from the frame loop's list: the thunk, the handle, the generation and the
+    // class name are copied there, so a frame of many script components does not fetch each
+    // adaptor. Attaching and retiring tell the scene, which has the list made again.
+    DirectFrameHook directFrameHook() const override;
 
 private:
     // Calls the hook; a failure is reported through the script failure log (named by class and
     // method, repeated failures counted), not thrown. Inline: it is the per-frame call.
     void call(Thunk thunk, const char* method) {
         if (!thunk || !callable()) return;
-        MonoObject* exception = nullptr;
-        {
-            ScriptCallScope inScript(scriptClassName_, method);
-            thunk(mono_gchandle_get_target(handle_), &exception);
-        }
-        if (exception) [[unlikely]] failed(method, exception);
+        if (MonoObject* exception = invoke(thunk, handle_, scriptClassName_, method)) [[unlikely]]
+            failed(method, exception);
     }
+    // The watched call itself; returns the managed exception, if one was thrown.
+    static MonoObject* invoke(Thunk thunk, std::uint32_t handle, const char* owner, const char* method) {
+        MonoObject* exception = nullptr;
+        ScriptCallScope inScript(owner, method);
+        thunk(mono_gchandle_get_target(handle), &exception);
+        return exception;
+    }
+    static void runFrames(DirectFrameRun& run);
     void failed(const char* method, MonoObject* exception);
     // Whether the script object can be called: attached, and its domain still live (the check
     // every per-frame call makes, kept inline; a stale one is said once).
     bool callable() { return handle_ && (ScriptDomain::live(generation_) || noteStale()); }
     bool noteStale();
     void detach();
+    // What the frame loop copied of this adaptor is out of date: the scene collects again.
+    void noteChanged();
 
     // What a per-frame call reads comes first, together: with many components a frame is paid in
     // cache lines, not in instructions.

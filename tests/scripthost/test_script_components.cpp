@@ -1,5 +1,5 @@
 // Script components as the host keeps them: what AddComponent<T> accepts, and what becomes of
-// components, tasks and callbacks of a module when a second load replaces it.
+// components, tasks and callbacks of a module when a second load replaces it or they retire.
 #include <gtest/gtest.h>
 
 #include "platform/ui/button.h"
@@ -69,6 +69,18 @@ TEST(ScriptComponents, ASecondLoadEndsTheOldModulesComponentsTasksAndCallbacks) 
     EXPECT_EQ(d.count("belongs to an unloaded script module (generation " + std::to_string(first) + ")"), 2);
     EXPECT_EQ(loads->findChild("Load1")->getComponents<ScriptBehaviour>().size(), 0u);
     EXPECT_EQ(d.count("Load2 task finally"), 0);
+}
+
+TEST(ScriptComponents, ARetiredComponentIsNotCalledAgainWhileItsDomainIsLive) {
+    Desktop d(testModule("Reload"));
+    ASSERT_TRUE(d.run([&] { return d.logged("Load1 frame"); }));
+    d.client->world->frames(8);  // a still tree
+    retireScriptComponents(AppStart::instance->appdomain->generation());
+    EXPECT_EQ(d.count("Load1 OnDestroy"), 1);
+    int frames = d.count("Load1 frame");
+    d.client->world->frames(8);
+    EXPECT_EQ(d.count("Load1 frame"), frames);
+    EXPECT_EQ(d.count("Ticker.OnFrame"), 0);  // no call through the handle it let go
 }
 
 }  // namespace

@@ -12,14 +12,25 @@ namespace hm {
 
 namespace {
 
-template <class F>
-void guarded(Component& c, const char* hook, F&& f) {
+// Inside a handler: says which hook of which component threw what.
+void logHookFailure(const Component& c, const char* hook) {
     try {
-        f();
+        throw;
     } catch (const std::exception& e) {
         Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed: " + e.what());
     } catch (...) {
         Log::error(std::string(hook) + " of " + typeNameOf(c) + " failed");
+    }
+}
+
+// Inlined into the frame passes: the handler costs nothing until a hook throws, the call would
+// cost every component of every frame.
+template <class F>
+[[gnu::always_inline]] inline void guarded(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        logHookFailure(c, hook);
     }
 }
 
@@ -68,34 +79,75 @@ void FrameLoop::tick(double seconds) {
 
 void FrameLoop::runHooks() {
     if (snapshotEpoch_ != scene_.changeEpoch()) {
-        snapshot_.clear();
-        scene_.collectActiveComponents(snapshot_);
+        collected_.clear();
+        scene_.collectActiveComponents(collected_);
         snapshotEpoch_ = scene_.changeEpoch();
+        snapshot_.clear();
+        snapshot_.reserve(collected_.size());
         firstRunsLeft_ = 0;
-        for (Component* c : snapshot_) firstRunsLeft_ += !c->firstRunDone_;
+        for (Component* c : collected_) {
+            snapshot_.push_back({c, c->directFrameHook()});
+            firstRunsLeft_ += !c->firstRunDone_;
+        }
+        sameKindRun_.resize(snapshot_.size());
+        for (std::size_t i = snapshot_.size(); i-- > 0;)
+            sameKindRun_[i] = i + 1 < snapshot_.size() && snapshot_[i + 1].hook.run == snapshot_[i].hook.run
+                                  ? sameKindRun_[i + 1] + 1
+                                  : 1;
     }
     const std::uint64_t epoch = snapshotEpoch_;
     // Once every collected component has had its first run, the frames of a still tree skip the
     // pass over them (which would touch every component twice a frame).
     for (std::size_t i = 0; i < snapshot_.size() && firstRunsLeft_ > 0; ++i) {
-        Component* c = snapshot_[i];
+        Component* c = snapshot_[i].component;
         if (shutDown_) break;  // a hook ended the application
         if (c->firstRunDone_ || !c->created_ || !stillRunnable(*c, scene_.changeEpoch() == epoch)) continue;
         c->firstRunDone_ = true;
         --firstRunsLeft_;
         guarded(*c, "first run", [&] { c->onFirstRun(); });
     }
-    // The components lie apart in memory: a few ahead are fetched while one runs, the header
-    // that this loop reads and the fields just after it that a derived component's hook reads.
+    // While the tree stays as collected and every component has had its first run, each one is
+    // runnable and nothing of it needs a look: its hook is called straight from the list, and a
+    // component that offers a direct hook is not reached at all (its memory is not fetched).
+    std::size_t i = 0;
+    if (firstRunsLeft_ == 0)
+        while (i < snapshot_.size() && !shutDown_ && scene_.changeEpoch() == epoch) {
+            Component* c = snapshot_[i].component;
+            const DirectFrameHook::Run direct = snapshot_[i].hook.run;
+            if (!direct) {
+                guarded(*c, "frame", [&] { c->onFrame(); });
+                ++i;
+                continue;
+            }
+            DirectFrameRun run{&snapshot_[i], sameKindRun_[i], 0, &shutDown_, &scene_.changeEpoch(), epoch};
+            try {
+                direct(run);
+            } catch (...) {
+                i += run.done;
+                if (i < snapshot_.size()) logHookFailure(*snapshot_[i].component, "frame");
+                ++i;
+                continue;
+            }
+            i += run.done;
+            // Stopped at one it could not run: that component's own hook runs it.
+            if (run.done < run.count && run.goOn()) {
+                c = snapshot_[i].component;
+                guarded(*c, "frame", [&] { c->onFrame(); });
+                ++i;
+            }
+        }
+    // Otherwise (and for the rest of a frame in which the tree changed) each is checked. The
+    // components lie apart in memory: a few ahead are fetched while one runs, the header that
+    // this loop reads and the fields just after it that a derived component's hook reads.
     constexpr std::size_t ahead = 6;
-    for (std::size_t i = 0; i < snapshot_.size(); ++i) {
+    for (; i < snapshot_.size(); ++i) {
         if (i + ahead < snapshot_.size()) {
-            const char* next = reinterpret_cast<const char*>(snapshot_[i + ahead]);
+            const char* next = reinterpret_cast<const char*>(snapshot_[i + ahead].component);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
             __builtin_prefetch(next + 128);
         }
-        Component* c = snapshot_[i];
+        Component* c = snapshot_[i].component;
         if (shutDown_) break;
         if (!c->firstRunDone_ || !stillRunnable(*c, scene_.changeEpoch() == epoch)) continue;
         guarded(*c, "frame", [&] { c->onFrame(); });

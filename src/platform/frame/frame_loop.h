@@ -59,7 +59,9 @@ private:
     PointerEventSystem pointerEvents_;
     std::vector<std::function<void()>> services_;
     std::vector<std::function<void()>> endServices_;
-    std::vector<Component*> snapshot_;  // the active components, kept until the tree changes
+    std::vector<Component*> collected_;        // reused when the active components are collected again
+    std::vector<DirectFrameEntry> snapshot_;   // the active components, kept until the tree changes
+    std::vector<std::uint32_t> sameKindRun_;   // from each entry, how many in a row share its direct hook
     std::uint64_t snapshotEpoch_ = ~std::uint64_t{0};
     std::size_t firstRunsLeft_ = 0;  // collected components whose first run has not come
     bool quitRequested_ = false;

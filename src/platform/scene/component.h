@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/frame/direct_frame_hook.h"
 #include "platform/tasks/task.h"
 
 namespace hm {
@@ -51,6 +52,10 @@ protected:
     virtual void onFrame() {}
     virtual void onDestroy() {}
     virtual void onQuit() {}
+    // The component's per-frame hook as a direct call (direct_frame_hook.h), when it has one
+    // (none by default: the frame loop calls onFrame). Asked when the frame loop collects the
+    // active components; many components each pay a cache miss or two for their own memory.
+    virtual DirectFrameHook directFrameHook() const { return {}; }
 
 private:
     friend class Node;

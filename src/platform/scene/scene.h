@@ -66,7 +66,7 @@ public:
     // Counts the changes of the tree (nodes or components added, moved, hidden, shown or
     // destroyed), so that the frame loop can keep the active components it collected until the
     // next change.
-    std::uint64_t changeEpoch() const { return changeEpoch_; }
+    const std::uint64_t& changeEpoch() const { return changeEpoch_; }
     void noteChange() { ++changeEpoch_; }
 
 private:
