@@ -13,7 +13,7 @@
 #include "scripthost/desktop_start.h"
 #include "scripthost/main_thread_context.h"
 #include "scripthost/script_runtime.h"
-#include "support/pomelo_peer.h"
+#include "support/game_server_peers.h"
 #include "support/temp_dir.h"
 #include "tools/dev_server/dev_http_server.h"
 
@@ -64,33 +64,19 @@ TEST(AsyncModule, AwaitsResumeOnTheMainThreadAndFailuresAreReported) {
 }
 
 TEST(AsyncModule, ASessionRequestCanBeAwaited) {
-    test::PomeloPeer gate, connector;
-    gate.answer([&](const std::string&, const nlohmann::json&) {
-        return nlohmann::json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}};
-    });
-    connector.answer([](const std::string& route, const nlohmann::json& body) {
-        return nlohmann::json{{"code", 200}, {"route", route}, {"t", body.value("t", "")}};
-    });
-    Network::_Gateway_Host = "127.0.0.1";
-    Network::_Gateway_Port = gate.port();
+    test::GameServerPeers peers;
     ScopedEnv session("HM_ASYNC_SESSION", "1");
     Desktop d(testModule("Async"));
     EXPECT_TRUE(d.run([&] { return d.logged("session answer chat.echo hi main True"); }));
-    Network::_Gateway_Port = 14011;
 }
 
 // A request the session cannot answer any more ends its task with a failure, on the main thread,
 // instead of leaving the module's await waiting for ever.
 TEST(AsyncModule, AnAwaitedRequestFailsWhenTheSessionEnds) {
-    test::PomeloPeer gate, connector;
-    gate.answer([&](const std::string&, const nlohmann::json&) {
-        return nlohmann::json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}};
-    });
-    connector.answer([](const std::string& route, const nlohmann::json&) {
+    test::GameServerPeers peers([](const std::string& route, const nlohmann::json&) {
         return route == "chat.hold" ? nlohmann::json() : nlohmann::json{{"code", 200}};
     });
-    Network::_Gateway_Host = "127.0.0.1";
-    Network::_Gateway_Port = gate.port();
+    auto& connector = peers.connector;
     ScopedEnv session("HM_ASYNC_SESSION", "2");
     Desktop d(testModule("Async"));
     EXPECT_TRUE(d.run([&] {
@@ -101,7 +87,6 @@ TEST(AsyncModule, AnAwaitedRequestFailsWhenTheSessionEnds) {
     EXPECT_TRUE(d.logged("held request: RequestAsync: the session ended before the answer to chat.hold main True"));
     EXPECT_TRUE(d.logged("late request: RequestAsync: the session ended before the answer to chat.late main True"));
     EXPECT_FALSE(d.logged("held request answered"));
-    Network::_Gateway_Port = 14011;
 }
 
 // The pump belongs to its module: a second load pumps the new domain, and the old one's pump

@@ -294,22 +294,14 @@ TEST(ScriptBindings, TheHostMembersReachTheModule) {
 }  // namespace
 }  // namespace hm
 
-#include "network/network.h"
-#include "support/pomelo_peer.h"
+#include "support/game_server_peers.h"
 
 namespace hm {
 namespace {
 
 TEST(ScriptBindings, TheSessionFromScriptCode) {
-    test::PomeloPeer gate, connector;
-    gate.answer([&](const std::string&, const nlohmann::json&) {
-        return nlohmann::json{{"code", 200}, {"host", "127.0.0.1"}, {"port", connector.port()}};
-    });
-    connector.answer([](const std::string& route, const nlohmann::json& body) {
-        return nlohmann::json{{"code", 200}, {"route", route}, {"t", body.value("t", "")}};
-    });
-    Network::_Gateway_Host = "127.0.0.1";
-    Network::_Gateway_Port = gate.port();
+    test::GameServerPeers peers;
+    auto& connector = peers.connector;
     Desktop d(module("Session"));
     ASSERT_TRUE(d.run([&] { return d.logged("reply chat.echo hi"); }));
     EXPECT_TRUE(d.logged("account player"));
@@ -332,7 +324,6 @@ TEST(ScriptBindings, TheSessionFromScriptCode) {
     connector.kick(R"({"reason":"maintenance"})");
     ASSERT_TRUE(d.run([&] { return d.logged("state 3 kicked by the server: maintenance"); }));
     EXPECT_TRUE(d.logged("断开链接: kicked by the server: maintenance"));
-    Network::_Gateway_Port = 14011;
 }
 
 }  // namespace
