@@ -26,6 +26,7 @@
 
 #include <simdjson.h>
 
+#include "node_codec_run.h"
 #include "spread.h"
 #include "network/pomelo/codec.h"
 #include "network/pomelo/json_body.h"
@@ -105,26 +106,20 @@ Times ours(const Case& c) {
 }
 
 std::vector<Times> node(const std::vector<Case>& cases) {
-    std::string counts;
-    for (const auto& c : cases) counts += (counts.empty() ? "" : ",") + std::to_string(c.count);
-    std::string command = "node '" HM_BENCH_DIR "/node_codec.js' '" HM_PINUS_DEPS "' '" HM_BENCH_DIR
-                          "/codec_cases.json' " + counts;
+    std::vector<int> counts;
+    for (const auto& c : cases) counts.push_back(c.count);
     std::vector<Times> out(cases.size());
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return {};
-    char line[512] = {};
-    std::size_t seen = 0;
-    while (fgets(line, sizeof line, p)) {
+    bool ran = hm::bench::runNodeCodec(counts, [&](const char* line) {
         std::size_t i = 0;
         Times t;
         if (std::sscanf(line, "case %zu wire %zu decode %lf encode %lf sent %zu", &i, &t.wire, &t.decodeNs, &t.encodeNs,
                         &t.sent) == 5 && i < out.size()) {
             out[i] = t;
-            ++seen;
+            return true;
         }
-    }
-    if (pclose(p) != 0 || seen != cases.size()) return {};
-    return out;
+        return false;
+    });
+    return ran ? out : std::vector<Times>{};
 }
 
 }  // namespace

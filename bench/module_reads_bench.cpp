@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "node_codec_run.h"
 #include "spread.h"
 #include "bindings/call_bindings.h"
 #include "bindings/json_object.h"
@@ -106,27 +107,21 @@ Side ours(hm::ScriptDomain& domain, const Module& module, const Case& c) {
 }
 
 std::vector<Side> node(const std::vector<Case>& cases) {
-    std::string counts;
-    for (const auto& c : cases) counts += (counts.empty() ? "" : ",") + std::to_string(c.count);
-    std::string command = "node '" HM_BENCH_DIR "/node_codec.js' '" HM_PINUS_DEPS "' '" HM_BENCH_DIR
-                          "/codec_cases.json' " + counts;
+    std::vector<int> counts;
+    for (const auto& c : cases) counts.push_back(c.count);
     std::vector<Side> out(cases.size());
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return {};
-    char line[512] = {};
-    std::size_t seen = 0;
-    while (fgets(line, sizeof line, p)) {
+    bool ran = hm::bench::runNodeCodec(counts, [&](const char* line) {
         std::size_t i = 0;
         Side s;
         const char* at = std::strstr(line, " reads ");
         if (std::sscanf(line, "case %zu", &i) == 1 && at && std::sscanf(at, " reads %lf got %lld", &s.ns, &s.got) == 2 &&
             i < out.size()) {
             out[i] = s;
-            ++seen;
+            return true;
         }
-    }
-    if (pclose(p) != 0 || seen != cases.size()) return {};
-    return out;
+        return false;
+    });
+    return ran ? out : std::vector<Side>{};
 }
 
 }  // namespace
