@@ -47,8 +47,7 @@ struct JsonObjectClass {
     std::uint64_t generation = 0;
     MonoVTable* object = nullptr;  // JsonObject's
     MonoVTable* words = nullptr;   // long[]'s
-    MonoClassField* read = nullptr;
-    MonoClassField* at = nullptr;
+    std::uint32_t read = 0, at = 0;  // the fields' offsets in the object
 };
 // Looked up once per domain, not per message (a new array or object by class alone looks its
 // class up again, under the runtime's lock).
@@ -58,8 +57,8 @@ const JsonObjectClass& jsonObjectClass(ScriptDomain& d) {
         MonoClass* k = d.hostClass("JsonObject");
         c.object = mono_class_vtable(d.raw(), k);
         c.words = mono_class_vtable(d.raw(), mono_array_class_get(mono_get_int64_class(), 1));
-        c.read = mono_class_get_field_from_name(k, "read");
-        c.at = mono_class_get_field_from_name(k, "at");
+        c.read = mono_field_get_offset(mono_class_get_field_from_name(k, "read"));
+        c.at = mono_field_get_offset(mono_class_get_field_from_name(k, "at"));
         c.generation = d.generation();
     }
     return c;
@@ -140,9 +139,10 @@ void giveRead(ScriptDomain& d, MonoObject* obj, const JsonBody& body) {
     } else if (words) {
         read = holdLarge(d, *readable, words);
     }
-    int at = static_cast<int>(FlatRead::kRoot);
-    mono_field_set_value(obj, c.read, read);
-    mono_field_set_value(obj, c.at, &at);
+    // Stored in place (the runtime's setter looks the field's type up for every store).
+    char* fields = reinterpret_cast<char*>(obj);
+    mono_gc_wbarrier_set_field(obj, fields + c.read, reinterpret_cast<MonoObject*>(read));
+    *reinterpret_cast<std::int32_t*>(fields + c.at) = static_cast<std::int32_t>(FlatRead::kRoot);
 }
 
 // The read a managed object handed over (its own or the one its ticket names), as a view for the
@@ -336,6 +336,8 @@ MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) {
     giveRead(d, obj, body);
     return obj;
 }
+
+std::size_t heldLargeReads() { return onScriptMainThread() ? largeReads().reads.size() : 0; }
 
 void installJsonObjectBindings() {
     bind<Json_Parse>("JsonObject::Parse");

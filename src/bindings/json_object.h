@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoString MonoString;
 
@@ -19,6 +21,10 @@ class JsonBody;
 // The object holds a copy of what the body's read kept, which the runtime's collector lets go of
 // with it: nothing of the body stays held for it. On the main thread only: null on any other.
 MonoObject* newJsonObject(ScriptDomain& domain, const pomelo::JsonBody& body);
+
+// How many large bodies' reads the host holds for the module's objects now (each is let go some
+// time after its objects are gone). On the main thread only (0 on any other).
+std::size_t heldLargeReads();
 
 // A script's JSON text as a value. A text nested deeper than a message may be counts as no JSON
 // (discarded): writing any part of it out again recurses once per level and would overflow the

@@ -92,6 +92,29 @@ TEST_F(JsonReads, ObjectsInsideABodyShareItsRead) {
     EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
 }
 
+// A large body's read stays in the host, under a ticket its objects share: it reads the same, an
+// object inside it kept keeps it, and the reads of dropped objects are let go of as more arrive.
+TEST_F(JsonReads, ALargeBodyReadsTheSameAndGoesWithItsObjects) {
+    std::string large = std::string(kBody);
+    std::string pad = R"( "pad": [0)";
+    for (int i = 1; i < 3000; ++i) pad += "," + std::to_string(i);
+    large.insert(1, pad + "],");
+    pomelo::SessionCodec codec;
+    pomelo::JsonBody body;
+    std::string error;
+    ASSERT_TRUE(codec.decodeBody("onInfo", large, body, error)) << error;
+    std::size_t before = heldLargeReads();
+    MonoObject* obj = newJsonObject(domain, body);
+    EXPECT_EQ(heldLargeReads(), before + 1);
+    EXPECT_EQ(text(call("Read", obj)), kReads);
+    EXPECT_EQ(text(call("Text", obj)), body.text());
+    call("Reach", obj);
+    obj = nullptr;
+    for (int i = 0; i < 2000; ++i) newJsonObject(domain, body);
+    EXPECT_LT(heldLargeReads(), before + 1000);
+    EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
+}
+
 // The objects are made on the main thread only: another thread gets none.
 TEST_F(JsonReads, NoObjectForABodyOffTheMainThread) {
     MonoObject* made = reinterpret_cast<MonoObject*>(1);
