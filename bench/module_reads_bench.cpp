@@ -62,7 +62,7 @@ struct Side {
 
 struct Module {
     MonoMethod* set = nullptr;
-    MonoMethod* read = nullptr;
+    long long (*read)(MonoObject* body, MonoException** exception) = nullptr;
 };
 
 MonoObject* invoke(MonoMethod* m, void** args) {
@@ -92,8 +92,13 @@ Side ours(hm::ScriptDomain& domain, const Module& module, const Case& c) {
         JsonBody body;
         std::string error;
         if (!codec.decodeBody(d.message->route, d.message->body, body, error)) std::abort();
-        void* args[] = {hm::newJsonObject(domain, body)};
-        long long got = *static_cast<long long*>(mono_object_unbox(invoke(module.read, args)));
+        MonoException* exception = nullptr;
+        long long got = module.read(hm::newJsonObject(domain, body), &exception);
+        if (exception) {
+            std::fprintf(stderr, "module reads bench: %s\n",
+                         hm::ScriptDomain::describe(reinterpret_cast<MonoObject*>(exception)).c_str());
+            std::exit(1);
+        }
         s.got = got;
         sink += got + static_cast<long long>(d.message->route.size());
     };
@@ -155,7 +160,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     MonoClass* k = mono_class_from_name(mono_assembly_get_image(assembly), "Bench", "JsonReads");
-    Module module{mono_class_get_method_from_name(k, "Set", 1), mono_class_get_method_from_name(k, "Read", 1)};
+    Module module{mono_class_get_method_from_name(k, "Set", 1),
+                  reinterpret_cast<long long (*)(MonoObject*, MonoException**)>(
+                      mono_method_get_unmanaged_thunk(mono_class_get_method_from_name(k, "Read", 1)))};
 
     if (argc > 1) {
         for (const auto& c : cases)

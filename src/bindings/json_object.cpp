@@ -1,6 +1,7 @@
-// The JSON object of managed/HostApi/JsonObject.cs for the script module: bodies held for their
-// managed objects by handle, field reads from the body's one read (network/pomelo/body_value.h),
-// and the copies with one key set. Managed strings are made only of what is read.
+// The JSON object of managed/HostApi/JsonObject.cs for the script module: a body's one read copied
+// into the runtime's heap for its managed object (network/pomelo/flat_read.h), field reads from
+// that read (network/pomelo/body_value.h), and the copies with one key set. Managed strings are
+// made only of what is read.
 #include "bindings/json_object.h"
 
 #include <mono/metadata/appdomain.h>
@@ -16,6 +17,7 @@
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
 #include "network/pomelo/body_value.h"
+#include "network/pomelo/flat_read.h"
 #include "network/pomelo/json_body.h"
 #include "network/pomelo/json_text.h"
 
@@ -27,149 +29,138 @@ using bindings::dom;
 namespace {
 
 using pomelo::BodyValue;
+using pomelo::FlatRead;
 using pomelo::JsonBody;
 
-// What a managed JsonObject reads from: a body (whose text it shows) or an object inside one.
-struct Held {
-    JsonBody body;
-    BodyValue value;
+// A managed JsonObject holds its body's read (a block of words, see flat_read.h) and the place of
+// the object it is in that read: the body itself, or an object inside it, which shares the body's
+// read. The read is a long[] in the runtime's heap: no finalizer, no handle and no table, and the
+// collector frees it with the last object that reaches it, as it frees any other (a body arrives
+// with every message). A read too large for the collector's young generation would go to its
+// space for large objects, whose allocation and sweeping cost more than the read itself (and a
+// finalizer would carry every such object into the old generation): such a read stays in the
+// host's memory, and the object holds a ticket for it, a long[] of two words (a zero, which no
+// read starts with, and the read's number).
+constexpr std::size_t kLargestManagedRead = 960;  // words: the array stays below 8,000 bytes
+
+struct JsonObjectClass {
+    std::uint64_t generation = 0;
+    MonoVTable* object = nullptr;  // JsonObject's
+    MonoVTable* words = nullptr;   // long[]'s
+    std::uint32_t read = 0, at = 0;  // the fields' offsets in the object
 };
+// Looked up once per domain, not per message (a new array or object by class alone looks its
+// class up again, under the runtime's lock).
+const JsonObjectClass& jsonObjectClass(ScriptDomain& d) {
+    static JsonObjectClass c;
+    if (c.generation != d.generation()) {
+        MonoClass* k = d.hostClass("JsonObject");
+        c.object = mono_class_vtable(d.raw(), k);
+        c.words = mono_class_vtable(d.raw(), mono_array_class_get(mono_get_int64_class(), 1));
+        c.read = mono_field_get_offset(mono_class_get_field_from_name(k, "read"));
+        c.at = mono_field_get_offset(mono_class_get_field_from_name(k, "at"));
+        c.generation = d.generation();
+    }
+    return c;
+}
 
-// The bodies held for managed objects, by slot. A managed JsonObject carries no finalizer (objects
-// with one cost a young-generation collector dearly, and a body arrives with every message):
-// each slot holds a weak reference to its object instead, and every new hold looks at two slots
-// in turn and frees those whose object is gone, so that the slots in use stay within a small
-// multiple of the objects alive. The objects inside a body that script code reaches share the
-// body's slot (each keeps the body's own object alive), so that a read with GetObject costs no
-// hold of its own. A handle is the slot, the object inside the body (0: the body itself) and the
-// slot's use count, so a stale one finds nothing. Every JsonObject call is bound to the main
-// thread (the host call's guard refuses any other), and so is the table: no lock is taken.
-struct Slot {
-    Held held;
-    std::vector<BodyValue> inner;  // the objects inside the body reached so far, by number - 1
-    std::uint32_t weak = 0;        // the weak reference to the managed object
-    std::uint64_t domain = 0;      // the generation of the domain the object lives in
-    std::uint32_t uses = 0;        // how often the slot has been taken
-    bool taken = false;
+// The large reads, by number, each with a weak reference to its ticket. Every JsonObject call is
+// bound to the main thread (the host call's guard refuses any other), and so is this table: no
+// lock is taken. The collector knows nothing of the memory behind a ticket: after this many bytes
+// held since the last look, a young-generation collection finds the tickets that are gone and
+// every read is looked at.
+struct LargeRead {
+    std::vector<std::uint64_t> block;
+    std::uint32_t weak = 0;      // the weak reference to the ticket
+    std::uint64_t domain = 0;    // the generation of the domain the ticket lives in
 };
-// A handle's parts: the slot in its low bits, then the object inside the body, then the use count
-// (the sign bit stays clear, so that a handle is never below 1).
-constexpr int kSlotBits = 24, kInnerBits = 24, kUseBits = 15;
-constexpr std::uint64_t kSlotMask = (1ull << kSlotBits) - 1, kInnerMask = (1ull << kInnerBits) - 1,
-                        kUseMask = (1ull << kUseBits) - 1;
-std::int64_t handleOf(std::size_t slot, std::size_t inner, std::uint32_t uses) {
-    return static_cast<std::int64_t>(((uses & kUseMask) << (kSlotBits + kInnerBits)) | (inner << kSlotBits) | slot);
-}
-std::vector<Slot> slots;
-std::vector<std::uint32_t> freeSlots;
-std::size_t cursor = 0;
-// The collector knows nothing of the bodies behind its small objects: after this many holds, or
-// this many bytes held (a body's text and what its read kept), since the last look at every
-// slot, a young-generation collection finds the objects that are gone and every slot is looked
-// at. The bytes keep what large bodies hold between two looks within the caches' reach.
-constexpr std::size_t kHoldsPerCollection = 4096;
-constexpr std::size_t kBytesPerCollection = 16u << 20;
-std::size_t holdsSince = 0, bytesSince = 0, holdsAllowed = kHoldsPerCollection;
-
-void let(Slot& s) {
-    if (ScriptDomain::live(s.domain)) mono_gchandle_free(s.weak);  // an unloaded domain freed its own
-    s.held = Held();
-    s.inner.clear();
-    s.taken = false;
-    freeSlots.push_back(static_cast<std::uint32_t>(&s - slots.data()));
+constexpr std::size_t kBytesPerLook = 16u << 20;
+struct LargeReads {
+    std::unordered_map<std::int64_t, LargeRead> reads;
+    std::int64_t next = 0;
+    std::size_t bytesSince = 0, bytesAllowed = kBytesPerLook, bytesHeld = 0;
+};
+LargeReads& largeReads() {
+    static LargeReads r;
+    return r;
 }
 
-// Frees the slots, among the next `n`, whose object is gone.
-void look(std::size_t n) {
-    for (std::size_t i = 0; i < n && !slots.empty(); ++i) {
-        cursor = (cursor + 1) % slots.size();
-        Slot& s = slots[cursor];
-        if (s.taken && (!ScriptDomain::live(s.domain) || !mono_gchandle_get_target(s.weak))) let(s);
+void lookAtLargeReads(LargeReads& r) {
+    mono_gc_collect(0);
+    for (auto it = r.reads.begin(); it != r.reads.end();) {
+        LargeRead& l = it->second;
+        bool live = ScriptDomain::live(l.domain);
+        if (live && mono_gchandle_get_target(l.weak)) {
+            ++it;
+            continue;
+        }
+        if (live) mono_gchandle_free(l.weak);  // an unloaded domain freed its own
+        r.bytesHeld -= l.block.size() * sizeof(std::uint64_t);
+        it = r.reads.erase(it);
     }
+    r.bytesSince = 0;
+    // Reads the module keeps do not make every later one collect.
+    r.bytesAllowed = std::max(kBytesPerLook, r.bytesHeld);
 }
 
-// Holds `h` for the managed object `owner` (of the domain of that generation); returns the handle,
-// or 0 (which reads as holding no field) in the unlikely case that every slot a handle can name
-// is taken.
-std::int64_t holdFor(MonoObject* owner, std::uint64_t domain, Held h) {
-    look(2);
-    bytesSince += h.body.textBytes();
-    if (++holdsSince >= holdsAllowed || bytesSince >= kBytesPerCollection) {
-        mono_gc_collect(0);
-        look(slots.size());
-        holdsSince = bytesSince = 0;
-        // Objects the module keeps do not make every later hold collect.
-        holdsAllowed = std::max(kHoldsPerCollection, slots.size() - freeSlots.size());
+// A ticket for `body`'s read of `words` words, held by the host.
+MonoArray* holdLarge(ScriptDomain& d, const JsonBody& body, std::size_t words) {
+    LargeReads& r = largeReads();
+    if ((r.bytesSince += words * sizeof(std::uint64_t)) >= r.bytesAllowed) lookAtLargeReads(r);
+    MonoArray* ticket = mono_array_new_specific(jsonObjectClass(d).words, 2);
+    std::int64_t id = ++r.next;
+    mono_array_set(ticket, std::int64_t, 1, id);
+    LargeRead& l = r.reads[id];
+    l.block.resize(words);
+    pomelo::writeFlatRead(body, l.block.data());
+    l.weak = mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(ticket), false);
+    l.domain = d.generation();
+    r.bytesHeld += words * sizeof(std::uint64_t);
+    return ticket;
+}
+
+// Gives `obj` the read of `body` (a body without one, made from a value, has its text read now,
+// once): a long[], a ticket, or null for a body that reads as holding nothing; its place is the
+// body's.
+void giveRead(ScriptDomain& d, MonoObject* obj, const JsonBody& body) {
+    const JsonObjectClass& c = jsonObjectClass(d);
+    const JsonBody* readable = &body;
+    JsonBody again;
+    if (!body.kept()) {
+        std::string why;
+        if (!JsonBody::read(body.text(), again, why)) again = JsonBody();
+        readable = &again;
     }
-    if (freeSlots.empty()) {
-        if (slots.size() > kSlotMask) return 0;
-        freeSlots.push_back(static_cast<std::uint32_t>(slots.size()));
-        slots.emplace_back();
+    std::size_t words = pomelo::flatReadWords(*readable);
+    MonoArray* read = nullptr;
+    if (words && words <= kLargestManagedRead) {
+        read = mono_array_new_specific(c.words, words);
+        pomelo::writeFlatRead(*readable, mono_array_addr(read, std::uint64_t, 0));
+    } else if (words) {
+        read = holdLarge(d, *readable, words);
     }
-    std::uint32_t at = freeSlots.back();
-    freeSlots.pop_back();
-    Slot& s = slots[at];
-    s.held = std::move(h);
-    s.weak = mono_gchandle_new_weakref(owner, false);
-    s.domain = domain;
-    s.taken = true;
-    return handleOf(at, 0, ++s.uses);
+    // Stored in place (the runtime's setter looks the field's type up for every store).
+    char* fields = reinterpret_cast<char*>(obj);
+    mono_gc_wbarrier_set_field(obj, fields + c.read, reinterpret_cast<MonoObject*>(read));
+    *reinterpret_cast<std::int32_t*>(fields + c.at) = static_cast<std::int32_t>(FlatRead::kRoot);
 }
 
-// A new managed JsonObject reading from `h`.
-MonoObject* wrap(ScriptDomain& d, Held h) {
-    // Looked up once per domain, not per message.
-    static std::uint64_t generation = 0;
-    static MonoClass* klass = nullptr;
-    static MonoClassField* field = nullptr;
-    if (d.generation() != generation) {
-        klass = d.hostClass("JsonObject");
-        field = mono_class_get_field_from_name(klass, "body");
-        generation = d.generation();
+// The read a managed object handed over (its own or the one its ticket names), as a view for the
+// length of one call.
+struct ReadOf {
+    explicit ReadOf(MonoArray* read) : view(blockOf(read)) {}
+    static std::pair<const std::uint64_t*, std::size_t> blockOf(MonoArray* read) {
+        if (!read) return {nullptr, 0};
+        std::size_t words = mono_array_length(read);
+        const std::uint64_t* block = mono_array_addr(read, std::uint64_t, 0);
+        if (words != 2 || block[0] != 0) return {block, words};
+        LargeReads& r = largeReads();
+        auto it = r.reads.find(static_cast<std::int64_t>(block[1]));
+        if (it == r.reads.end()) return {nullptr, 0};
+        return {it->second.block.data(), it->second.block.size()};
     }
-    MonoObject* obj = mono_object_new(d.raw(), klass);
-    std::int64_t handle = holdFor(obj, d.generation(), std::move(h));
-    mono_field_set_value(obj, field, &handle);
-    return obj;
-}
-
-// The slot of a handle that is in use, or null.
-Slot* slotOf(std::int64_t h) {
-    auto at = static_cast<std::size_t>(static_cast<std::uint64_t>(h) & kSlotMask);
-    if (h <= 0 || at >= slots.size()) return nullptr;
-    Slot& s = slots[at];
-    return s.taken && (s.uses & kUseMask) == (static_cast<std::uint64_t>(h) >> (kSlotBits + kInnerBits))
-               ? &s
-               : nullptr;
-}
-std::size_t innerOf(std::int64_t h) {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(h) >> kSlotBits) & kInnerMask);
-}
-
-// What a handle reads from (valid until the next hold), and whether that is the body itself.
-const BodyValue* heldOf(std::int64_t h, bool* whole = nullptr) {
-    Slot* s = slotOf(h);
-    if (!s) return nullptr;
-    std::size_t inner = innerOf(h);
-    if (whole) *whole = inner == 0;
-    if (inner == 0) return &s->held.value;
-    return inner <= s->inner.size() ? &s->inner[inner - 1] : nullptr;
-}
-
-// The handle of an object inside the body of `h` (the slot's, by its number there): the same
-// object reached again has the same number. 0 when the slot can number no more.
-std::int64_t innerHandle(std::int64_t h, BodyValue member) {
-    Slot* s = slotOf(h);
-    if (!s) return 0;
-    std::uint64_t place = member.place();
-    std::size_t n = 0;
-    while (n < s->inner.size() && s->inner[n].place() != place) ++n;
-    if (n == s->inner.size()) {
-        if (n >= kInnerMask) return 0;
-        s->inner.push_back(std::move(member));
-    }
-    return handleOf(static_cast<std::uint64_t>(h) & kSlotMask, n + 1, s->uses);
-}
+    FlatRead view;
+};
 
 // A key from script code as UTF-8, without a round trip through the runtime's allocator: keys are
 // short, and most fit the string's own room.
@@ -178,8 +169,11 @@ std::string keyText(MonoString* key) {
     if (!key) return out;
     const mono_unichar2* c = mono_string_chars(key);
     int n = mono_string_length(key);
-    out.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
+    int ascii = 0;
+    while (ascii < n && c[ascii] < 0x80) ++ascii;
+    out.resize(static_cast<std::size_t>(ascii));
+    for (int i = 0; i < ascii; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(c[i]);
+    for (int i = ascii; i < n; ++i) {
         std::uint32_t u = c[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && c[i + 1] >= 0xDC00 && c[i + 1] <= 0xDFFF)
             u = 0x10000 + ((u - 0xD800) << 10) + (c[++i] - 0xDC00);
@@ -204,59 +198,106 @@ std::string keyText(MonoString* key) {
     return out;
 }
 
-// A text read from a body (UTF-8, checked by the read) as a managed string, NUL characters and all.
+// A text read from a body (UTF-8, checked by the read) as a managed string, NUL characters and
+// all, decoded straight into the new string: the runtime's own conversion goes through a buffer
+// of its own, allocated and freed for every string. A byte that starts no character in its place
+// reads as U+FFFD, so a text that is not UTF-8 after all is still read within its bounds.
 MonoString* textOf(std::string_view s) {
-    return mono_string_new_len(mono_domain_get(), s.data(), static_cast<unsigned>(s.size()));
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    auto follows = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
+    // The length of the character at `i` in bytes (1 for a byte that starts none).
+    auto lengthAt = [&](std::size_t i) -> std::size_t {
+        unsigned char b = byte(i);
+        std::size_t n = b < 0x80 ? 1 : b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        for (std::size_t k = 1; k < n; ++k)
+            if (!follows(i + k)) return 1;
+        return n ? n : 1;
+    };
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = byte(i) < 0x80 ? 1 : lengthAt(i);
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    MonoString* out = mono_string_new_size(mono_domain_get(), static_cast<std::int32_t>(units));
+    // The text may lie in a read in the runtime's heap, which this call's arguments keep pinned.
+    mono_unichar2* to = mono_string_chars(out);
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char b = byte(i);
+        if (b < 0x80) {
+            *to++ = b;
+            ++i;
+            continue;
+        }
+        std::size_t n = lengthAt(i);
+        std::uint32_t u = 0xFFFD;
+        if (n == 2) u = ((b & 0x1Fu) << 6) | (byte(i + 1) & 0x3Fu);
+        if (n == 3) u = ((b & 0x0Fu) << 12) | ((byte(i + 1) & 0x3Fu) << 6) | (byte(i + 2) & 0x3Fu);
+        if (n == 4) {
+            u = ((b & 0x07u) << 18) | ((byte(i + 1) & 0x3Fu) << 12) | ((byte(i + 2) & 0x3Fu) << 6) | (byte(i + 3) & 0x3Fu);
+            u -= 0x10000;
+            *to++ = static_cast<mono_unichar2>(0xD800 + (u >> 10));
+            u = 0xDC00 + (u & 0x3FF);
+        }
+        *to++ = static_cast<mono_unichar2>(u);
+        i += n;
+    }
+    return out;
 }
 
-// The value of `key` in the held object; nothing when the handle or the key is not there.
-BodyValue memberOf(std::int64_t h, MonoString* key) {
-    const BodyValue* v = heldOf(h);
-    if (!v) return {};
-    return v->member(keyText(key));
+// The value of `key` in the object at `at` of the read; nothing when either is not there.
+BodyValue memberOf(const ReadOf& r, int at, MonoString* key) {
+    BodyValue v = r.view.at(static_cast<std::uint64_t>(at));
+    if (!v.exists()) return {};
+    return v.member(keyText(key));
 }
 
 // A script's text, read once, for its object; text that is not JSON (or nested deeper than a
 // message may be) reads as holding no field.
-std::int64_t Json_Parse(MonoObject* self, MonoString* json) {
-    Held h;
+void Json_Parse(MonoObject* self, MonoString* json) {
+    JsonBody body;
     std::string why;
-    if (JsonBody::read(scriptText(json), h.body, why)) h.value = BodyValue(h.body);
-    return holdFor(self, dom().generation(), std::move(h));
+    if (!JsonBody::read(scriptText(json), body, why)) body = JsonBody();
+    giveRead(dom(), self, body);
 }
-MonoString* Json_Text(std::int64_t h) {
-    bool whole = false;
-    const BodyValue* v = heldOf(h, &whole);
-    if (!v) return nullptr;
-    if (!whole) return textOf(v->dump());
-    return textOf(slotOf(h)->held.body.text());
+MonoString* Json_Text(MonoArray* read, int at) {
+    ReadOf r(read);
+    if (!r.view.valid()) return nullptr;
+    if (at == static_cast<int>(FlatRead::kRoot)) return textOf(r.view.text());
+    BodyValue v = r.view.at(static_cast<std::uint64_t>(at));
+    return v.exists() ? textOf(v.dump()) : nullptr;
 }
-MonoString* Json_Field(std::int64_t h, MonoString* key) {
-    BodyValue v = memberOf(h, key);
+MonoString* Json_Field(MonoArray* read, int at, MonoString* key) {
+    ReadOf r(read);
+    BodyValue v = memberOf(r, at, key);
     if (!v.exists()) return nullptr;
     if (auto s = v.string()) return textOf(*s);
     return textOf(v.dump());
 }
-int Json_FieldInt(std::int64_t h, MonoString* key) {
-    auto n = memberOf(h, key).integer();
+int Json_FieldInt(MonoArray* read, int at, MonoString* key) {
+    ReadOf r(read);
+    auto n = memberOf(r, at, key).integer();
     return n ? static_cast<int>(*n) : 0;
 }
 // A list value as texts: strings as they are, other items as JSON text; empty when the key is
 // missing or holds no list.
-MonoArray* Json_FieldTexts(std::int64_t h, MonoString* key) {
+MonoArray* Json_FieldTexts(MonoArray* read, int at, MonoString* key) {
     std::vector<std::string> texts;
-    memberOf(h, key).forEachItem([&](const BodyValue& item) {
-        auto s = item.string();
-        texts.push_back(s ? std::string(*s) : item.dump());
-    });
+    {
+        ReadOf r(read);
+        memberOf(r, at, key).forEachItem([&](const BodyValue& item) {
+            auto s = item.string();
+            texts.push_back(s ? std::string(*s) : item.dump());
+        });
+    }
     return newScriptTexts(texts);
 }
-// The handle of an object field, read from the same body's slot; 0 when the key is missing or
-// holds no object.
-std::int64_t Json_Member(std::int64_t h, MonoString* key) {
-    BodyValue member = memberOf(h, key);
+// The place of an object field in the same read; 0 when the key is missing or holds no object.
+int Json_Member(MonoArray* read, int at, MonoString* key) {
+    ReadOf r(read);
+    BodyValue member = memberOf(r, at, key);
     if (!member.isObject()) return 0;
-    return innerHandle(h, std::move(member));
+    return static_cast<int>(member.place());
 }
 
 // A copy of the object with one key set, so script code never writes JSON text by hand. Text
@@ -291,14 +332,12 @@ nlohmann::json scriptJson(MonoString* json) {
 
 MonoObject* newJsonObject(ScriptDomain& d, const JsonBody& body) {
     if (!onScriptMainThread()) return nullptr;
-    return wrap(d, {body, BodyValue(body)});
+    MonoObject* obj = mono_object_new_specific(jsonObjectClass(d).object);
+    giveRead(d, obj, body);
+    return obj;
 }
 
-std::size_t heldJsonObjects() {
-    if (!onScriptMainThread()) return 0;
-    look(slots.size());
-    return slots.size() - freeSlots.size();
-}
+std::size_t heldLargeReads() { return onScriptMainThread() ? largeReads().reads.size() : 0; }
 
 void installJsonObjectBindings() {
     bind<Json_Parse>("JsonObject::Parse");

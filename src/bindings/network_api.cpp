@@ -76,10 +76,7 @@ void deliver(const std::shared_ptr<ManagedDelegate>& d, const char* what, F make
 Network::JsonCallback jsonCallback(MonoObject* cb, const char* what) {
     auto d = std::make_shared<ManagedDelegate>(dom(), cb);
     return [d, what](const pomelo::JsonBody& body) {
-        deliver(d, what, [d, body](auto call) {
-            void* args[] = {newJsonObject(d->domain(), body)};
-            call(args);
-        });
+        deliver(d, what, [d, body](auto) { d->callWith(newJsonObject(d->domain(), body)); });
     };
 }
 MonoBoolean Net_Connected() { return Network::isConnected.load(); }

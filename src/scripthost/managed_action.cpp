@@ -1,6 +1,8 @@
 #include "scripthost/managed_action.h"
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
 
@@ -96,6 +98,41 @@ ScriptThreadScope::~ScriptThreadScope() {
         mono_thread_detach(attachedThread);
         attachedThread = nullptr;
     }
+}
+
+// Whether a delegate's Invoke takes one object and gives nothing, as callWith's entry calls it.
+bool takesOneObject(MonoMethod* invoke) {
+    MonoMethodSignature* sig = invoke ? mono_method_signature(invoke) : nullptr;
+    if (!sig || mono_signature_get_param_count(sig) != 1 || mono_type_get_type(mono_signature_get_return_type(sig)) != MONO_TYPE_VOID)
+        return false;
+    void* iter = nullptr;
+    MonoType* param = mono_signature_get_params(sig, &iter);
+    int t = param ? mono_type_get_type(param) : 0;
+    return !mono_signature_param_is_out(sig, 0) && !mono_type_is_byref(param) &&
+           (t == MONO_TYPE_CLASS || t == MONO_TYPE_OBJECT || t == MONO_TYPE_STRING);
+}
+
+void ManagedDelegate::callWith(MonoObject* arg) const {
+    if (!live()) {
+        noteStaleScriptCall(staleNoted_, method_, generation_);
+        return;
+    }
+    MonoObject* delegate = mono_gchandle_get_target(handle_);
+    if (!entryTried_) {
+        entryTried_ = true;
+        MonoMethod* invoke = mono_get_delegate_invoke(mono_object_get_class(delegate));
+        if (takesOneObject(invoke)) entry_ = mono_method_get_unmanaged_thunk(invoke);
+    }
+    if (!entry_) {
+        void* args[] = {arg};
+        call(args);
+        return;
+    }
+    ScriptThreadScope scope(*domain_);
+    ScriptCallScope inScript(name_);
+    MonoException* exception = nullptr;
+    reinterpret_cast<void (*)(MonoObject*, MonoObject*, MonoException**)>(entry_)(delegate, arg, &exception);
+    if (exception) throw ScriptError(ScriptDomain::describe(reinterpret_cast<MonoObject*>(exception)));
 }
 
 void ManagedDelegate::call(void** args) const {

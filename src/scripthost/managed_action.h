@@ -41,6 +41,12 @@ public:
     ManagedDelegate(const ManagedDelegate&) = delete;
     ManagedDelegate& operator=(const ManagedDelegate&) = delete;
     void call(void** args) const;
+    // The same for a delegate of one object argument and no result (a message body's callback),
+    // through the runtime's native entry to the delegate's Invoke, made at the first call: a
+    // fraction of what the reflective call costs, which counts for a callback of every message.
+    // A delegate of another shape is called as call() calls it. Called on one thread at a time
+    // (the main thread, where the session's delivery calls it).
+    void callWith(MonoObject* arg) const;
     // Whether its domain is still there; domain() may be used only while it is.
     bool live() const;
     ScriptDomain& domain() const { return *domain_; }
@@ -55,6 +61,8 @@ private:
     std::string method_;
     const char* name_;  // the same, for the watchdog
     mutable std::atomic<bool> staleNoted_{false};
+    mutable void* entry_ = nullptr;  // callWith's native entry, once made
+    mutable bool entryTried_ = false;
 };
 
 // "Namespace.Class.Method" of a delegate's target method.

@@ -6,7 +6,9 @@
 // no deeper than the limit, and sent in a package whose body nlohmann-json reads as that object.
 // A lone surrogate escape reads as U+FFFD, so the texts are compared with "\ufffd" in its place.
 // The module's field reads of a body (the read path of its JsonObject) give what nlohmann-json's
-// value of the whole text holds, and the body is read once.
+// value of the whole text holds, and the body is read once; so do the reads from the block the
+// module's object holds (a body without a document has its text read for it), and a block cut
+// short reads as nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 
 #include "network/pomelo/body_value.h"
 #include "network/pomelo/codec.h"
+#include "network/pomelo/flat_read.h"
 #include "network/pomelo/json_body.h"
 #include "network/pomelo/json_text.h"
 #include "network/pomelo/session_codec.h"
@@ -46,6 +49,28 @@ void checkReads(const hm::pomelo::BodyValue& ours, const Json& theirs, int depth
     }
 }
 
+void checkFlatRead(const hm::pomelo::JsonBody& body, const Json& theirs) {
+    using namespace hm::pomelo;
+    JsonBody again;
+    std::string error;
+    const JsonBody& readable = body.kept() ? body : again;
+    if (!body.kept() && !JsonBody::read(body.text(), again, error)) std::abort();
+    std::vector<std::uint64_t> block(flatReadWords(readable));
+    if (block.empty()) std::abort();
+    writeFlatRead(readable, block.data());
+    FlatRead view(block.data(), block.size());
+    if (!view.valid() || view.text() != readable.text()) std::abort();
+    BodyValue root = view.at(FlatRead::kRoot);
+    checkReads(root, theirs, 0);
+    if (theirs.is_object())
+        for (const auto& [key, value] : theirs.items()) {
+            BodyValue m = root.member(key);
+            BodyValue there = view.at(m.place());
+            if (there.exists() != value.is_object() || (value.is_object() && there.toJson() != value)) std::abort();
+        }
+    if (FlatRead(block.data(), block.size() - 1).valid()) std::abort();
+}
+
 void checkBody(std::string_view text) {
     using namespace hm::pomelo;
     std::string out, error;
@@ -68,6 +93,7 @@ void checkBody(std::string_view text) {
     if (!JsonBody::read(text, body, error) || body.text() != out) std::abort();
     checkReads(BodyValue(body), theirs, 0);
     if (body.value() != theirs || jsonTextsRead() != before + 1) std::abort();
+    checkFlatRead(body, theirs);
 }
 
 // As the session's script binding takes a request's text: read, and an object when it opens

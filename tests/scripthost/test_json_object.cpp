@@ -1,14 +1,16 @@
 // The module's JsonObject over the real bindings: a body decoded by the session codec is read
 // once, however many fields script code reads from it (objects inside it included), and each read
 // gives what a parse of the whole text gave; an object made from text in script code is read once
-// too; and objects dropped by script code let go of their bodies.
+// too; and what the module's objects read from lives in the runtime's heap and goes with them.
 #include <gtest/gtest.h>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include <memory>
 #include <thread>
 
 #include "bindings/call_bindings.h"
@@ -74,39 +76,63 @@ TEST_F(JsonReads, ABodyIsReadOnceHoweverManyFieldsTheModuleReads) {
     EXPECT_EQ(pomelo::jsonTextsRead(), before + 1);
 }
 
-// The objects inside a body that script code reaches hold nothing of their own, and one kept
-// keeps its body readable after the body's own object is dropped.
-TEST_F(JsonReads, ObjectsInsideABodyShareItsHold) {
+// The objects inside a body that script code reaches share its read, and one kept keeps that read
+// after the body's own object is dropped; the host holds nothing of the body for them.
+TEST_F(JsonReads, ObjectsInsideABodyShareItsRead) {
     pomelo::SessionCodec codec;
     pomelo::JsonBody body;
     std::string error;
     ASSERT_TRUE(codec.decodeBody("onInfo", kBody, body, error)) << error;
-    std::size_t before = heldJsonObjects();
+    std::weak_ptr<const void> hostSide = body.keep();
     MonoObject* sum = call("Reach", newJsonObject(domain, body));
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(sum)), 1000);
-    EXPECT_EQ(heldJsonObjects(), before + 1);
     body = pomelo::JsonBody();
+    EXPECT_TRUE(hostSide.expired());
     call("Collect", nullptr);
     EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
 }
 
-// The table of held bodies is the main thread's, and takes no lock: another thread gets no object.
+// A large body's read stays in the host, under a ticket its objects share: it reads the same, an
+// object inside it kept keeps it, and the reads of dropped objects are let go of as more arrive.
+TEST_F(JsonReads, ALargeBodyReadsTheSameAndGoesWithItsObjects) {
+    std::string large = std::string(kBody);
+    std::string pad = R"( "pad": [0)";
+    for (int i = 1; i < 3000; ++i) pad += "," + std::to_string(i);
+    large.insert(1, pad + "],");
+    pomelo::SessionCodec codec;
+    pomelo::JsonBody body;
+    std::string error;
+    ASSERT_TRUE(codec.decodeBody("onInfo", large, body, error)) << error;
+    std::size_t before = heldLargeReads();
+    MonoObject* obj = newJsonObject(domain, body);
+    EXPECT_EQ(heldLargeReads(), before + 1);
+    EXPECT_EQ(text(call("Read", obj)), kReads);
+    EXPECT_EQ(text(call("Text", obj)), body.text());
+    call("Reach", obj);
+    obj = nullptr;
+    for (int i = 0; i < 2000; ++i) newJsonObject(domain, body);
+    EXPECT_LT(heldLargeReads(), before + 1000);
+    EXPECT_EQ(text(call("Kept", nullptr)), R"(x {"deep":"x"})");
+}
+
+// The objects are made on the main thread only: another thread gets none.
 TEST_F(JsonReads, NoObjectForABodyOffTheMainThread) {
-    std::size_t before = heldJsonObjects();
     MonoObject* made = reinterpret_cast<MonoObject*>(1);
     std::thread other([&] { made = newJsonObject(domain, pomelo::JsonBody()); });
     other.join();
     EXPECT_EQ(made, nullptr);
-    EXPECT_EQ(heldJsonObjects(), before);
 }
 
-TEST_F(JsonReads, ObjectsDroppedByScriptCodeLetGoOfTheirBodies) {
-    std::size_t before = heldJsonObjects();
+// Reads of objects script code dropped are collected with them: the heap does not keep 20,000 of
+// them (about 3 MiB).
+TEST_F(JsonReads, ObjectsDroppedByScriptCodeLetGoOfTheirReads) {
+    call("Collect", nullptr);
+    std::int64_t before = mono_gc_get_used_size();
     int n = 20000;
     MonoObject* sum = call("Churn", &n);
     EXPECT_EQ(*static_cast<int*>(mono_object_unbox(sum)), n * (n - 1) / 2);
     call("Collect", nullptr);
-    EXPECT_LT(heldJsonObjects(), before + n / 10);
+    EXPECT_LT(mono_gc_get_used_size() - before, 1 << 20);
 }
 
 }  // namespace

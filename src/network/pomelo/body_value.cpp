@@ -84,6 +84,25 @@ BodyValue::BodyValue(const JsonBody& body) {
     }
 }
 
+// An element is its document and its place on that document's tape; the reader gives no other
+// way to tell two of them apart, or to name one by its place.
+namespace {
+struct TapeRef {
+    const void* document;
+    std::size_t index;
+};
+static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) == sizeof(TapeRef));
+}  // namespace
+
+BodyValue BodyValue::onTape(const simdjson::dom::document& document, std::size_t index) {
+    BodyValue out;
+    TapeRef at{&document, index};
+    Element e;
+    std::memcpy(static_cast<void*>(&e), &at, sizeof at);
+    out.element_ = e;
+    return out;
+}
+
 bool BodyValue::isObject() const {
     if (json_) return json_->is_object();
     return element_ && element_->is_object();
@@ -168,13 +187,6 @@ BodyValue::Json BodyValue::toJson() const {
 std::uint64_t BodyValue::place() const {
     if (json_) return reinterpret_cast<std::uintptr_t>(json_);
     if (!element_) return 0;
-    // An element is its document and its place on that document's tape; the reader gives no
-    // other way to tell two of them apart.
-    struct TapeRef {
-        const void* document;
-        std::size_t index;
-    };
-    static_assert(std::is_trivially_copyable_v<Element> && sizeof(Element) == sizeof(TapeRef));
     TapeRef at;
     std::memcpy(&at, &*element_, sizeof at);
     return at.index + 1;

@@ -25,6 +25,9 @@ public:
 
     BodyValue() = default;  // nothing: a missing member
     explicit BodyValue(const JsonBody& body);
+    // The value at `index` of a document's tape, which its holder keeps alive while the value is
+    // read (the caller has checked that a value starts there).
+    static BodyValue onTape(const simdjson::dom::document& document, std::size_t index);
 
     bool exists() const { return json_ || element_; }
     bool isObject() const;

@@ -36,6 +36,8 @@ public:
     // What the read of the text kept: the fast reader's document, or null (the empty object, a
     // body made from a value, or the rare text nlohmann-json read, whose value is there at once).
     const simdjson::dom::document* document() const { return state_ ? state_->document.get() : nullptr; }
+    // The same, as the block it was kept in (null when there is no document).
+    const KeptDocument* kept() const { return document() ? &state_->document : nullptr; }
     // Keeps the body's parts alive for whoever holds a part of it.
     std::shared_ptr<const void> keep() const { return state_; }
     // Whether the body holds its text from the start (read from text, or the empty object), so

@@ -160,6 +160,7 @@ void KeptDocument::keep(const simdjson::dom::document& read) {
     }
     // The strings behind the tape, in whole words.
     words_ = tapeSize + (stringsSize + 7) / 8 + 1;
+    tapeWords_ = tapeSize;
     block_.reset(new std::uint64_t[words_]);
     std::uint64_t* strings = block_.get() + tapeSize;
     std::memcpy(block_.get(), tape, tapeSize * sizeof *tape);
@@ -173,7 +174,7 @@ void KeptDocument::release() {
     (void)document_.tape.release();
     (void)document_.string_buf.release();
     block_.reset();
-    words_ = 0;
+    words_ = tapeWords_ = 0;
 }
 
 std::uint64_t jsonTextsRead() { return textsRead.load(); }

@@ -43,6 +43,10 @@ public:
     const simdjson::dom::document* get() const { return block_ ? &document_ : nullptr; }
     // The bytes of the block.
     std::size_t bytes() const { return words_ * sizeof(std::uint64_t); }
+    // The block: the tape's words first, then the strings.
+    const std::uint64_t* block() const { return block_.get(); }
+    std::size_t words() const { return words_; }
+    std::size_t tapeWords() const { return tapeWords_; }
     // Copies what `read` (a parser's document, just read) holds.
     void keep(const simdjson::dom::document& read);
 
@@ -50,7 +54,7 @@ private:
     void release();
     simdjson::dom::document document_;  // its buffers point into block_, and are let go of, not freed
     std::unique_ptr<std::uint64_t[]> block_;
-    std::size_t words_ = 0;
+    std::size_t words_ = 0, tapeWords_ = 0;
 };
 
 // Reads `text` once: appends it, without its whitespace, to `out` as normaliseJson does, and keeps

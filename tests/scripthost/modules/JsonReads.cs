@@ -40,7 +40,7 @@ namespace Hollowmere_HotFix.Game {
         }
         public static string Kept() { return kept["deep"] + " " + kept.json; }
 
-        // Bodies dropped by script code are let go: their finalizers free what the host held.
+        // Bodies dropped by script code go: the collector frees their reads with them.
         public static int Churn(int n) {
             int sum = 0;
             for (int i = 0; i < n; i++) sum += new JsonObject("{\"n\":" + i + "}").GetInt("n");
