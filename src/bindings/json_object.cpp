@@ -64,13 +64,13 @@ const JsonObjectClass& jsonObjectClass(ScriptDomain& d) {
     return c;
 }
 
-// The large reads, by number, each with a weak reference to its ticket. Every JsonObject call is
+// The large reads, by number: the bodies themselves, each with a weak reference to its ticket. Every JsonObject call is
 // bound to the main thread (the host call's guard refuses any other), and so is this table: no
 // lock is taken. The collector knows nothing of the memory behind a ticket: after this many bytes
 // held since the last look, a young-generation collection finds the tickets that are gone and
 // every read is looked at.
 struct LargeRead {
-    std::vector<std::uint64_t> block;
+    JsonBody body;
     std::uint32_t weak = 0;      // the weak reference to the ticket
     std::uint64_t domain = 0;    // the generation of the domain the ticket lives in
 };
@@ -95,7 +95,7 @@ void lookAtLargeReads(LargeReads& r) {
             continue;
         }
         if (live) mono_gchandle_free(l.weak);  // an unloaded domain freed its own
-        r.bytesHeld -= l.block.size() * sizeof(std::uint64_t);
+        r.bytesHeld -= l.body.textBytes();
         it = r.reads.erase(it);
     }
     r.bytesSince = 0;
@@ -103,19 +103,18 @@ void lookAtLargeReads(LargeReads& r) {
     r.bytesAllowed = std::max(kBytesPerLook, r.bytesHeld);
 }
 
-// A ticket for `body`'s read of `words` words, held by the host.
-MonoArray* holdLarge(ScriptDomain& d, const JsonBody& body, std::size_t words) {
+// A ticket for `body`'s read, held by the host.
+MonoArray* holdLarge(ScriptDomain& d, const JsonBody& body) {
     LargeReads& r = largeReads();
-    if ((r.bytesSince += words * sizeof(std::uint64_t)) >= r.bytesAllowed) lookAtLargeReads(r);
+    if ((r.bytesSince += body.textBytes()) >= r.bytesAllowed) lookAtLargeReads(r);
     MonoArray* ticket = mono_array_new_specific(jsonObjectClass(d).words, 2);
     std::int64_t id = ++r.next;
     mono_array_set(ticket, std::int64_t, 1, id);
     LargeRead& l = r.reads[id];
-    l.block.resize(words);
-    pomelo::writeFlatRead(body, l.block.data());
+    l.body = body;
     l.weak = mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(ticket), false);
     l.domain = d.generation();
-    r.bytesHeld += words * sizeof(std::uint64_t);
+    r.bytesHeld += body.textBytes();
     return ticket;
 }
 
@@ -137,7 +136,7 @@ void giveRead(ScriptDomain& d, MonoObject* obj, const JsonBody& body) {
         read = mono_array_new_specific(c.words, words);
         pomelo::writeFlatRead(*readable, mono_array_addr(read, std::uint64_t, 0));
     } else if (words) {
-        read = holdLarge(d, *readable, words);
+        read = holdLarge(d, *readable);
     }
     // Stored in place (the runtime's setter looks the field's type up for every store).
     char* fields = reinterpret_cast<char*>(obj);
@@ -145,20 +144,28 @@ void giveRead(ScriptDomain& d, MonoObject* obj, const JsonBody& body) {
     *reinterpret_cast<std::int32_t*>(fields + c.at) = static_cast<std::int32_t>(FlatRead::kRoot);
 }
 
-// The read a managed object handed over (its own or the one its ticket names), as a view for the
+// The read a managed object handed over (its own, or the body its ticket names), as a view for the
 // length of one call.
-struct ReadOf {
-    explicit ReadOf(MonoArray* read) : view(blockOf(read)) {}
-    static std::pair<const std::uint64_t*, std::size_t> blockOf(MonoArray* read) {
-        if (!read) return {nullptr, 0};
+class ReadOf {
+    struct Found {
+        const std::uint64_t* block = nullptr;
+        std::size_t words = 0;
+        const JsonBody* body = nullptr;  // a large read's, which stays in the table during the call
+    };
+    static Found find(MonoArray* read) {
+        if (!read) return {};
         std::size_t words = mono_array_length(read);
         const std::uint64_t* block = mono_array_addr(read, std::uint64_t, 0);
-        if (words != 2 || block[0] != 0) return {block, words};
+        if (words != 2 || block[0] != 0) return {block, words, nullptr};
         LargeReads& r = largeReads();
         auto it = r.reads.find(static_cast<std::int64_t>(block[1]));
-        if (it == r.reads.end()) return {nullptr, 0};
-        return {it->second.block.data(), it->second.block.size()};
+        if (it == r.reads.end()) return {};
+        return {nullptr, 0, &it->second.body};
     }
+    explicit ReadOf(const Found& f) : view(f.body ? FlatRead(*f.body) : FlatRead(f.block, f.words)) {}
+
+public:
+    explicit ReadOf(MonoArray* read) : ReadOf(find(read)) {}
     FlatRead view;
 };
 

@@ -7,8 +7,8 @@
 // A lone surrogate escape reads as U+FFFD, so the texts are compared with "\ufffd" in its place.
 // The module's field reads of a body (the read path of its JsonObject) give what nlohmann-json's
 // value of the whole text holds, and the body is read once; so do the reads from the block the
-// module's object holds (a body without a document has its text read for it), and a block cut
-// short reads as nothing.
+// module's object holds or from the body as such a block would hold it (a body without a
+// document has its text read for it), and a block cut short reads as nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -69,6 +69,10 @@ void checkFlatRead(const hm::pomelo::JsonBody& body, const Json& theirs) {
             if (there.exists() != value.is_object() || (value.is_object() && there.toJson() != value)) std::abort();
         }
     if (FlatRead(block.data(), block.size() - 1).valid()) std::abort();
+    // A large body's objects read from the body itself, as its block would hold it.
+    FlatRead own(readable);
+    if (!own.valid() || own.text() != readable.text()) std::abort();
+    checkReads(own.at(FlatRead::kRoot), theirs, 0);
 }
 
 void checkBody(std::string_view text) {

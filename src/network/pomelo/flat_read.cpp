@@ -54,6 +54,17 @@ FlatRead::FlatRead(const std::uint64_t* block, std::size_t words) {
     text_ = std::string_view(reinterpret_cast<const char*>(tape + tapeWords + stringWords), textBytes);
 }
 
+FlatRead::FlatRead(const JsonBody& body) {
+    const KeptDocument* kept = body.kept();
+    if (!kept) return;
+    // The reader never writes through a document it only reads from.
+    auto* tape = const_cast<std::uint64_t*>(kept->block());
+    document_.tape.reset(tape);
+    document_.string_buf.reset(reinterpret_cast<std::uint8_t*>(tape + kept->tapeWords()));
+    tapeWords_ = kept->tapeWords();
+    text_ = body.text();
+}
+
 FlatRead::~FlatRead() {
     (void)document_.tape.release();
     (void)document_.string_buf.release();

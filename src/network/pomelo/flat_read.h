@@ -26,6 +26,9 @@ public:
     // A view of the block of `words` words at `block` (null: nothing), valid while the block is.
     FlatRead(const std::uint64_t* block, std::size_t words);
     explicit FlatRead(std::pair<const std::uint64_t*, std::size_t> block) : FlatRead(block.first, block.second) {}
+    // A view of a body's own read, as its block would hold it (nothing for a body without a
+    // document), valid while the body is.
+    explicit FlatRead(const JsonBody& body);
     ~FlatRead();
     FlatRead(const FlatRead&) = delete;
     FlatRead& operator=(const FlatRead&) = delete;
