@@ -380,7 +380,7 @@ private:
         }
         if (gameDir_.empty())
             noGameServer_ = "no folder for the game server";
-        else if (!game_.launch({o_.gameServerDir, o_.nodeModules, gameDir_, accounts}))
+        else if (!game_.launch({o_.gameServerDir, o_.nodeModules, gameDir_, accounts, o_.gameCodeCache}))
             noGameServer_ = game_.server().why();
         else
             gamePending_ = true;

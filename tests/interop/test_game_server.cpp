@@ -18,7 +18,7 @@ TEST(SampleGameServer, LoginLineupPushAndKickOnASecondLogin) {
     test::TempDir run;
     GameServer server;
     GameServerOptions o{HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(),
-                        {{"hero-42", "t0k3n-of-hero-42"}}};
+                        {{"hero-42", "t0k3n-of-hero-42"}}, {}};
     ASSERT_TRUE(server.start(o)) << server.why();
     Network::_Gateway_Host = "127.0.0.1";
     Network::_Gateway_Port = server.gatePort();
@@ -79,7 +79,7 @@ TEST(SampleGameServer, LoginLineupPushAndKickOnASecondLogin) {
 TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
     test::TempDir run;
     GameServer server;
-    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}, {}}))
         << server.why();
     ASSERT_TRUE(server.awaitReady()) << server.why();
     EXPECT_GT(server.gatePort(), 0);
@@ -96,7 +96,7 @@ TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
     // Started again in the same folder, where the earlier run's configuration (with a master port
     // nobody listens on now) is still lying: the gate and connector, which start beside the
     // master, read this run's configuration and come up.
-    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}, {}}))
         << server.why();
     ASSERT_TRUE(server.awaitReady()) << server.why();
     EXPECT_GT(server.gatePort(), 0);
@@ -127,7 +127,7 @@ TEST(SampleGameServer, StartedNoteNamesAPortOrNone) {
 TEST(SampleGameServer, SaysWhyItCannotStart) {
     test::TempDir run;
     GameServer server;
-    EXPECT_FALSE(server.start({HM_SOURCE_DIR "/examples/game-server", run.path() + "/no-modules", run.path(), {}}));
+    EXPECT_FALSE(server.start({HM_SOURCE_DIR "/examples/game-server", run.path() + "/no-modules", run.path(), {}, {}}));
     EXPECT_NE(server.why().find("pinus is not installed"), std::string::npos) << server.why();
 }
 
