@@ -230,6 +230,8 @@ function runApp(pinus, clientPort) {
     const file = path.join(base, type + '.started');
     fs.writeFileSync(file + '.tmp', JSON.stringify({ pid: process.pid, port: clientPort }));
     fs.renameSync(file + '.tmp', file);
+    if (process.env.HM_GAME_CODE_CACHE)
+      console.log('game server: ' + type + ' compiled ' + codeCache.misses + ' modules, ' + codeCache.hits + ' came from the code cache');
     setImmediate(() => codeCache.save());
   });
 }

@@ -1,8 +1,13 @@
 // The sample game server of the demo (examples/game-server on pinus) against the client's
 // session, as the sample module uses it: the two-stage connect, the login with the token the
 // channel issued (a wrong one refused), a saved line-up confirmed by a push and kept in the
-// server's record, and a second login of the same account kicking the first session.
+// server's record, a second login of the same account kicking the first session, and its
+// modules' compiled code kept for the next start.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "app/game_server.h"
 #include "network/pomelo/pomelo_client.h"
@@ -102,6 +107,37 @@ TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
     EXPECT_GT(server.gatePort(), 0);
     EXPECT_NE(server.output().find("game server: connector listens on 127.0.0.1:" + std::to_string(server.connectorPort())),
               std::string::npos);
+    server.stop();
+}
+
+// The modules' compiled code is kept in the cache folder once the servers have started, and the
+// next start takes it from there instead of compiling pinus again.
+TEST(SampleGameServer, KeepsItsModulesCompiledCodeForTheNextStart) {
+    test::TempDir run;
+    GameServer server;
+    const GameServerOptions o{HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {},
+                              run / "code-cache"};
+    ASSERT_TRUE(server.start(o)) << server.why();
+    const auto written = [&] {
+        for (const char* kind : {"master", "gate", "connector"})
+            if (!std::filesystem::exists(run / ("code-cache/" + std::string(kind) + ".v8cache"))) return false;
+        return true;
+    };
+    // Written just after the started notes, beside the server's first answers.
+    for (int i = 0; i < 5000 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(written()) << server.output();
+    EXPECT_EQ(std::filesystem::status(run / "code-cache").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    server.stop();
+
+    ASSERT_TRUE(server.start(o)) << server.why();
+    const std::string out = server.output();
+    for (const char* kind : {"gate", "connector"}) {
+        const std::string line = std::string("game server: ") + kind + " compiled 0 modules, ";
+        const auto at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_GT(std::stoi(out.substr(at + line.size())), 100) << out;  // pinus and what it loads
+    }
     server.stop();
 }
 
