@@ -184,9 +184,22 @@ function loadOnFirstUse(name) {
   require.cache[file] = entry;
 }
 
+// The admin console's MQTT writer fills a table of 65,536 two-byte buffers before its first packet
+// (tens of milliseconds and a heap of garbage at every start, in the master and in each monitor)
+// to save an allocation per number written; the few messages between the servers of this app
+// are written as well without it.
+function writeMqttNumbersAsNeeded() {
+  try {
+    require('mqtt-packet').writeToStream.cacheNumbers = false;
+  } catch (e) {
+    // not installed: nothing fills the table
+  }
+}
+
 function startApp(clientPort) {
   loadOnFirstUse('socket.io');
   loadOnFirstUse('streamroller');
+  writeMqttNumbersAsNeeded();
   require('reflect-metadata');
   const { pinus } = require('pinus');
   whenConfigured(() => runApp(pinus, clientPort));
