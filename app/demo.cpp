@@ -289,6 +289,10 @@ public:
             Log::error(std::string("demo: ") + e.what());
             stopped_ = e.what();
         }
+        // The game server's processes take a while to end (tens of milliseconds for Node to give
+        // its memory back): told now, they end while the frame loop shuts down, and finish() only
+        // collects them.
+        game_.askToStop();
         int result = stopped_.empty() ? 0 : noGameServer_.empty() ? 1 : 3;
         if (quitSignal() != 0) result = 128 + quitSignal();
         view.finish();
@@ -426,9 +430,10 @@ private:
         loop.tick(o_.frameSeconds);
         // The sockets take real time. The session's wait comes first: the module's time limits
         // on it run on the frames, which must not outrun its answers while a download keeps the
-        // transfers busy.
+        // transfers busy. A download gives up to a millisecond, and the next frame comes as soon
+        // as one of its files is in (a frame per file, not a millisecond per file).
         if (!waitForSession(o_.frameSeconds, script.awaitingNetwork()) && TransferManager::shared().runningCount() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            TransferManager::shared().waitAndPump(Clock::now() + std::chrono::milliseconds(1), /*untilOneFinishes=*/true);
     }
 
     // --step: each phase reached since the last frame waits for a key.

@@ -201,12 +201,16 @@ bool GameServer::awaitReady(double waitSeconds) {
     return true;
 }
 
+void GameServer::askToStop() {
+    for (pid_t pid : pids_)
+        if (pid > 0) ::kill(pid, SIGTERM);
+    if (pids_[0] > 0) ::kill(-pids_[0], SIGTERM);  // and whatever the master started itself
+}
+
 void GameServer::stop() {
     if (pids_[0] <= 0 && pids_[1] <= 0 && pids_[2] <= 0) return;
     const pid_t group = pids_[0] > 0 ? pids_[0] : 0;
-    for (pid_t pid : pids_)
-        if (pid > 0) ::kill(pid, SIGTERM);
-    if (group) ::kill(-group, SIGTERM);  // and whatever the master started itself
+    askToStop();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (pid_t& pid : pids_) {
         while (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {

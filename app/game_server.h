@@ -44,7 +44,10 @@ public:
     // Waits until ready(); false with why() set (and the server stopped) when it ends or does
     // not come up within `waitSeconds` of now.
     bool awaitReady(double waitSeconds = 30);
+    // Ends the server's processes and waits for them (at most a few seconds, then kills them).
     void stop();
+    // Tells the server's processes to end and returns at once; stop() then waits for them.
+    void askToStop();
     bool running() const { return pids_[0] > 0; }
 
     // Known once ready() has said so; 0 before.
