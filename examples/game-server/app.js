@@ -148,10 +148,12 @@ function startServers() {
   process.argv.push('mode=stand-alone');
 }
 
-// pinus and its logger load two packages at start that this app never uses: socket.io (for the
-// connector kind these servers do not use) and streamroller (log files; the log goes to the
-// console). Each stands in the module cache as an object that loads the package on its first
-// use, so a start pays for neither; one that is used works as before.
+// pinus and its logger load packages at start that this app never uses, or only later:
+// socket.io (for the connector kind these servers do not use), streamroller (log files; the log
+// goes to the console), crc (the routing of remote calls by user: 39 files, one per kind of CRC),
+// uuid (traces of remote calls) and node-bignumber (clients that sign their messages). Each
+// stands in the module cache as an object that loads the package on its first use, so a start
+// pays for none of them; one that is used works as before.
 function loadOnFirstUse(name) {
   let file;
   try {
@@ -197,8 +199,7 @@ function writeMqttNumbersAsNeeded() {
 }
 
 function startApp(clientPort) {
-  loadOnFirstUse('socket.io');
-  loadOnFirstUse('streamroller');
+  for (const name of ['socket.io', 'streamroller', 'crc', 'uuid', 'node-bignumber']) loadOnFirstUse(name);
   writeMqttNumbersAsNeeded();
   require('reflect-metadata');
   const { pinus } = require('pinus');
