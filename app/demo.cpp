@@ -76,7 +76,9 @@ bool waitForSession(double frameSeconds, bool scriptAwaitsNetwork) {
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameSeconds));
     while (std::chrono::steady_clock::now() < until) {
         if (net->queuedActionCount() > 0 || !(scriptAwaitsNetwork || net->sessionAwaitsServer())) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A tenth of a millisecond: each answer of the connect's and the login's chain of
+        // requests would otherwise wait up to a millisecond more for the frame that takes it.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
 }

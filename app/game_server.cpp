@@ -196,7 +196,7 @@ bool GameServer::awaitReady(double waitSeconds) {
             stop();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(250));  // the game login waits on this
     }
     return true;
 }
