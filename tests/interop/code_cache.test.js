@@ -152,3 +152,16 @@ test('the cache file reader takes any bytes', () => {
     check(cut);
   }
 });
+
+test('a write cut short by a kill leaves nothing behind for long', () => {
+  const dir = fixture();
+  const old = cacheFile(dir) + '.tmp-1', recent = cacheFile(dir) + '.tmp-2';
+  fs.writeFileSync(old, 'half a cache');
+  fs.writeFileSync(recent, 'another start writing now');
+  const hourAgo = new Date(Date.now() - 3600 * 1000);
+  fs.utimesSync(old, hourAgo, hourAgo);
+  start(dir);
+  assert.ok(!fs.existsSync(old));
+  assert.ok(fs.existsSync(recent));
+  assert.strictEqual(start(dir).hits, 2);
+});

@@ -100,7 +100,8 @@ function writeCache(file, scripts) {
   const index = Buffer.from(JSON.stringify({ runtime: RUNTIME, modules }));
   const length = Buffer.alloc(4);
   length.writeUInt32LE(index.length);
-  const temporary = file + '.' + process.pid + '.tmp';
+  removeLeftovers(file);
+  const temporary = file + '.tmp-' + process.pid;
   const fd = fs.openSync(temporary, fs.constants.O_WRONLY | fs.constants.O_CREAT | fs.constants.O_EXCL, 0o600);
   try {
     for (const part of [MAGIC, length, index, ...parts]) fs.writeSync(fd, part);
@@ -110,16 +111,32 @@ function writeCache(file, scripts) {
   fs.renameSync(temporary, file);
 }
 
+// A write that a kill cut short leaves its temporary file: those of this file older than a minute
+// (no write takes that long) go.
+function removeLeftovers(file) {
+  const prefix = path.basename(file) + '.tmp-';
+  for (const name of fs.readdirSync(path.dirname(file))) {
+    if (!name.startsWith(prefix)) continue;
+    const leftover = path.join(path.dirname(file), name);
+    try {
+      if (Date.now() - fs.lstatSync(leftover).mtimeMs > 60000) fs.unlinkSync(leftover);
+    } catch (e) {
+      // gone already, or another start's
+    }
+  }
+}
+
 // Compiles the modules loaded from now on with the cache file `name` in `folder`. Returns
 // { save(), hits, misses }: save() writes the file again when anything was compiled afresh (a
-// failed write is said in one line and changes nothing else). A folder that cannot be used leaves
-// Node's loading as it is.
+// failed write is said in one line and changes nothing else); it runs once, and modules loaded
+// after it still use the cache but are not kept. A folder that cannot be used leaves Node's
+// loading as it is.
 function useCodeCache(folder, name) {
   const idle = { save() {}, get hits() { return 0; }, get misses() { return 0; } };
   if (!folder || !usableFolder(folder)) return idle;
   const file = path.join(folder, name + '.v8cache');
   const stored = readCache(file);
-  const scripts = new Map();  // module file -> { source, script }, for the write
+  let scripts = new Map();  // module file -> { source, script }, for the write; null once saved
   let hits = 0, misses = 0;
   let next = null;
   globalThis[SLOT] = () => {
@@ -142,16 +159,17 @@ function useCodeCache(folder, name) {
     }
     if (cachedData && !script.cachedDataRejected) ++hits;
     else ++misses;
-    scripts.set(filename, { source, script });
+    if (scripts) scripts.set(filename, { source, script });
     next = script.runInThisContext({ displayErrors: true });
     return compile.call(this, STUB, filename);
   };
   return {
     save() {
-      if (!misses) return;
+      const kept = scripts;
+      scripts = null;
+      if (!kept || !misses) return;
       try {
-        writeCache(file, scripts);
-        misses = 0;
+        writeCache(file, kept);
       } catch (e) {
         console.error('game server: the code cache ' + file + ' is not written: ' + e.message);
       }
