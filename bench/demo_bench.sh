@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo's wall time against its floor, the sample game server's own start: the time from
 # starting Node until the gate and the connector have both noted that every server is up (the
-# game login cannot come before it). The server is started both ways: by hand (the master starts
+# game login cannot come before it). The server is started both ways: as before (the master starts
 # the gate and the connector once Node has started it, every module compiled), and as the demo
 # starts it (the three processes at once, the modules' code from a warm code cache). The demo
 # runs with a warm code cache and, in a row of its own, with an empty one (a first run on a
@@ -78,7 +78,7 @@ for round in $(seq 1 "$rounds"); do
   ratios+=("$(awk -v d="$d" -v s="$s" 'BEGIN {printf "%.0f", 100 * d / s}')")
 done
 echo "demo: $rounds rounds, alternating, median [min-max]; load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-echo "  game server by hand, spawn to both started notes         $(printf '%s\n' "${byHand[@]}" | spread) ms"
+echo "  game server, its master starting the others, no cache    $(printf '%s\n' "${byHand[@]}" | spread) ms"
 echo "  game server as the demo starts it (warm code cache)      $(printf '%s\n' "${asDemo[@]}" | spread) ms"
 echo "  hollowmere demo, whole run (warm code cache)             $(printf '%s\n' "${demos[@]}" | spread) ms (goal <= 500 on an idle machine)"
 echo "  hollowmere demo, whole run (empty code cache)            $(printf '%s\n' "${colds[@]}" | spread) ms"
