@@ -203,7 +203,7 @@ void addDemoCommand(CLI::App& app, CommandLine& c) {
                     "where the sample game server keeps its modules' compiled code between runs, so that it "
                     "starts sooner (\"\": nowhere)")
         ->check(CLI::Validator(
-            [folder = cli::folderOrNew()](std::string& v) { return v.empty() ? std::string() : folder(v); }, "DIR"));
+            [folder = cli::folderOrNew()](std::string& v) { return v.empty() ? std::string() : folder(v); }, ""));
     cmd->add_flag("--step", demo.step, "pause at each phase of the walk-through until a key is typed");
     cmd->add_option("--screens", demo.screensDir,
                     "write a PNG of each of the launcher's screens into this folder (extraction, "
