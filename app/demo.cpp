@@ -76,7 +76,9 @@ bool waitForSession(double frameSeconds, bool scriptAwaitsNetwork) {
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameSeconds));
     while (std::chrono::steady_clock::now() < until) {
         if (net->queuedActionCount() > 0 || !(scriptAwaitsNetwork || net->sessionAwaitsServer())) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A tenth of a millisecond: each answer of the connect's and the login's chain of
+        // requests would otherwise wait up to a millisecond more for the frame that takes it.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
 }
@@ -241,6 +243,39 @@ class DemoRun {
 public:
     explicit DemoRun(const DemoOptions& o) : o_(o) {}
 
+    // The channel's scenario is settled first: the game server learns the accounts it issues.
+    // Then the sample game server is launched with them, before anything else of the run, since
+    // Node's start is the longest wait of the demo: it runs beside the update server's start and
+    // the launcher's phases, and the demo waits for it once the module runs (settleGameServer).
+    // Without one to start, noGameServer_ says why there is none to log in to.
+    void launchGameServer() {
+        channel_ = resolvedChannel(o_.channel);
+        if (o_.gatewayPort > 0) return;  // one that runs already (useRunningGameServer)
+        if (o_.gameServerDir.empty()) {
+            noGameServer_ = "the demo was given no game server";
+            return;
+        }
+        gameDir_ = o_.gameDataDir;
+        if (gameDir_.empty() && !(gameDir_ = freshFolder("hollowmere-game")).empty()) ownGameDir_ = true;
+        auto accounts = o_.accounts;
+        if (o_.platform == PlatformKind::Android || o_.platform == PlatformKind::IPhone) {
+            auto issued = channelAccounts(*channel_.scenario);
+            accounts.insert(accounts.end(), issued.begin(), issued.end());
+        }
+        if (gameDir_.empty())
+            noGameServer_ = "no folder for the game server";
+        else if (!game_.launch({o_.gameServerDir, o_.nodeModules, gameDir_, accounts, o_.gameCodeCache}))
+            noGameServer_ = game_.server().why();
+        else
+            gamePending_ = true;
+    }
+
+    // After a run that did not start (prepare() failed): the game server stops and its folder goes.
+    void abandon() {
+        game_.stop();
+        if (ownGameDir_) removeFolder(gameDir_, false);
+    }
+
     // The data folder and the update server; false (said in the log) when either cannot be had.
     bool prepare() {
         dataDir_ = o_.dataDir;
@@ -266,10 +301,7 @@ public:
         Log::addSink(phases_);
         listening_ = phases_->listen();
         began_ = std::chrono::steady_clock::now();
-        // The channel's scenario is settled first: the game server learns the accounts it issues.
-        // Node starts beside the launcher's phases; the demo waits for it once the module runs.
-        channel_ = resolvedChannel(o_.channel);
-        launchGameServer();
+        if (o_.gatewayPort > 0) useRunningGameServer();
         Scene scene;
         FrameLoop loop(scene);
         TerminalView view(stdout, ::isatty(STDOUT_FILENO) != 0);
@@ -289,6 +321,10 @@ public:
             Log::error(std::string("demo: ") + e.what());
             stopped_ = e.what();
         }
+        // The game server's processes take a while to end (tens of milliseconds for Node to give
+        // its memory back): told now, they end while the frame loop shuts down, and finish() only
+        // collects them.
+        game_.askToStop();
         int result = stopped_.empty() ? 0 : noGameServer_.empty() ? 1 : 3;
         if (quitSignal() != 0) result = 128 + quitSignal();
         view.finish();
@@ -358,32 +394,10 @@ private:
         return true;
     }
 
-    // A game server that runs, or the sample one launched with the channel's accounts (waited
-    // for in settleGameServer); otherwise noGameServer_ says why there is none to log in to.
-    void launchGameServer() {
-        if (o_.gatewayPort > 0) {
-            Network::_Gateway_Port = o_.gatewayPort;
-            Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o_.gatewayPort));
-            registerChannelLogins();
-            return;
-        }
-        if (o_.gameServerDir.empty()) {
-            noGameServer_ = "the demo was given no game server";
-            return;
-        }
-        gameDir_ = o_.gameDataDir;
-        if (gameDir_.empty() && !(gameDir_ = freshFolder("hollowmere-game")).empty()) ownGameDir_ = true;
-        auto accounts = o_.accounts;
-        if (o_.platform == PlatformKind::Android || o_.platform == PlatformKind::IPhone) {
-            auto issued = channelAccounts(*channel_.scenario);
-            accounts.insert(accounts.end(), issued.begin(), issued.end());
-        }
-        if (gameDir_.empty())
-            noGameServer_ = "no folder for the game server";
-        else if (!game_.launch({o_.gameServerDir, o_.nodeModules, gameDir_, accounts}))
-            noGameServer_ = game_.server().why();
-        else
-            gamePending_ = true;
+    void useRunningGameServer() {
+        Network::_Gateway_Port = o_.gatewayPort;
+        Log::info("demo: the game server's gateway " + Network::_Gateway_Host + ":" + std::to_string(o_.gatewayPort));
+        registerChannelLogins();
     }
 
     // The module starts the channel login in InitGame and connects to the gateway as soon as the
@@ -426,9 +440,10 @@ private:
         loop.tick(o_.frameSeconds);
         // The sockets take real time. The session's wait comes first: the module's time limits
         // on it run on the frames, which must not outrun its answers while a download keeps the
-        // transfers busy.
+        // transfers busy. A download gives up to a millisecond, and the next frame comes as soon
+        // as one of its files is in (a frame per file, not a millisecond per file).
         if (!waitForSession(o_.frameSeconds, script.awaitingNetwork()) && TransferManager::shared().runningCount() > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            TransferManager::shared().waitAndPump(Clock::now() + std::chrono::milliseconds(1), /*untilOneFinishes=*/true);
     }
 
     // --step: each phase reached since the last frame waits for a key.
@@ -510,7 +525,11 @@ private:
 
 int runDemo(const DemoOptions& o) {
     DemoRun demo(o);
-    if (!demo.prepare()) return 1;
+    demo.launchGameServer();
+    if (!demo.prepare()) {
+        demo.abandon();
+        return 1;
+    }
     const int result = demo.run();
     demo.finish();
     return result;

@@ -34,6 +34,7 @@ struct DemoOptions {
     std::string gameServerDir;       // the sample game server; empty: none
     std::string nodeModules;         // where its packages (pinus) are installed
     std::string gameDataDir;         // the game server's folder (its saved line-ups); empty: a fresh one
+    std::string gameCodeCache;       // where the game server keeps its modules' compiled code; empty: none
     std::vector<std::pair<std::string, std::string>> accounts;  // uid, token the channel issues
     int gatewayPort = 0;  // non-zero: a game server already runs with its gateway here (none is started)
     bool step = false;    // pause at each phase of the walk-through until a key is typed

@@ -61,6 +61,7 @@ public:
     // launch() and settle().
     bool start(const GameServerOptions& options) { return launch(options) && settle(); }
     void stop() { server_.stop(); }
+    void askToStop() { server_.askToStop(); }
     bool running() const { return server_.running(); }
     const GameServer& server() const { return server_; }
 

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,15 @@ bool GameServer::launch(const GameServerOptions& o) {
     nlohmann::json accounts = nlohmann::json::array();
     for (auto& [uid, token] : o.accounts) accounts.push_back({{"uid", uid}, {"token", token}});
     files::writeAtomic(runDir_ + "/accounts.json", accounts.dump());
+    // This run's name for the master's note that the configuration is written: the gate and the
+    // connector start before the master has a word to say, and must not read an earlier run's.
+    static std::atomic<unsigned> runs{0};
+    const std::string run = std::to_string(::getpid()) + "-" + std::to_string(++runs);
+    const std::string note = runDir_ + "/base/config/written-by-" + run;
+    {
+        std::error_code ec;
+        fs::remove(note, ec);
+    }
     // No HM_GAME_PORTS: every server binds a port the system picks and notes it, so no other
     // process can take a port between its choice and its use.
     std::vector<std::string> env = {
@@ -89,40 +99,74 @@ bool GameServer::launch(const GameServerOptions& o) {
         "HM_GAME_ACCOUNTS=" + runDir_ + "/accounts.json", "HM_GAME_DATA=" + runDir_ + "/data",
         "NODE_PATH=" + o.nodeModules, "HM_GAME_PARENT=" + std::to_string(::getpid()),
     };
+    if (!o.codeCache.empty()) env.push_back("HM_GAME_CODE_CACHE=" + o.codeCache);
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("HM_GAME_", 0) != 0 && std::string(*e).rfind("NODE_PATH=", 0) != 0) env.push_back(*e);
-    std::vector<char*> envp;
+    const std::string script = o.serverDir + "/app.js", out = runDir_ + "/server.log";
+    files::writeAtomic(out, "");  // the three append their lines to it
+    auto with = [&env](std::vector<std::string> more) {
+        more.insert(more.end(), env.begin(), env.end());
+        return more;
+    };
+    if (!spawn(0, {script, "env=development"}, with({"HM_GAME_RUN=" + run, "HM_GAME_FRONTENDS=beside"}), out))
+        return false;
+    for (int i = 1; i < 3; ++i)
+        if (!spawn(i, {script, "env=development", std::string("server=") + kServers[i]}, with({"HM_GAME_CONFIGURED=" + note}),
+                   out)) {
+            stop();
+            return false;
+        }
+    return true;
+}
+
+// Process 0 leads a new process group; the others join it.
+bool GameServer::spawn(int which, const std::vector<std::string>& args, std::vector<std::string> env,
+                       const std::string& out) {
+    std::vector<std::string> argStrings = {"node"};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string script = o.serverDir + "/app.js", out = runDir_ + "/server.log";
-    std::string node = "node", envArg = "env=development";
-    char* argv[] = {node.data(), script.data(), envArg.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    int rc = posix_spawnp(&pid_, "node", &actions, &attr, argv, envp.data());
+    posix_spawnattr_setpgroup(&attr, which == 0 ? 0 : pids_[0]);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "node", &actions, &attr, argv.data(), envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        pid_ = 0;
-        why_ = "cannot start node: " + std::string(std::strerror(rc));
+        why_ = "cannot start node for the game server's " + std::string(kServers[which]) + ": " + std::strerror(rc);
         return false;
     }
+    pids_[which] = pid;
     return true;
+}
+
+bool GameServer::anEnded() {
+    for (int i = 0; i < 3; ++i)
+        if (pids_[i] > 0 && waitpid(pids_[i], nullptr, WNOHANG) == pids_[i]) {
+            pids_[i] = 0;
+            why_ = std::string("the sample game server's ") + kServers[i] + " ended at start: " + output();
+            return true;
+        }
+    return false;
 }
 
 bool GameServer::ready() {
     if (ready_) return true;
-    if (pid_ <= 0) return false;
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        why_ = "the sample game server ended at start: " + output();
+    if (pids_[0] <= 0) return false;
+    if (anEnded()) {
+        const std::string why = why_;
+        stop();
+        why_ = why;
         return false;
     }
     int ports[2] = {};
@@ -146,31 +190,40 @@ bool GameServer::ready() {
 bool GameServer::awaitReady(double waitSeconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(waitSeconds);
     while (!ready()) {
-        if (pid_ <= 0) return false;
+        if (pids_[0] <= 0) return false;
         if (std::chrono::steady_clock::now() >= end) {
             why_ = "the sample game server did not start in time: " + output();
             stop();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::microseconds(250));  // the game login waits on this
     }
     return true;
 }
 
+void GameServer::askToStop() {
+    for (pid_t pid : pids_)
+        if (pid > 0) ::kill(pid, SIGTERM);
+    if (pids_[0] > 0) ::kill(-pids_[0], SIGTERM);  // and whatever the master started itself
+}
+
 void GameServer::stop() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGTERM);
+    if (pids_[0] <= 0 && pids_[1] <= 0 && pids_[2] <= 0) return;
+    const pid_t group = pids_[0] > 0 ? pids_[0] : 0;
+    askToStop();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (waitpid(pid_, nullptr, WNOHANG) != pid_) {
-        if (std::chrono::steady_clock::now() > end) {
-            ::kill(-pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            break;
+    for (pid_t& pid : pids_) {
+        while (pid > 0 && waitpid(pid, nullptr, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pid = 0;
     }
-    ::kill(-pid_, SIGKILL);  // the gate and connector processes the master started
-    pid_ = 0;
+    if (group) ::kill(-group, SIGKILL);  // anything of the group that outlived its parent
     ready_ = false;
 }
 

@@ -1,9 +1,11 @@
-// The sample game server of the demo (examples/game-server, on pinus under Node.js) as a child
-// process: it binds loopback ports of the system's choosing and notes the ones it listens on, its
-// own process group so that stopping it ends every process it started, and the accounts the
-// simulated channel issues handed over in a file. It is launched and waited for apart, so a
-// caller may do other work while Node starts. It says in one line why it cannot start (Node.js or
-// pinus missing, a server that ends or does not come up in time).
+// The sample game server of the demo (examples/game-server, on pinus under Node.js) as child
+// processes: its master and, started at the same moment beside it, its gate and connector (each
+// Node's own start and pinus's loading run side by side, not one after the other), in a process
+// group of their own so that stopping it ends all of them. It binds loopback ports of the system's
+// choosing and notes the ones it listens on; the accounts the simulated channel issues are handed
+// over in a file. It is launched and waited for apart, so a caller may do other work while Node
+// starts. It says in one line why it cannot start (Node.js or pinus missing, a server that ends or
+// does not come up in time).
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +21,9 @@ struct GameServerOptions {
     std::string nodeModules;  // where pinus is installed (.deps/pinus/node_modules)
     std::string runDir;       // a folder of this run: configuration, accounts, saved line-ups
     std::vector<std::pair<std::string, std::string>> accounts;  // uid, token
+    // A folder of this user's where the server keeps its modules' compiled code between starts
+    // (created when missing); empty: none, each start compiles them.
+    std::string codeCache;
 };
 
 class GameServer {
@@ -39,8 +44,11 @@ public:
     // Waits until ready(); false with why() set (and the server stopped) when it ends or does
     // not come up within `waitSeconds` of now.
     bool awaitReady(double waitSeconds = 30);
+    // Ends the server's processes and waits for them (at most a few seconds, then kills them).
     void stop();
-    bool running() const { return pid_ > 0; }
+    // Tells the server's processes to end and returns at once; stop() then waits for them.
+    void askToStop();
+    bool running() const { return pids_[0] > 0; }
 
     // Known once ready() has said so; 0 before.
     int gatePort() const { return ready_ ? ports_[0] : 0; }
@@ -51,7 +59,12 @@ public:
     std::string output() const;  // what the server printed
 
 private:
-    pid_t pid_ = 0;
+    bool spawn(int which, const std::vector<std::string>& args, std::vector<std::string> env, const std::string& out);
+    // Whether one of the processes has ended (reaped, its pid cleared); names it in why_.
+    bool anEnded();
+
+    static constexpr const char* kServers[3] = {"master", "gate", "connector"};
+    pid_t pids_[3] = {};  // master (the process group's leader), gate, connector
     int ports_[2] = {};  // gate, connector: as their notes say
     bool ready_ = false;
     std::string runDir_, why_;

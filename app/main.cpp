@@ -63,6 +63,14 @@ std::string defaultWritableFolder() {
     return {};
 }
 
+// A folder of this program's in the per-user cache (what may be lost without loss); empty when
+// the environment names no home.
+std::string userCacheFolder(const std::string& name) {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/hollowmere/" + name;
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.cache/hollowmere/" + name;
+    return {};
+}
+
 // Paths given relative to the working directory stay valid wherever they are used.
 void makeAbsolute(std::string& path) {
     if (!path.empty()) path = std::filesystem::absolute(path).lexically_normal().string();
@@ -165,6 +173,7 @@ void addDemoCommand(CLI::App& app, CommandLine& c) {
     demo.examplesDir = layout.data("update-server");
     demo.gameServerDir = layout.data("game-server");
     demo.nodeModules = layout.data("node_modules");
+    demo.gameCodeCache = userCacheFolder("game-server");
     c.platformOption = app.get_option("--platform");
     CLI::App* cmd = c.demoCommand = app.add_subcommand(
         "demo", "a phone's first minute against the sample update and game servers on a fast virtual clock");
@@ -190,6 +199,11 @@ void addDemoCommand(CLI::App& app, CommandLine& c) {
                     "a game server already runs with its gateway on this port (at --gateway); the demo "
                     "starts none (0: the demo starts the sample one on a free port)")
         ->check(cli::wholeNumber(0, 65535));
+    cmd->add_option("--game-code-cache", demo.gameCodeCache,
+                    "where the sample game server keeps its modules' compiled code between runs, so that it "
+                    "starts sooner (\"\": nowhere)")
+        ->check(CLI::Validator(
+            [folder = cli::folderOrNew()](std::string& v) { return v.empty() ? std::string() : folder(v); }, ""));
     cmd->add_flag("--step", demo.step, "pause at each phase of the walk-through until a key is typed");
     cmd->add_option("--screens", demo.screensDir,
                     "write a PNG of each of the launcher's screens into this folder (extraction, "

@@ -3,8 +3,9 @@
 # foreground until Ctrl-C: its gateway on 127.0.0.1:GATE_PORT (default 14011, the client's), the
 # connector and the master on the two ports after it. Everything of the server lies in
 # DIR: its configuration (DIR/base), the logins the channel issued (DIR/accounts.json, which
-# `hollowmere demo --gateway-port PORT --game-data DIR` registers its channel's login in) and the
-# saved line-ups (DIR/data/lineups.json).
+# `hollowmere demo --gateway-port PORT --game-data DIR` registers its channel's login in), the
+# saved line-ups (DIR/data/lineups.json) and the compiled code of the server's modules
+# (DIR/code-cache, so that the next start compiles little).
 #   scripts/game-server.sh DIR [GATE_PORT]
 set -eu
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -29,5 +30,5 @@ umask 077
 [ -f "$dir/accounts.json" ] || echo '[]' > "$dir/accounts.json"
 echo "game server: gateway 127.0.0.1:$gate, folder $dir (Ctrl-C ends)"
 HM_GAME_BASE="$dir/base" HM_GAME_PORTS="$gate,$((gate + 1)),$((gate + 2))" \
-HM_GAME_ACCOUNTS="$dir/accounts.json" HM_GAME_DATA="$dir/data" NODE_PATH="$modules" \
+HM_GAME_ACCOUNTS="$dir/accounts.json" HM_GAME_DATA="$dir/data" HM_GAME_CODE_CACHE="$dir/code-cache" NODE_PATH="$modules" \
   exec node "$root/examples/game-server/app.js" env=development

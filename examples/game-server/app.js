@@ -10,6 +10,13 @@
 //   HM_GAME_ACCOUNTS  a JSON file: [{ "uid": "...", "token": "..." }], the logins the channel issued
 //   HM_GAME_DATA      a folder where the saved line-ups are kept (lineups.json)
 //   HM_GAME_PARENT    (optional) the process that started the server: when it is gone, so is the server
+//   HM_GAME_CODE_CACHE (optional) a folder of this user's where V8's compiled code of the modules is
+//                     kept between starts (lib/code_cache.js): a start then compiles little of pinus
+//   HM_GAME_RUN       (optional) names this run's configuration note (the master's pid otherwise)
+// A process started as `node app.js env=development server=gate|connector` is that server of the
+// app, started beside the master instead of by it (HM_GAME_CONFIGURED names the master's note; the
+// master is then started with HM_GAME_FRONTENDS=beside, so it starts none itself): the caller does
+// not wait for a master's start before the frontends' own begins.
 // Once every server of the app has started, the gate and the connector each write the port they
 // listen on for clients into HM_GAME_BASE/<gate|connector>.started ({"pid": .., "port": ..}) and
 // say it in a line on the standard output: "game server: gate listens on 127.0.0.1:PORT".
@@ -77,7 +84,7 @@ function writeConfig(master) {
   fs.writeFileSync(configuredNote, '');  // last: the servers started beside the master wait for it
 }
 // Names this master's run, so that a server it started never reads an earlier run's configuration.
-const configuredNote = path.join(base, 'config', 'written-by-' + process.pid);
+const configuredNote = path.join(base, 'config', 'written-by-' + (process.env.HM_GAME_RUN || process.pid));
 
 // The one port a process of this app listens on (the master's console in the master, the clients'
 // port in the gate and the connector) is bound before pinus starts, so its number is known before
@@ -98,10 +105,19 @@ const argument = (name) => {
   const arg = process.argv.find((a) => a.startsWith(name + '='));
   return arg === undefined ? undefined : arg.slice(name.length + 1);
 };
+// A frontend started beside the master takes the arguments the master would have given it.
+const beside = argument('server');
+if (beside !== undefined) {
+  if (!Object.hasOwn(frontends, beside)) fail('server= names no frontend of this app: ' + beside);
+  if (!process.env.HM_GAME_CONFIGURED) fail('a frontend started beside the master needs HM_GAME_CONFIGURED');
+  process.argv.push(...serverArguments(beside, frontends[beside][0]));
+}
 const serverType = argument('serverType');
+const codeCache = require('./lib/code_cache').useCodeCache(process.env.HM_GAME_CODE_CACHE, serverType || 'master');
 if (!serverType) {
   fs.rmSync(configuredNote, { force: true });
-  startServers();
+  if (process.env.HM_GAME_FRONTENDS === 'beside') process.argv.push('mode=stand-alone');
+  else startServers();
   bindFirst(ports[2], (master) => {
     writeConfig(master);
     startApp();
@@ -118,22 +134,26 @@ if (!serverType) {
 // that the master has written the configuration (HM_GAME_CONFIGURED) before it reads it; their
 // monitors connect to the master's bound port, where they wait until the master listens.
 // They stay in the master's process group and write to its output.
+function serverArguments(type, record) {
+  return Object.entries({ ...record, serverType: type }).map(([key, value]) => key + '=' + value);
+}
 function startServers() {
   const { spawn } = require('child_process');
   for (const [type, records] of Object.entries(frontends))
     for (const record of records) {
-      const args = [__filename, 'env=development'];
-      for (const [key, value] of Object.entries({ ...record, serverType: type })) args.push(key + '=' + value);
+      const args = [__filename, 'env=development', ...serverArguments(type, record)];
       spawn(process.execPath, args, { stdio: ['ignore', 'inherit', 'inherit'], env: { ...process.env, HM_GAME_CONFIGURED: configuredNote } })
         .on('exit', (code, signal) => { if (code) console.error('game server: the ' + type + ' ended with ' + (code || signal)); });
     }
   process.argv.push('mode=stand-alone');
 }
 
-// pinus and its logger load two packages at start that this app never uses: socket.io (for the
-// connector kind these servers do not use) and streamroller (log files; the log goes to the
-// console). Each stands in the module cache as an object that loads the package on its first
-// use, so a start pays for neither; one that is used works as before.
+// pinus and its logger load packages at start that this app never uses, or only later:
+// socket.io (for the connector kind these servers do not use), streamroller (log files; the log
+// goes to the console), crc (the routing of remote calls by user: 39 files, one per kind of CRC),
+// uuid (traces of remote calls) and node-bignumber (clients that sign their messages). Each
+// stands in the module cache as an object that loads the package on its first use, so a start
+// pays for none of them; one that is used works as before.
 function loadOnFirstUse(name) {
   let file;
   try {
@@ -166,9 +186,21 @@ function loadOnFirstUse(name) {
   require.cache[file] = entry;
 }
 
+// The admin console's MQTT writer fills a table of 65,536 two-byte buffers before its first packet
+// (tens of milliseconds and a heap of garbage at every start, in the master and in each monitor)
+// to save an allocation per number written; the few messages between the servers of this app
+// are written as well without it.
+function writeMqttNumbersAsNeeded() {
+  try {
+    require('mqtt-packet').writeToStream.cacheNumbers = false;
+  } catch (e) {
+    // not installed: nothing fills the table
+  }
+}
+
 function startApp(clientPort) {
-  loadOnFirstUse('socket.io');
-  loadOnFirstUse('streamroller');
+  for (const name of ['socket.io', 'streamroller', 'crc', 'uuid', 'node-bignumber']) loadOnFirstUse(name);
+  writeMqttNumbersAsNeeded();
   require('reflect-metadata');
   const { pinus } = require('pinus');
   whenConfigured(() => runApp(pinus, clientPort));
@@ -199,7 +231,9 @@ function runApp(pinus, clientPort) {
     app.set('connectorConfig', { connector: pinus.connectors.hybridconnector, heartbeat: 3, useDict: true, setNoDelay: true });
   });
   if (clientPort !== undefined) app.getCurServer().clientPort = clientPort;
-  app.start();
+  // A start that compiled modules afresh keeps their code for the next one, once it no longer
+  // delays anyone: the master's once it listens, a frontend's once every server has started.
+  app.start(() => { if (!app.getServerType() || app.getServerType() === 'master') setImmediate(() => codeCache.save()); });
   // Each frontend notes when every server of the app has started, with its client port: the demo
   // waits for both notes, since a port that accepts connections comes before the routes that
   // serve them.
@@ -210,6 +244,9 @@ function runApp(pinus, clientPort) {
     const file = path.join(base, type + '.started');
     fs.writeFileSync(file + '.tmp', JSON.stringify({ pid: process.pid, port: clientPort }));
     fs.renameSync(file + '.tmp', file);
+    if (process.env.HM_GAME_CODE_CACHE)
+      console.log('game server: ' + type + ' compiled ' + codeCache.misses + ' modules, ' + codeCache.hits + ' came from the code cache');
+    setImmediate(() => codeCache.save());
   });
 }
 process.on('uncaughtException', (e) => console.error('game server:', e && e.message ? e.message : e));

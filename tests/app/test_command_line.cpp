@@ -83,6 +83,7 @@ TEST(CommandLine, ABadArgumentIsRefusedInOneLineNamingIt) {
         {{"demo", "--update-server", "127.0.0.1/"}, {"hollowmere demo: --update-server: "}},
         {{"demo", "--max-frames", "0"}, {"--max-frames: expected a whole number, 1 or above"}},
         {{"demo", "--gateway-port", "65536"}, {"--gateway-port: expected a whole number from 0 to 65535"}},
+        {{"demo", "--game-code-cache", file}, {"hollowmere demo: --game-code-cache: ", "is a file, not a folder"}},
         {{"--screenshot-every", "x", dir.path()}, {"--screenshot-every: N must be a whole number above 0"}},
         {{"--screenshot", dir / "no-such-folder/last.png", "--frames", "1"}, {"--screenshot: the folder of "}},
         {{"--screenshot", dir.path(), "--frames", "1"}, {"--screenshot: ", "is a folder, not a file"}},

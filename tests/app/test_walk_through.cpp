@@ -122,7 +122,7 @@ TEST(WalkThrough, AClientKilledDuringTheSessionLogsInAgainWithTheSameAccount) {
     test::TempDir data, run;
     const std::string token = "kill-test-token-7f3a";
     GameServer server;
-    ASSERT_TRUE(server.start({HM_SOURCE_DIR "/examples/game-server", kNodeModules, run.path(), {{"100001", token}}}))
+    ASSERT_TRUE(server.start({HM_SOURCE_DIR "/examples/game-server", kNodeModules, run.path(), {{"100001", token}}, {}}))
         << server.why();
     run.write("channel.json", R"({"logins": [{"uid": "100001", "userName": "Rowan", "token": ")" + token + R"("}]})");
     const std::vector<std::string> args = {"--gateway", "127.0.0.1", "--channel", run / "channel.json", "demo",
@@ -161,7 +161,7 @@ TEST(WalkThrough, ARefusedGameLoginStopsTheDemoNamingThePhase) {
     if (auto why = missingGameServer(); !why.empty()) GTEST_SKIP() << why;
     test::TempDir run;
     GameServer server;
-    ASSERT_TRUE(server.start({HM_SOURCE_DIR "/examples/game-server", kNodeModules, run.path(), {{"100001", "the-right-one"}}}))
+    ASSERT_TRUE(server.start({HM_SOURCE_DIR "/examples/game-server", kNodeModules, run.path(), {{"100001", "the-right-one"}}, {}}))
         << server.why();
     run.write("channel.json", R"({"logins": [{"uid": "100001", "userName": "Rowan", "token": "another-one"}]})");
     Executable demo({"--gateway", "127.0.0.1", "--channel", run / "channel.json", "demo", "--gateway-port",

@@ -1,8 +1,13 @@
 // The sample game server of the demo (examples/game-server on pinus) against the client's
 // session, as the sample module uses it: the two-stage connect, the login with the token the
 // channel issued (a wrong one refused), a saved line-up confirmed by a push and kept in the
-// server's record, and a second login of the same account kicking the first session.
+// server's record, a second login of the same account kicking the first session, and its
+// modules' compiled code kept for the next start.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "app/game_server.h"
 #include "network/pomelo/pomelo_client.h"
@@ -18,7 +23,7 @@ TEST(SampleGameServer, LoginLineupPushAndKickOnASecondLogin) {
     test::TempDir run;
     GameServer server;
     GameServerOptions o{HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(),
-                        {{"hero-42", "t0k3n-of-hero-42"}}};
+                        {{"hero-42", "t0k3n-of-hero-42"}}, {}};
     ASSERT_TRUE(server.start(o)) << server.why();
     Network::_Gateway_Host = "127.0.0.1";
     Network::_Gateway_Port = server.gatePort();
@@ -79,7 +84,7 @@ TEST(SampleGameServer, LoginLineupPushAndKickOnASecondLogin) {
 TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
     test::TempDir run;
     GameServer server;
-    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}, {}}))
         << server.why();
     ASSERT_TRUE(server.awaitReady()) << server.why();
     EXPECT_GT(server.gatePort(), 0);
@@ -96,12 +101,43 @@ TEST(SampleGameServer, BindsPortsOfTheSystemsChoosingAndNamesThem) {
     // Started again in the same folder, where the earlier run's configuration (with a master port
     // nobody listens on now) is still lying: the gate and connector, which start beside the
     // master, read this run's configuration and come up.
-    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}}))
+    ASSERT_TRUE(server.launch({HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {}, {}}))
         << server.why();
     ASSERT_TRUE(server.awaitReady()) << server.why();
     EXPECT_GT(server.gatePort(), 0);
     EXPECT_NE(server.output().find("game server: connector listens on 127.0.0.1:" + std::to_string(server.connectorPort())),
               std::string::npos);
+    server.stop();
+}
+
+// The modules' compiled code is kept in the cache folder once the servers have started, and the
+// next start takes it from there instead of compiling pinus again.
+TEST(SampleGameServer, KeepsItsModulesCompiledCodeForTheNextStart) {
+    test::TempDir run;
+    GameServer server;
+    const GameServerOptions o{HM_SOURCE_DIR "/examples/game-server", HM_PINUS_DEPS "/node_modules", run.path(), {},
+                              run / "code-cache"};
+    ASSERT_TRUE(server.start(o)) << server.why();
+    const auto written = [&] {
+        for (const char* kind : {"master", "gate", "connector"})
+            if (!std::filesystem::exists(run / ("code-cache/" + std::string(kind) + ".v8cache"))) return false;
+        return true;
+    };
+    // Written just after the started notes, beside the server's first answers.
+    for (int i = 0; i < 5000 && !written(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(written()) << server.output();
+    EXPECT_EQ(std::filesystem::status(run / "code-cache").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    server.stop();
+
+    ASSERT_TRUE(server.start(o)) << server.why();
+    const std::string out = server.output();
+    for (const char* kind : {"gate", "connector"}) {
+        const std::string line = std::string("game server: ") + kind + " compiled 0 modules, ";
+        const auto at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_GT(std::stoi(out.substr(at + line.size())), 100) << out;  // pinus and what it loads
+    }
     server.stop();
 }
 
@@ -127,7 +163,7 @@ TEST(SampleGameServer, StartedNoteNamesAPortOrNone) {
 TEST(SampleGameServer, SaysWhyItCannotStart) {
     test::TempDir run;
     GameServer server;
-    EXPECT_FALSE(server.start({HM_SOURCE_DIR "/examples/game-server", run.path() + "/no-modules", run.path(), {}}));
+    EXPECT_FALSE(server.start({HM_SOURCE_DIR "/examples/game-server", run.path() + "/no-modules", run.path(), {}, {}}));
     EXPECT_NE(server.why().find("pinus is not installed"), std::string::npos) << server.why();
 }
 
