@@ -304,6 +304,20 @@ TEST(CommandLine, TheDesktopStartLoadsNeitherTheZipNorTheSoundLibrary) {
         EXPECT_EQ(desktop.output.find(library), std::string::npos) << library;
 }
 
+// libcrypto is loaded when the script runtime starts (for the module image's digest), beside the
+// runtime's own start: a run that starts no module never loads it.
+TEST(CommandLine, OnlyAStartThatLoadsAModuleLoadsTheCryptoLibrary) {
+    ::setenv("LD_DEBUG", "files", 1);
+    Executable version({"--version"});
+    Executable desktop({"--frames", "1", "--fps", "1000"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(version.finish(), 0) << version.output;
+    EXPECT_EQ(desktop.finish(), 0) << desktop.output;
+    EXPECT_EQ(version.output.find("libcrypto"), std::string::npos) << version.output;
+    EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
+    EXPECT_NE(desktop.output.find("file=libcrypto.so.3 [0];  dynamically loaded"), std::string::npos) << desktop.output;
+}
+
 TEST(CommandLine, TheDemoRemovesItsFolderAndEndsPromptly) {
     Executable demo({"demo"});
     ASSERT_TRUE(demo.readUntil("data folder ")) << demo.output;
