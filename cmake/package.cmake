@@ -1,7 +1,7 @@
 # A Debian package of the install (`cpack -G DEB` in the build folder): the same files under /usr.
 # The libraries the programs link are found by dpkg-shlibdeps; those loaded at run time (libcurl,
-# libcrypto, libzip, libvorbisfile, SDL2), the script runtime's class libraries, the UI font and Node.js for
-# the sample game server are named here.
+# libcrypto, libzip, libvorbisfile, SDL2), the script runtime's class libraries, the UI font and
+# Node.js for the sample game server are named here.
 set(CPACK_PACKAGE_NAME hollowmere)
 set(CPACK_PACKAGE_VENDOR "Hollowmere")
 # One version for the package and for `--version`: the project's.
