@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/system/crypto_library.h"
 #include "platform/system/log.h"
 #include "platform/system/signature.h"
 #include "platform/system/install_layout.h"
@@ -82,8 +81,6 @@ void startScriptRuntime() {
 }
 
 ScriptDomain::ScriptDomain() {
-    // The module image's digest (LoadAssembly) needs libcrypto: it loads beside the runtime's start.
-    loadCryptoLibraryAhead();
     startScriptRuntime();
     generation_ = ++domainCounter;
     std::string name = "hollowmere-" + std::to_string(generation_);

@@ -304,8 +304,8 @@ TEST(CommandLine, TheDesktopStartLoadsNeitherTheZipNorTheSoundLibrary) {
         EXPECT_EQ(desktop.output.find(library), std::string::npos) << library;
 }
 
-// libcrypto is loaded when the script runtime starts (for the module image's digest), beside the
-// runtime's own start: a run that starts no module never loads it.
+// libcrypto is loaded by the first digest (a desktop start's is the module image's): a run that
+// starts no module never loads it.
 TEST(CommandLine, OnlyAStartThatLoadsAModuleLoadsTheCryptoLibrary) {
     ::setenv("LD_DEBUG", "files", 1);
     Executable version({"--version"});

@@ -11,10 +11,9 @@
 namespace hm {
 namespace {
 
-// Digests taken on several threads while libcrypto is still being loaded ahead on its own: each
-// waits for the one load and gives the library's digest.
-TEST(CryptoLibrary, DigestsTakenWhileItLoadsAheadWaitForTheOneLoad) {
-    loadCryptoLibraryAhead();
+// The first digests, taken on several threads at once: each waits for the one load of
+// libcrypto and gives the library's digest.
+TEST(CryptoLibrary, FirstDigestsOnSeveralThreadsShareTheOneLoad) {
     std::vector<std::string> sha(4), md5(4);
     std::vector<std::thread> takers;
     for (std::size_t i = 0; i < sha.size(); ++i)
@@ -22,7 +21,6 @@ TEST(CryptoLibrary, DigestsTakenWhileItLoadsAheadWaitForTheOneLoad) {
             sha[i] = sha256Hex("abc");
             md5[i] = md5Hex("abc");
         });
-    loadCryptoLibraryAhead();  // a second call starts nothing
     for (auto& t : takers) t.join();
     for (std::size_t i = 0; i < sha.size(); ++i) {
         EXPECT_EQ(sha[i], "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

@@ -7,10 +7,6 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
-#include <mutex>
-#include <string>
-#include <thread>
-
 #define HM_CRYPTO_FUNCTIONS(X)                                                                               \
     X(EVP_MD_CTX*, EVP_MD_CTX_new, (void), ())                                                               \
     X(void, EVP_MD_CTX_free, (EVP_MD_CTX * ctx), (ctx))                                                      \
@@ -47,17 +43,6 @@ F real(const char* name) {
 hm::LibraryOnDemand& hm::cryptoLibrary() {
     static LibraryOnDemand library("libcrypto.so.3", kNames);
     return library;
-}
-
-void hm::loadCryptoLibraryAhead() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Detached: it ends with the load, and a process that ends first loses nothing.
-        std::thread([] {
-            std::string ignored;  // a failure is reported to the digest that meets it
-            cryptoLibrary().load(ignored);
-        }).detach();
-    });
 }
 
 #define HM_CRYPTO_FORWARD(ret, name, params, args)               \

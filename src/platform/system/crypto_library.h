@@ -8,12 +8,10 @@
 
 namespace hm {
 
+// A desktop start loads it for its one digest before the module runs (the module image's, for
+// the record of verified modules); a run that starts no module never loads it. Loading it ahead
+// on a thread of its own beside the runtime's start was measured slower: the two loads wait for
+// each other's hold of the dynamic loader.
 LibraryOnDemand& cryptoLibrary();
-
-// Starts loading libcrypto on a thread of its own, at once, so that a digest the caller takes
-// soon (the desktop start's one, of the module image for the record of verified modules) finds
-// it loaded instead of waiting for it: the load runs beside the script runtime's start. Once per
-// process; a digest taken before the load has ended waits for it.
-void loadCryptoLibraryAhead();
 
 }  // namespace hm
