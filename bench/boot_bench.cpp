@@ -2,12 +2,11 @@
 // runtime, a domain, the same module image loaded from memory, one static call). Each run spawns
 // the program and stops the clock when its line appears on the output: "InitGame: the module
 // takes over" for the client, "floor: module loaded" for the floor. Wall time is spawn to line;
-// CPU time is what every thread of the process has run by then (schedstat, in ns). The client
+// CPU time is what every thread of the process has run by then (its CPU clock, in ns). The client
 // runs at 1000 fps, so a frame it waits costs at most a millisecond. Also: the frame InitGame
 // runs in, and the shared libraries each program loads before main with the loader's time.
 // Both are killed once their line is read (the floor holds after it), so neither figure holds
 // what a program does after its line, such as the runtime's clean-up at exit.
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,19 +43,13 @@ double peakMiBOf(pid_t pid) {
     return 0;
 }
 
+// The CPU time of the whole process so far, threads that have ended included (a sum over the
+// threads still listed in /proc/PID/task would leave those out), in ns through its CPU clock.
 double cpuMsOf(pid_t pid) {
-    std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    double ns = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream in(dir + "/" + e->d_name + "/schedstat");
-            double run = 0;
-            if (in >> run) ns += run;
-        }
-        closedir(d);
-    }
-    return ns / 1e6;
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // Spawns argv with its output on a pipe and waits for a line holding `marker`.

@@ -138,7 +138,9 @@ function(hm_test name)
         target_link_libraries(${t} PRIVATE ${dep})
       endif()
     endforeach()
-    target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    # OpenSSL directly: the test support makes certificates and signs update trees (the client
+    # itself loads libcrypto on first use).
+    target_link_libraries(${t} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main OpenSSL::Crypto)
     target_compile_definitions(${t} PRIVATE HM_SOURCE_DIR="${CMAKE_SOURCE_DIR}" HM_EXAMPLE_SERVER_DIR="${HM_EXAMPLE_SERVER_DIR}")
     add_dependencies(${t} example_server)
     target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/tests)

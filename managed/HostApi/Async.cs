@@ -31,8 +31,10 @@ namespace Hollowmere.Host {
 
         static MainThreadContext instance;
         readonly object gate = new object();
-        Queue<Posted> posted = new Queue<Posted>();
-        List<Pending> waits = new List<Pending>();
+        // Both made when first needed: the host installs the context before InitGame, and a
+        // module that has not awaited anything yet need not wait for their making.
+        Queue<Posted> posted;
+        List<Pending> waits;
         int mainThread;
 
         /// <summary>The context of the main thread (null before the host has installed it).</summary>
@@ -44,7 +46,10 @@ namespace Hollowmere.Host {
         /// <summary>Queues the callback to run on the main thread in the next pass (once a frame).</summary>
         public override void Post(SendOrPostCallback d, object state) {
             if (d == null) throw new ArgumentNullException("d");
-            lock (gate) posted.Enqueue(new Posted { callback = d, state = state });
+            lock (gate) {
+                if (posted == null) posted = new Queue<Posted>();
+                posted.Enqueue(new Posted { callback = d, state = state });
+            }
         }
 
         /// <summary>On the main thread the callback runs at once; another thread waits until the
@@ -71,6 +76,7 @@ namespace Hollowmere.Host {
 
         static Task Add(Pending w) {
             MainThreadContext c = RequireMain();
+            if (c.waits == null) c.waits = new List<Pending>();
             c.waits.Add(w);
             return w.done.Task;
         }
@@ -115,11 +121,11 @@ namespace Hollowmere.Host {
             if (SynchronizationContext.Current != c) SetSynchronizationContext(c);
             c.CompleteWaits(now, frame);
             int count;
-            lock (c.gate) count = c.posted.Count;
+            lock (c.gate) count = c.posted == null ? 0 : c.posted.Count;
             for (; count > 0; count--) {
                 Posted p;
                 lock (c.gate) {
-                    if (c.posted.Count == 0) break;
+                    if (c.posted == null || c.posted.Count == 0) break;
                     p = c.posted.Dequeue();
                 }
                 try {
@@ -134,7 +140,7 @@ namespace Hollowmere.Host {
         }
 
         void CompleteWaits(double now, long frame) {
-            if (waits.Count == 0) return;
+            if (waits == null || waits.Count == 0) return;
             List<Pending> due = waits;
             waits = new List<Pending>();
             int i = 0;

@@ -292,6 +292,33 @@ TEST(CommandLine, OnlyAStartThatFetchesLoadsTheTransferLibrary) {
     EXPECT_GE(server.requestCount("/Hollowmere/res/VersionManage.txt"), 1);
 }
 
+// libzip (with the libcrypto and libbz2 it brings) and libvorbisfile (with libvorbis and libogg)
+// are loaded by the first zip file and the first sound clip: the desktop start reaches its
+// module, and runs it, without either.
+TEST(CommandLine, TheDesktopStartLoadsNeitherTheZipNorTheSoundLibrary) {
+    ::setenv("LD_DEBUG", "files", 1);
+    Executable desktop({"--frames", "2", "--fps", "1000"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(desktop.finish(), 0) << desktop.output;
+    EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
+    for (const char* library : {"libzip", "libbz2", "libvorbis", "libogg"})
+        EXPECT_EQ(desktop.output.find(library), std::string::npos) << library;
+}
+
+// libcrypto is loaded by the first digest (a desktop start's is the module image's): a run that
+// starts no module never loads it.
+TEST(CommandLine, OnlyAStartThatLoadsAModuleLoadsTheCryptoLibrary) {
+    ::setenv("LD_DEBUG", "files", 1);
+    Executable version({"--version"});
+    Executable desktop({"--frames", "1", "--fps", "1000"});
+    ::unsetenv("LD_DEBUG");
+    EXPECT_EQ(version.finish(), 0) << version.output;
+    EXPECT_EQ(desktop.finish(), 0) << desktop.output;
+    EXPECT_EQ(version.output.find("libcrypto"), std::string::npos) << version.output;
+    EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
+    EXPECT_NE(desktop.output.find("file=libcrypto.so.3 [0];  dynamically loaded"), std::string::npos) << desktop.output;
+}
+
 TEST(CommandLine, TheDemoRemovesItsFolderAndEndsPromptly) {
     Executable demo({"demo"});
     ASSERT_TRUE(demo.readUntil("data folder ")) << demo.output;

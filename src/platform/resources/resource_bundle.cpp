@@ -8,6 +8,7 @@
 #include "platform/resources/template_fields.h"
 #include "platform/resources/ui_template.h"
 #include "platform/resources/sound_decoder.h"
+#include "platform/resources/zip_library.h"
 #include "platform/system/files.h"
 
 namespace hm {
@@ -48,6 +49,10 @@ struct ReadEntry {
     std::string path, bytes;
 };
 bool readZip(const std::string& bytes, std::vector<ReadEntry>& out, std::string& error) {
+    if (std::string why; !zipLibrary().load(why)) {
+        error = "cannot read it: " + why;
+        return false;
+    }
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/resources/vorbis_library.h"
+
 namespace hm {
 
 namespace {
@@ -34,6 +36,10 @@ long tellFn(void* source) { return static_cast<long>(static_cast<Reader*>(source
 }  // namespace
 
 std::optional<float> oggLength(const std::string& bytes, std::string& error) {
+    if (std::string why; !vorbisLibrary().load(why)) {
+        error = why;
+        return std::nullopt;
+    }
     Reader reader{&bytes};
     OggVorbis_File vf;
     ov_callbacks cb{readFn, seekFn, nullptr, tellFn};

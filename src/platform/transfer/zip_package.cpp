@@ -6,9 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "platform/resources/zip_library.h"
+
 namespace hm {
 
 std::shared_ptr<ZipPackage> ZipPackage::open(const std::string& path, std::string& error) {
+    if (std::string why; !zipLibrary().load(why)) {
+        error = "cannot open package " + path + ": " + why;
+        return nullptr;
+    }
     int code = 0;
     ::zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive) {

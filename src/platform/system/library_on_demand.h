@@ -1,0 +1,39 @@
+// A shared library loaded when the program first needs it, not when the program starts: a start
+// that never calls it pays neither its loading nor the relocation of its symbols. Its functions
+// are defined by forwarders (one per function, with the library's own declaration) that ask here
+// for the library's definition once.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace hm {
+
+class LibraryOnDemand {
+public:
+    // `file` is the library's soname; `names` the forwarded functions, ending with a null: all of
+    // them are looked up at the load, so that a library without one fails the load, not a call.
+    LibraryOnDemand(const char* file, const char* const* names) : file_(file), names_(names) {}
+
+    // Loads the library once; later calls only report the outcome. False with the reason (the
+    // library or one of its functions is missing) in `error`.
+    bool load(std::string& error);
+
+    // The library's definition of a forwarded function, loading the library first when needed.
+    // Callers that can fail cleanly call load first; one that meets a missing library here ends
+    // the process with the reason (the install lacks a library it depends on).
+    void* function(const char* name);
+
+private:
+    void loadOnce();
+
+    const char* file_;
+    const char* const* names_;
+    std::once_flag once_;
+    bool loaded_ = false;                              // written once, inside the once
+    std::string failure_;                              // likewise
+    std::map<std::string, void*, std::less<>> found_;  // likewise
+};
+
+}  // namespace hm
