@@ -50,6 +50,10 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
         {"alloc", {"--frames", "20", "--script-heap-limit", "256"}, {"caught OutOfMemoryException after"}},
         {"alloc-small", {"--frames", "20", "--script-heap-limit", "256"},
          {"Hollowmere_HotFix.Game.GameStart.InitGame has filled the script heap to"}},
+        // Under a small cap a nursery's worth of small objects is a large share of what is left:
+        // a call is stopped at the collection that takes the heap past the guard, not a poll later.
+        {"alloc-small", {"--frames", "20", "--script-heap-limit", "32"},
+         {"Hollowmere_HotFix.Game.GameStart.InitGame has filled the script heap to", " MiB of its 32 MiB cap; the call is interrupted"}},
         {"threads", {"--frames", "20"},
          {"thread: Node.CreateChild was called from another thread: the host is reached from the main thread only",
           "task: Log.Info was called from another thread", "pool: HostObject.Alive was called from another thread"}},
