@@ -55,9 +55,9 @@ std::string seconds(double s) {
 // stopped at the end of a collection, on the collecting thread, while the nursery is empty and the
 // cap still leaves room to raise and unwind. A poll from the watchdog's thread came milliseconds
 // late, and a call allocating in a tight loop reached the cap in between.
-// Two nurseries below the cap: one for the collection that may still come while the call unwinds,
-// one for the exception's own path; a large block that does not fit still gets the runtime's
-// OutOfMemoryException, which the module may catch.
+// Two nurseries (the runtime's default of 4 MiB each) below the cap: one for the collection that
+// may still come while the call unwinds, one for the exception's own path. A large block that does
+// not fit under the cap still gets the runtime's OutOfMemoryException, which the module may catch.
 constexpr std::int64_t kHeapMarginBytes = 8 << 20;
 std::int64_t heapGuardBytes() {
     const std::int64_t cap = limits.heapLimitMiB * 1024 * 1024;
@@ -83,9 +83,9 @@ std::int64_t heapFullBytes = 0;
 void onHeapResize(MonoProfiler*, uintptr_t size) { heapSize.store(static_cast<std::int64_t>(size), std::memory_order_relaxed); }
 
 void onCollection(MonoProfiler*, MonoProfilerGCEvent event, uint32_t, mono_bool) {
-    // The world runs again and the collector's locks are free; the runtime's own calls (its heap
-    // figures among them) still must not be made here, as the allocation that started this
-    // collection holds the heap's lock until it returns.
+    // The world runs again, but the allocation that started this collection holds the heap's lock
+    // until it returns: no call into the runtime here (its heap figures among them), only the
+    // size the resize reported.
     if (event != MONO_GC_EVENT_POST_START_WORLD_UNLOCKED) return;
     const std::int64_t size = heapSize.load(std::memory_order_relaxed);
     const std::int64_t before = heapAtLastCollection.exchange(size, std::memory_order_relaxed);
