@@ -55,9 +55,12 @@ std::string seconds(double s) {
 // stopped at the end of a collection, on the collecting thread, while the nursery is empty and the
 // cap still leaves room to raise and unwind. A poll from the watchdog's thread came milliseconds
 // late, and a call allocating in a tight loop reached the cap in between.
-// Two nurseries (the runtime's default of 4 MiB each) below the cap: one for the collection that
-// may still come while the call unwinds, one for the exception's own path. A large block that does
-// not fit under the cap still gets the runtime's OutOfMemoryException, which the module may catch.
+// The margin: the cap counts the nursery too (the runtime's default of 4 MiB), so the heap a resize
+// reports never comes nearer the cap than that, and the interruption's own path needs a little
+// more. With a call filling the heap with small objects on a machine loaded four times over, 5 MiB
+// still let the runtime abort and 6 MiB never did; 8 MiB leaves room for a heap cut up otherwise.
+// A large block that does not fit under the cap still gets the runtime's OutOfMemoryException,
+// which the module may catch.
 constexpr std::int64_t kHeapMarginBytes = 8 << 20;
 std::int64_t heapGuardBytes() {
     const std::int64_t cap = limits.heapLimitMiB * 1024 * 1024;
