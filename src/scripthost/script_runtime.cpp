@@ -55,7 +55,7 @@ void startScriptRuntime() {
         setenv("MONO_THREADS_SUSPEND", "preemptive", 0);
         setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
         // The script heap's cap. The concurrent collector asserts when the cap is reached, so a
-        // capped heap is collected by the plain one; the watchdog interrupts a call before that.
+        // capped heap is collected by the plain one; the heap guard interrupts a call before that.
         if (scriptLimits().heapLimitMiB > 0) {
             std::string params = std::getenv("MONO_GC_PARAMS") ? std::getenv("MONO_GC_PARAMS") : "";
             if (params.find("max-heap-size") == std::string::npos) {

@@ -1,8 +1,9 @@
 // Watches the main thread's calls into script code from a thread of its own. A call that has not
 // returned after the time limit is named in the log and interrupted (the runtime raises a
 // ThreadAbortException into it, which the host clears once the call has unwound, so the module
-// runs on). A call that fills the script heap to near its cap is interrupted the same way, before
-// the runtime runs out. The limits are real time and real bytes: a spinning call lets no frame pass.
+// runs on). A call that fills the script heap to near its cap is interrupted the same way; that is
+// noticed at the end of each collection, on the collecting thread, before the runtime runs out.
+// The limits are real time and real bytes: a spinning call lets no frame pass.
 #pragma once
 
 #include <atomic>

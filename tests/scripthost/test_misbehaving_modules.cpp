@@ -47,9 +47,14 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
     const std::vector<Case> cases = {
         {"spin-init", {"--frames", "20", "--script-time-limit", "1"},
          {"script host: Hollowmere_HotFix.Game.GameStart.InitGame has not returned after 1 s; the call is interrupted"}},
-        {"alloc", {"--frames", "20", "--script-heap-limit", "256"}, {"caught OutOfMemoryException after"}},
-        {"alloc-small", {"--frames", "20", "--script-heap-limit", "256"},
+        // The heap cases untimed: on a loaded machine filling 256 MiB may take longer than a time limit.
+        {"alloc", {"--frames", "20", "--script-heap-limit", "256", "--script-time-limit", "0"}, {"caught OutOfMemoryException after"}},
+        {"alloc-small", {"--frames", "20", "--script-heap-limit", "256", "--script-time-limit", "0"},
          {"Hollowmere_HotFix.Game.GameStart.InitGame has filled the script heap to"}},
+        // Under a small cap a nursery's worth of small objects is a large share of what is left:
+        // a call is stopped at the collection that takes the heap past the guard, not a poll later.
+        {"alloc-small", {"--frames", "20", "--script-heap-limit", "32", "--script-time-limit", "0"},
+         {"Hollowmere_HotFix.Game.GameStart.InitGame has filled the script heap to", " MiB of its 32 MiB cap; the call is interrupted"}},
         {"threads", {"--frames", "20"},
          {"thread: Node.CreateChild was called from another thread: the host is reached from the main thread only",
           "task: Log.Info was called from another thread", "pool: HostObject.Alive was called from another thread"}},
@@ -79,6 +84,8 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
             << c.mode << "\n" << client.output;
         for (const auto& e : c.expected) EXPECT_NE(client.output.find(e), std::string::npos) << c.mode << ": " << e << "\n" << client.output;
         EXPECT_EQ(client.output.find("FATAL"), std::string::npos) << c.mode;
+        // The garbage an interrupted call leaves in the heap is not charged to the calls after it.
+        EXPECT_LE(count(client.output, "has filled the script heap"), 1) << c.mode << "\n" << client.output;
         EXPECT_EQ(client.output.find("text set on a destroyed node"), std::string::npos) << c.mode;
         EXPECT_EQ(client.output.find("the NaN wait ended"), std::string::npos) << c.mode;
     }
