@@ -77,9 +77,11 @@ std::atomic<std::int64_t> heapBase{0};
 // The collector asks the watchdog for the interruption (the runtime raises it only from another
 // thread) and, on the main thread, waits until it has been asked: the call then cannot allocate
 // again before the request is pending, and the runtime raises it as the allocation returns.
-std::mutex heapLock;
-std::condition_variable heapWake;                 // the watchdog waits on it between its polls
-std::condition_variable heapAnswered;             // the collecting main thread waits on it
+// Never destroyed: the watchdog's thread waits on them until the process ends, and a condition
+// destroyed at exit under a waiter would hold the exit up for good.
+std::mutex& heapLock = *new std::mutex;
+std::condition_variable& heapWake = *new std::condition_variable;      // the watchdog waits on it between its polls
+std::condition_variable& heapAnswered = *new std::condition_variable;  // the collecting main thread waits on it
 std::uint64_t heapFullCall = 0, heapHandledCall = 0;  // under heapLock
 std::int64_t heapFullBytes = 0;
 
