@@ -11,26 +11,4 @@
       (datasource, vf, initial, ibytes, callbacks))                                                        \
     X(double, ov_time_total, (OggVorbis_File * vf, int i), (vf, i))
 
-namespace {
-
-#define HM_VORBIS_NAME(ret, name, params, args) #name,
-const char* const kNames[] = {HM_VORBIS_FUNCTIONS(HM_VORBIS_NAME) nullptr};
-
-template <class F>
-F real(const char* name) {
-    return reinterpret_cast<F>(hm::vorbisLibrary().function(name));
-}
-
-}  // namespace
-
-hm::LibraryOnDemand& hm::vorbisLibrary() {
-    static LibraryOnDemand library("libvorbisfile.so.3", kNames);
-    return library;
-}
-
-#define HM_VORBIS_FORWARD(ret, name, params, args)               \
-    extern "C" ret name params {                                 \
-        static const auto target = real<decltype(&name)>(#name); \
-        return target args;                                      \
-    }
-HM_VORBIS_FUNCTIONS(HM_VORBIS_FORWARD)
+HM_LIBRARY_ON_DEMAND(vorbisLibrary, "libvorbisfile.so.3", HM_VORBIS_FUNCTIONS)

@@ -35,26 +35,4 @@
     X(void, zip_stat_init, (zip_stat_t * a), (a))                                                             \
     X(const char*, zip_strerror, (zip_t * a), (a))
 
-namespace {
-
-#define HM_ZIP_NAME(ret, name, params, args) #name,
-const char* const kNames[] = {HM_ZIP_FUNCTIONS(HM_ZIP_NAME) nullptr};
-
-template <class F>
-F real(const char* name) {
-    return reinterpret_cast<F>(hm::zipLibrary().function(name));
-}
-
-}  // namespace
-
-hm::LibraryOnDemand& hm::zipLibrary() {
-    static LibraryOnDemand library("libzip.so.4", kNames);
-    return library;
-}
-
-#define HM_ZIP_FORWARD(ret, name, params, args)                  \
-    extern "C" ret name params {                                 \
-        static const auto target = real<decltype(&name)>(#name); \
-        return target args;                                      \
-    }
-HM_ZIP_FUNCTIONS(HM_ZIP_FORWARD)
+HM_LIBRARY_ON_DEMAND(zipLibrary, "libzip.so.4", HM_ZIP_FUNCTIONS)

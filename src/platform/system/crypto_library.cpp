@@ -28,26 +28,4 @@
     X(int, SHA256_Update, (SHA256_CTX * c, const void* data, size_t len), (c, data, len))                    \
     X(int, SHA256_Final, (unsigned char* md, SHA256_CTX* c), (md, c))
 
-namespace {
-
-#define HM_CRYPTO_NAME(ret, name, params, args) #name,
-const char* const kNames[] = {HM_CRYPTO_FUNCTIONS(HM_CRYPTO_NAME) nullptr};
-
-template <class F>
-F real(const char* name) {
-    return reinterpret_cast<F>(hm::cryptoLibrary().function(name));
-}
-
-}  // namespace
-
-hm::LibraryOnDemand& hm::cryptoLibrary() {
-    static LibraryOnDemand library("libcrypto.so.3", kNames);
-    return library;
-}
-
-#define HM_CRYPTO_FORWARD(ret, name, params, args)               \
-    extern "C" ret name params {                                 \
-        static const auto target = real<decltype(&name)>(#name); \
-        return target args;                                      \
-    }
-HM_CRYPTO_FUNCTIONS(HM_CRYPTO_FORWARD)
+HM_LIBRARY_ON_DEMAND(cryptoLibrary, "libcrypto.so.3", HM_CRYPTO_FUNCTIONS)

@@ -37,3 +37,25 @@ private:
 };
 
 }  // namespace hm
+
+// Defines the forwarders of a library loaded on demand, in the one file that names its functions:
+// `accessor` (declared in namespace hm as `LibraryOnDemand& accessor()`) gives the library of
+// `soname`, and each function of LIST, an X-list of (result, name, (parameters), (arguments)),
+// is defined with the library's own declaration (a mismatch does not compile) and forwards to
+// the library's definition, looked up once.
+#define HM_LIBRARY_FORWARD_NAME(ret, name, params, args) #name,
+#define HM_LIBRARY_FORWARD_CALL(ret, name, params, args)                                              \
+    extern "C" ret name params {                                                                     \
+        static const auto target = reinterpret_cast<decltype(&name)>(forwardedLibrary().function(#name)); \
+        return target args;                                                                           \
+    }
+#define HM_LIBRARY_ON_DEMAND(accessor, soname, LIST)                                  \
+    hm::LibraryOnDemand& hm::accessor() {                                             \
+        static const char* const names[] = {LIST(HM_LIBRARY_FORWARD_NAME) nullptr};   \
+        static LibraryOnDemand library(soname, names);                                \
+        return library;                                                               \
+    }                                                                                 \
+    namespace {                                                                       \
+    hm::LibraryOnDemand& forwardedLibrary() { return hm::accessor(); }                \
+    }                                                                                 \
+    LIST(HM_LIBRARY_FORWARD_CALL)
