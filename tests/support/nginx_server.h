@@ -75,6 +75,7 @@ public:
         conf.close();
         std::string exe = binary();
         std::string confPath = prefix_ + "/nginx.conf";
+        fs::remove(prefix_ + "/nginx.pid");
         std::string prefixArg = prefix_ + "/";
         const char* argv[] = {exe.c_str(), "-p", prefixArg.c_str(), "-c", confPath.c_str(), "-g", "daemon off;", nullptr};
         if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -87,7 +88,10 @@ public:
                 pid_ = 0;
                 return false;
             }
-            bool all = true;
+            // nginx names itself in its pid file only once it holds every port it listens on: a
+            // port that accepts before that may be another program's, which took it between the
+            // choice of the port and this start (nginx then retries its bind for a while, and gives up).
+            bool all = read(prefix_ + "/nginx.pid").rfind(std::to_string(pid_), 0) == 0;
             for (auto p : ports) all = all && acceptingOn(p);
             if (all) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
