@@ -2,9 +2,10 @@
 // runtime, a domain, the same module image loaded from memory, one static call). Each run spawns
 // the program and stops the clock when its line appears on the output: "InitGame: the module
 // takes over" for the client, "floor: module loaded" for the floor. Wall time is spawn to line;
-// CPU time is what every thread of the process has run by then (its CPU clock, in ns). The client
-// runs at 1000 fps, so a frame it waits costs at most a millisecond. Also: the frame InitGame
-// runs in, and the shared libraries each program loads before main with the loader's time.
+// CPU time is what every thread of the process has run by then (its CPU clock, in ns, read once
+// the process is stopped at the line). The client runs at 1000 fps, so a frame it waits costs at
+// most a millisecond. Also: the frame InitGame runs in, and the shared libraries each program
+// loads before main with the loader's time.
 // Both are killed once their line is read (the floor holds after it), so neither figure holds
 // what a program does after its line, such as the runtime's clean-up at exit.
 #include <signal.h>
@@ -103,6 +104,13 @@ Sample run(const std::vector<std::string>& args, const std::string& marker, cons
         text.append(buf, static_cast<std::size_t>(n));
         if (!s.seen && text.find(marker) != std::string::npos) {
             s.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            // A thread that is running when its clock is read from outside shows only the time
+            // up to its last accounting; stopped, the process shows all of it.
+            if (!ldOut) {
+                int status = 0;
+                kill(pid, SIGSTOP);
+                waitpid(pid, &status, WUNTRACED);
+            }
             s.cpuMs = cpuMsOf(pid);
             s.peakMiB = peakMiBOf(pid);
             s.sharedLibraries = sharedLibrariesOf(pid);
