@@ -2,9 +2,10 @@
 // runtime, a domain, the same module image loaded from memory, one static call). Each run spawns
 // the program and stops the clock when its line appears on the output: "InitGame: the module
 // takes over" for the client, "floor: module loaded" for the floor. Wall time is spawn to line;
-// CPU time is what every thread of the process has run by then (its CPU clock, in ns). The client
-// runs at 1000 fps, so a frame it waits costs at most a millisecond. Also: the frame InitGame
-// runs in, and the shared libraries each program loads before main with the loader's time.
+// CPU time is what every thread of the process has run by then (its CPU clock, in ns, read once
+// the process is stopped at the line). The client runs at 1000 fps, so a frame it waits costs at
+// most a millisecond. Also: the frame InitGame runs in, and the shared libraries each program
+// loads before main with the loader's time.
 // Both are killed once their line is read (the floor holds after it), so neither figure holds
 // what a program does after its line, such as the runtime's clean-up at exit.
 #include <signal.h>
@@ -33,7 +34,21 @@ using hm::bench::Spread;
 struct Sample {
     double wallMs = 0, cpuMs = 0, peakMiB = 0;
     bool seen = false;
+    int sharedLibraries = 0;  // mapped at the line
 };
+
+// The shared libraries a process has mapped so far, by file.
+int sharedLibrariesOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(in, line);) {
+        auto slash = line.find('/');
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+        std::string file = line.substr(slash);
+        if (std::find(seen.begin(), seen.end(), file) == seen.end()) seen.push_back(file);
+    }
+    return static_cast<int>(seen.size());
+}
 
 // The peak resident memory of a process so far, from the kernel's count (VmHWM).
 double peakMiBOf(pid_t pid) {
@@ -89,8 +104,16 @@ Sample run(const std::vector<std::string>& args, const std::string& marker, cons
         text.append(buf, static_cast<std::size_t>(n));
         if (!s.seen && text.find(marker) != std::string::npos) {
             s.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            // A thread that is running when its clock is read from outside shows only the time
+            // up to its last accounting; stopped, the process shows all of it.
+            if (!ldOut) {
+                int status = 0;
+                kill(pid, SIGSTOP);
+                waitpid(pid, &status, WUNTRACED);
+            }
             s.cpuMs = cpuMsOf(pid);
             s.peakMiB = peakMiBOf(pid);
+            s.sharedLibraries = sharedLibrariesOf(pid);
             s.seen = true;
             if (!ldOut) kill(pid, SIGKILL);  // only the start is measured; our own child
         }
@@ -156,6 +179,7 @@ int main(int argc, char** argv) {
     std::printf("boot: InitGame runs %s of the desktop start (module files local)\n",
                 frame ? ("within frame " + std::to_string(frame)).c_str() : "in none of the first 8 frames");
     std::vector<double> cw, cc, fw, fc, rw, rc, ew, ec, erc, cm, fm, rm;
+    int clientLibraries = 0, floorLibraries = 0;
     run(clientArgs(1), clientMark);  // warm the file cache
     run(floorArgs, floorMark);
     run(embedArgs, floorMark);
@@ -169,6 +193,7 @@ int main(int argc, char** argv) {
         rw.push_back(c.wallMs / f.wallMs), rc.push_back(c.cpuMs / f.cpuMs);
         ew.push_back(e.wallMs), ec.push_back(e.cpuMs), erc.push_back(c.cpuMs / e.cpuMs);
         cm.push_back(c.peakMiB), fm.push_back(f.peakMiB), rm.push_back(c.peakMiB / f.peakMiB);
+        clientLibraries = c.sharedLibraries, floorLibraries = f.sharedLibraries;
     }
     auto show = [](const char* what, const std::vector<double>& v, const char* unit) {
         Spread s = spread(v);
@@ -190,5 +215,6 @@ int main(int argc, char** argv) {
     show("client / mono floor, peak memory", rm, "x (goal <= 1.3)");
     std::printf("  before main: client %s\n", loaderLine(clientArgs(1), clientMark).c_str());
     std::printf("  before main: floor  %s\n", loaderLine({floorExe, module}, floorMark).c_str());
+    std::printf("  mapped at the line: client %d shared libraries, floor %d\n", clientLibraries, floorLibraries);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
 
-#include "platform/system/signature.h"
 #include "scripthost/module_code_check.h"
 #include "scripthost/module_image_check.h"
 #include "scripthost/script_runtime.h"
@@ -39,7 +38,7 @@ std::string faultInDomain(MonoDomain* domain, const std::vector<std::uint8_t>& i
     if (!assembly || status != MONO_IMAGE_OK)
         return std::string("the module cannot be loaded: ") + mono_image_strerror(status);
     MonoImage* loaded = mono_assembly_get_image(assembly);
-    const std::string hash = sha256Hex(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    const std::string hash = VerifiedModules::digestOf(image);
     if (!VerifiedModules::known(hash)) {
         if (std::string fault = moduleCodeFault(loaded); !fault.empty()) return "the module image is damaged: " + fault;
         VerifiedModules::remember(hash);

@@ -16,7 +16,6 @@
 #include <mutex>
 
 #include "platform/system/log.h"
-#include "platform/system/signature.h"
 #include "platform/system/install_layout.h"
 #include "scripthost/host_call.h"
 #include "scripthost/host_objects.h"
@@ -140,7 +139,7 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
     if (!assembly || status != MONO_IMAGE_OK)
         throw ScriptError(std::string("the module cannot be loaded: ") + mono_image_strerror(status));
     // The verifier reads every method; an image it passed at an earlier start is not read again.
-    const std::string hash = sha256Hex(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    const std::string hash = VerifiedModules::digestOf(image);
     if (VerifiedModules::known(hash)) {
         Log::info("script runtime: the module image passed the verifier at an earlier start");
     } else {

@@ -6,10 +6,18 @@
 #include "platform/system/device.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
+#include "platform/system/signature.h"
+
+// The runtime exports its SHA-1 routine but installs no header that declares it.
+extern "C" void mono_sha1_get_digest(const unsigned char* buffer, int buffer_size, unsigned char digest[20]);
 
 namespace hm {
 
 namespace {
+
+bool isDigestLine(const std::string& line) {
+    return (line.size() == 40 || line.size() == 64) && line.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 
 std::vector<std::string> keptHashes() {
     std::vector<std::string> hashes;
@@ -25,7 +33,7 @@ std::vector<std::string> keptHashes() {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
-        if (line.size() == 64 && line.find_first_not_of("0123456789abcdef") == std::string::npos) hashes.push_back(line);
+        if (isDigestLine(line)) hashes.push_back(line);
         at = end + 1;
     }
     return hashes;
@@ -38,17 +46,25 @@ std::string VerifiedModules::memoPath() {
     return folder.empty() ? "" : folder + "/verified-modules.txt";
 }
 
-bool VerifiedModules::known(const std::string& sha256) {
-    auto hashes = keptHashes();
-    return std::find(hashes.begin(), hashes.end(), sha256) != hashes.end();
+std::string VerifiedModules::digestOf(std::span<const std::uint8_t> image) {
+    if (image.size() >= kRuntimeDigestBelow)
+        return sha256Hex(std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    std::vector<std::uint8_t> digest(20);
+    mono_sha1_get_digest(image.data(), static_cast<int>(image.size()), digest.data());
+    return toHex(digest);
 }
 
-void VerifiedModules::remember(const std::string& sha256) {
+bool VerifiedModules::known(const std::string& digest) {
+    auto hashes = keptHashes();
+    return std::find(hashes.begin(), hashes.end(), digest) != hashes.end();
+}
+
+void VerifiedModules::remember(const std::string& digest) {
     const std::string path = memoPath();
     if (path.empty()) return;
     auto hashes = keptHashes();
-    hashes.erase(std::remove(hashes.begin(), hashes.end(), sha256), hashes.end());
-    hashes.push_back(sha256);
+    hashes.erase(std::remove(hashes.begin(), hashes.end(), digest), hashes.end());
+    hashes.push_back(digest);
     if (hashes.size() > kKept) hashes.erase(hashes.begin(), hashes.end() - kKept);
     std::string text;
     for (auto& h : hashes) text += h + "\n";

@@ -305,9 +305,10 @@ TEST(CommandLine, TheDesktopStartLoadsNeitherTheZipNorTheSoundLibrary) {
         EXPECT_EQ(desktop.output.find(library), std::string::npos) << library;
 }
 
-// libcrypto is loaded by the first digest (a desktop start's is the module image's): a run that
-// starts no module never loads it.
-TEST(CommandLine, OnlyAStartThatLoadsAModuleLoadsTheCryptoLibrary) {
+// libcrypto is loaded by the first digest or signature that needs it. A desktop start's only
+// digest, the sample module image's, is the runtime's own, so neither a run that starts no module
+// nor one that starts the sample module loads it.
+TEST(CommandLine, ADesktopStartOfASmallModuleNeverLoadsTheCryptoLibrary) {
     ::setenv("LD_DEBUG", "files", 1);
     Executable version({"--version"});
     Executable desktop({"--frames", "1", "--fps", "1000"});
@@ -316,7 +317,7 @@ TEST(CommandLine, OnlyAStartThatLoadsAModuleLoadsTheCryptoLibrary) {
     EXPECT_EQ(desktop.finish(), 0) << desktop.output;
     EXPECT_EQ(version.output.find("libcrypto"), std::string::npos) << version.output;
     EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
-    EXPECT_NE(desktop.output.find("file=libcrypto.so.3 [0];  dynamically loaded"), std::string::npos) << desktop.output;
+    EXPECT_EQ(desktop.output.find("libcrypto"), std::string::npos) << desktop.output;
 }
 
 TEST(CommandLine, TheDemoRemovesItsFolderAndEndsPromptly) {

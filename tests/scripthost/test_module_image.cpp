@@ -17,6 +17,9 @@
 #include "scripthost/desktop_start.h"
 #include "scripthost/module_corruption.h"
 #include "scripthost/module_image_check.h"
+#include "scripthost/verified_modules.h"
+#include "platform/system/device.h"
+#include "platform/system/signature.h"
 
 extern char** environ;
 
@@ -104,6 +107,32 @@ TEST(ModuleImage, AnImageThatPassedTheVerifierIsNotVerifiedAgain) {
     });
     ASSERT_TRUE(d.run([&] { return d.logged("the module image is damaged"); }));
     EXPECT_FALSE(d.logged(skipped));
+}
+
+// An image below the size where the digest library pays for its loading is kept by the runtime's
+// SHA-1, a larger one by SHA-256; the kind follows from the size alone, and a memo holding both
+// kinds (a store from before the SHA-1 ones) knows each.
+TEST(ModuleImage, TheMemoKeysAnImageByADigestThatFollowsFromItsSize) {
+    const std::string abc = "abc";
+    EXPECT_EQ(VerifiedModules::digestOf(std::span(reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size())),
+              "a9993e364706816aba3e25717850c26c9cd0d89d");
+    std::vector<std::uint8_t> small(VerifiedModules::kRuntimeDigestBelow - 1, 0x5a), large = small;
+    large.push_back(0x5a);
+    const std::string smallDigest = VerifiedModules::digestOf(small), largeDigest = VerifiedModules::digestOf(large);
+    EXPECT_EQ(smallDigest.size(), 40u);
+    EXPECT_EQ(largeDigest, sha256Hex(std::string_view(reinterpret_cast<const char*>(large.data()), large.size())));
+    EXPECT_EQ(VerifiedModules::digestOf(small), smallDigest);
+
+    test::TempDir writable;
+    const std::string before = device().persistentFolder;
+    device().persistentFolder = writable.path();
+    EXPECT_FALSE(VerifiedModules::known(smallDigest));
+    VerifiedModules::remember(largeDigest);
+    VerifiedModules::remember(smallDigest);
+    EXPECT_TRUE(VerifiedModules::known(smallDigest));
+    EXPECT_TRUE(VerifiedModules::known(largeDigest));
+    EXPECT_FALSE(VerifiedModules::known(smallDigest.substr(0, 39) + "0"));
+    device().persistentFolder = before;
 }
 
 // One child process runs the damaged copies one after another; when it dies, the copy it was on

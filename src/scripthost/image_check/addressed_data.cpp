@@ -10,7 +10,7 @@ namespace {
 
 // Bytes of a field's initial data: its value type's declared size, or its primitive's.
 std::uint32_t fieldDataSize(const MetadataTables& md, std::uint32_t field) {
-    auto sig = md.blob(md.cell(Field, field, 2), md.where(Field, field));
+    auto sig = md.blob(md.cell(Field, field, 2), Field, field);
     Reader in(sig, "a field signature");
     in.u8();
     std::uint8_t et = in.u8();

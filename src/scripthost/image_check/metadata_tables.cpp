@@ -105,7 +105,7 @@ void MetadataTables::checkRows() const {
                     case Guid:
                         if (v > guids_.bytes.size() / 16) fail(where(t, row) + " names a GUID outside the GUID heap");
                         break;
-                    case Blob: blob(v, where(t, row)); break;
+                    case Blob: blob(v, t, row); break;
                     case Index:
                         if (v == 0 || v > rows_[col.arg])
                             fail(where(t, row) + " refers to a " + schemas()[col.arg].name + " row that does not exist");
@@ -131,19 +131,28 @@ void MetadataTables::checkRows() const {
     }
 }
 
-std::span<const std::uint8_t> MetadataTables::blob(std::uint32_t index, const std::string& owner) const {
+template <class Owner>
+std::span<const std::uint8_t> MetadataTables::blobOf(std::uint32_t index, const Owner& owner) const {
     if (index == 0) return {};
-    if (!blobs_.present || index >= blobs_.bytes.size()) fail(owner + " names a blob outside the blob heap");
+    if (!blobs_.present || index >= blobs_.bytes.size()) fail(owner() + " names a blob outside the blob heap");
     Reader r(blobs_.bytes, "a blob");
     r.seek(index);
     std::uint32_t length;
     try {
         length = r.compressed();
     } catch (const Fault&) {
-        fail(owner + " names a blob with a damaged length");
+        fail(owner() + " names a blob with a damaged length");
     }
-    if (length > r.left()) fail(owner + " names a blob that runs past the blob heap");
+    if (length > r.left()) fail(owner() + " names a blob that runs past the blob heap");
     return blobs_.bytes.subspan(r.pos(), length);
+}
+
+std::span<const std::uint8_t> MetadataTables::blob(std::uint32_t index, const std::string& owner) const {
+    return blobOf(index, [&] { return owner; });
+}
+
+std::span<const std::uint8_t> MetadataTables::blob(std::uint32_t index, int table, std::uint32_t row) const {
+    return blobOf(index, [&] { return where(table, row); });
 }
 
 std::string_view MetadataTables::string(std::uint32_t index) const {

@@ -32,14 +32,18 @@ public:
     std::string where(int table, std::uint32_t row) const;
     // A coded index as (table, row); row 0 is null.
     std::pair<std::uint8_t, std::uint32_t> decode(Coded kind, std::uint32_t value) const;
-    // The payload of a blob, its length header and bytes within the heap.
+    // The payload of a blob, its length header and bytes within the heap. The fault names the
+    // owner; given as a table and row, its text is made only for a fault.
     std::span<const std::uint8_t> blob(std::uint32_t index, const std::string& owner) const;
+    std::span<const std::uint8_t> blob(std::uint32_t index, int table, std::uint32_t row) const;
     // A string of the string heap, by an index checkRows has checked.
     std::string_view string(std::uint32_t index) const;
     const Heap& userStrings() const { return userStrings_; }
 
 private:
     std::size_t columnWidth(const Column& c) const;
+    template <class Owner>
+    std::span<const std::uint8_t> blobOf(std::uint32_t index, const Owner& owner) const;
 
     Heap tables_, strings_, userStrings_, guids_, blobs_;
     std::uint8_t heapSizes_ = 0;

@@ -178,7 +178,7 @@ private:
         std::uint32_t row = tok & 0xFFFFFF;
         switch (tok >> 24) {
             case TypeSpec: {
-                auto sig = md_.blob(md_.cell(TypeSpec, row, 0), md_.where(TypeSpec, row));
+                auto sig = md_.blob(md_.cell(TypeSpec, row, 0), TypeSpec, row);
                 Reader in(sig, "a type signature");
                 sigs_.type(in, cx);
                 break;
@@ -207,7 +207,7 @@ private:
                 if (s_.fieldOwner[row]) inContext(owner, (TypeDef << 24) | s_.fieldOwner[row], cx);
                 break;
             case MemberRef: {
-                auto sig = md_.blob(md_.cell(MemberRef, row, 2), md_.where(MemberRef, row));
+                auto sig = md_.blob(md_.cell(MemberRef, row, 2), MemberRef, row);
                 if (sig.empty() || (sig[0] == 0x06) != field)
                     fail(owner + " uses " + md_.where(MemberRef, row) + " as a " + (field ? "field" : "method") + ", which it is not");
                 if (sig[0] & 0x10) fail(owner + " calls the generic " + md_.where(MemberRef, row) + " without type arguments");
@@ -215,7 +215,7 @@ private:
                 break;
             }
             case MethodSpec: {
-                auto sig = md_.blob(md_.cell(MethodSpec, row, 1), md_.where(MethodSpec, row));
+                auto sig = md_.blob(md_.cell(MethodSpec, row, 1), MethodSpec, row);
                 Reader in(sig, "a method instantiation");
                 in.u8();
                 std::uint32_t count = in.compressed();
@@ -225,7 +225,7 @@ private:
                     if (!s_.methodParams[method]) fail(md_.where(MethodSpec, row) + " instantiates a method that is not generic");
                     if (s_.methodOwner[method]) inContext(owner, (TypeDef << 24) | s_.methodOwner[method], cx);
                 } else {
-                    auto target = md_.blob(md_.cell(MemberRef, method, 2), md_.where(MemberRef, method));
+                    auto target = md_.blob(md_.cell(MemberRef, method, 2), MemberRef, method);
                     if (target.empty() || !(target[0] & 0x10)) fail(md_.where(MethodSpec, row) + " instantiates a method that is not generic");
                     memberParent(owner, method, cx);
                 }

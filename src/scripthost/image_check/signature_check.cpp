@@ -5,7 +5,7 @@ namespace hm::image_check {
 void SignatureCheck::checkAll() {
     for (std::uint32_t r = 1; r <= md_.rows(Field); ++r) {
         GenericContext cx{s_.fieldOwner[r] ? s_.typeParams[s_.fieldOwner[r]] : 0, 0};
-        auto sig = md_.blob(md_.cell(Field, r, 2), md_.where(Field, r));
+        auto sig = md_.blob(md_.cell(Field, r, 2), Field, r);
         Reader in(sig, "a field signature");
         if (in.u8() != 0x06) fail(md_.where(Field, r) + " has no field signature");
         type(in, cx, 0);
@@ -13,13 +13,13 @@ void SignatureCheck::checkAll() {
     params_.assign(md_.rows(MethodDef) + 1, 0);
     for (std::uint32_t r = 1; r <= md_.rows(MethodDef); ++r) {
         GenericContext cx = contextOf(r);
-        auto sig = md_.blob(md_.cell(MethodDef, r, 4), md_.where(MethodDef, r));
+        auto sig = md_.blob(md_.cell(MethodDef, r, 4), MethodDef, r);
         Reader in(sig, "a method signature");
         std::uint32_t count = methodSignature(in, cx, false);
         params_[r] = count + ((sig[0] & 0x20) ? 1 : 0);
     }
     for (std::uint32_t r = 1; r <= md_.rows(MemberRef); ++r) {
-        auto sig = md_.blob(md_.cell(MemberRef, r, 2), md_.where(MemberRef, r));
+        auto sig = md_.blob(md_.cell(MemberRef, r, 2), MemberRef, r);
         Reader in(sig, "a member signature");
         if (sig.empty()) fail(md_.where(MemberRef, r) + " has no signature");
         if (sig[0] == 0x06) {
@@ -30,7 +30,7 @@ void SignatureCheck::checkAll() {
         }
     }
     for (std::uint32_t r = 1; r <= md_.rows(StandAloneSig); ++r) {
-        auto sig = md_.blob(md_.cell(StandAloneSig, r, 0), md_.where(StandAloneSig, r));
+        auto sig = md_.blob(md_.cell(StandAloneSig, r, 0), StandAloneSig, r);
         if (sig.empty()) fail(md_.where(StandAloneSig, r) + " has no signature");
         Reader in(sig, "a stand-alone signature");
         if (sig[0] == 0x07)
@@ -39,12 +39,12 @@ void SignatureCheck::checkAll() {
             methodSignature(in, {}, true);
     }
     for (std::uint32_t r = 1; r <= md_.rows(TypeSpec); ++r) {
-        auto sig = md_.blob(md_.cell(TypeSpec, r, 0), md_.where(TypeSpec, r));
+        auto sig = md_.blob(md_.cell(TypeSpec, r, 0), TypeSpec, r);
         Reader in(sig, "a type signature");
         type(in, {}, 0);
     }
     for (std::uint32_t r = 1; r <= md_.rows(Property); ++r) {
-        auto sig = md_.blob(md_.cell(Property, r, 2), md_.where(Property, r));
+        auto sig = md_.blob(md_.cell(Property, r, 2), Property, r);
         Reader in(sig, "a property signature");
         if ((in.u8() & 0xDF) != 0x08) fail(md_.where(Property, r) + " has no property signature");
         std::uint32_t count = in.compressed();
@@ -53,7 +53,7 @@ void SignatureCheck::checkAll() {
         for (std::uint32_t i = 0; i < count; ++i) param(in, {}, false);
     }
     for (std::uint32_t r = 1; r <= md_.rows(MethodSpec); ++r) {
-        auto sig = md_.blob(md_.cell(MethodSpec, r, 1), md_.where(MethodSpec, r));
+        auto sig = md_.blob(md_.cell(MethodSpec, r, 1), MethodSpec, r);
         Reader in(sig, "a method instantiation");
         if (in.u8() != 0x0A) fail(md_.where(MethodSpec, r) + " has no method instantiation");
         std::uint32_t count = in.compressed();
@@ -62,7 +62,7 @@ void SignatureCheck::checkAll() {
     }
     for (std::uint32_t r = 1; r <= md_.rows(Constant); ++r) {
         std::uint32_t et = md_.cell(Constant, r, 0) & 0xFF;
-        auto value = md_.blob(md_.cell(Constant, r, 2), md_.where(Constant, r));
+        auto value = md_.blob(md_.cell(Constant, r, 2), Constant, r);
         std::size_t want = et == ET_BOOLEAN || et == ET_I1 || et == ET_U1 ? 1
                            : et == ET_CHAR || et == ET_I2 || et == ET_U2 ? 2
                            : et == ET_I4 || et == ET_U4 || et == ET_R4   ? 4
@@ -77,7 +77,7 @@ void SignatureCheck::checkAll() {
         }
     }
     for (std::uint32_t r = 1; r <= md_.rows(CustomAttribute); ++r) {
-        auto value = md_.blob(md_.cell(CustomAttribute, r, 2), md_.where(CustomAttribute, r));
+        auto value = md_.blob(md_.cell(CustomAttribute, r, 2), CustomAttribute, r);
         if (!value.empty() && (value.size() < 2 || value[0] != 1 || value[1] != 0))
             fail(md_.where(CustomAttribute, r) + " holds a damaged attribute value");
     }

@@ -22,7 +22,7 @@ private:
         if (md_.string(md_.cell(Assembly, 1, 7)).empty()) fail("the assembly has no name");
         for (std::uint32_t r = 1; r <= md_.rows(AssemblyRef); ++r) {
             if (md_.string(md_.cell(AssemblyRef, r, 6)).empty()) fail(md_.where(AssemblyRef, r) + " has no name");
-            auto key = md_.blob(md_.cell(AssemblyRef, r, 5), md_.where(AssemblyRef, r));
+            auto key = md_.blob(md_.cell(AssemblyRef, r, 5), AssemblyRef, r);
             if (!(md_.cell(AssemblyRef, r, 4) & 1) && !key.empty() && key.size() != 8)
                 fail(md_.where(AssemblyRef, r) + " has a public key token that is not 8 bytes");
         }
@@ -132,7 +132,7 @@ private:
                 fail(md_.where(Property, r) + " and the constant table disagree");
         for (std::uint32_t r = 1; r <= md_.rows(MethodDef); ++r) {
             std::uint32_t flags = md_.cell(MethodDef, r, 2);
-            auto sig = md_.blob(md_.cell(MethodDef, r, 4), md_.where(MethodDef, r));
+            auto sig = md_.blob(md_.cell(MethodDef, r, 4), MethodDef, r);
             if (sig.empty()) fail(md_.where(MethodDef, r) + " has no signature");
             const bool isStatic = flags & 0x0010, isVirtual = flags & 0x0040, isAbstract = flags & 0x0400;
             if ((flags & 0x7) == 7) fail(md_.where(MethodDef, r) + " has an unknown access");
@@ -167,7 +167,7 @@ private:
     }
     // For a TypeSpec of a generic instance of a type of the module, that type's row.
     std::uint32_t genericTypeDefOf(std::uint32_t typeSpecRow) const {
-        auto sig = md_.blob(md_.cell(TypeSpec, typeSpecRow, 0), md_.where(TypeSpec, typeSpecRow));
+        auto sig = md_.blob(md_.cell(TypeSpec, typeSpecRow, 0), TypeSpec, typeSpecRow);
         if (sig.size() < 3 || sig[0] != ET_GENERICINST) return 0;
         Reader r(sig, "a type signature");
         r.skip(2);
