@@ -196,9 +196,14 @@ bool ScriptDomain::Invoke(const std::string& typeFullName, const std::string& me
         ++i;
     }
     MonoObject* exception = nullptr;
-    ScriptCallScope inScript(internScriptName(typeFullName), internScriptName(methodName));
-    mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
-    if (exception) throw ScriptError(describe(exception));
+    {
+        ScriptCallScope inScript(internScriptName(typeFullName), internScriptName(methodName));
+        mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
+    }
+    if (exception) {
+        afterFailedScriptCall();
+        throw ScriptError(describe(exception));
+    }
     return true;
 }
 

@@ -108,7 +108,12 @@ TEST(MisbehavingModules, TheMainThreadNeverEndsWhileTheProcessLives) {
         {"abort-finally", {}, 1, {"aborting in a finally", lost + "OnFrame)"}},
         {"spin-frame", {"--script-time-limit", "1"}, 1,
          {"Ticker.OnFrame has not returned after 1 s; the call is interrupted", lost + "OnFrame)"}},
-        {"abort-destroy", {}, 1, {"aborting in OnDestroy", lost + "OnDestroy)"}},
+        {"abort-destroy", {}, 0, {"Ticker.OnDestroy failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
+        // The abort ends InitGame, through the host's frames of AddComponent (not past them): the
+        // calls after it are still watched.
+        {"abort-create", {"--script-time-limit", "1"}, 0,
+         {"aborting in OnCreate", "task of AppStart failed: System.InvalidOperationException: System.Threading.ThreadAbortException",
+          "SpinLater.MoveNext has not returned after 1 s; the call is interrupted", "hollowmere: ran 20 frames"}},
         {"abort-init", {}, 0, {"ThreadAbortException", "hollowmere: ran 20 frames"}},
         {"abort-task", {}, 0, {"AbortLater failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
         {"abort-await", {}, 0, {"(after an await) failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},

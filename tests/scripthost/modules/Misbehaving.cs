@@ -129,8 +129,8 @@ namespace Hollowmere_HotFix.Game {
                     Thread.CurrentThread.Abort();
                     break;
                 case "abort-create":
+                    ticker.StartTask(SpinLater());
                     canvas.CreateChild("Aborting").AddComponent<AbortsOnCreate>();
-                    Log.Info("after the aborting OnCreate");
                     break;
                 case "abort-task":
                     ticker.StartTask(AbortLater());
@@ -156,6 +156,12 @@ namespace Hollowmere_HotFix.Game {
             yield return null;
             Log.Info("aborting in a task");
             Thread.CurrentThread.Abort();
+        }
+
+        static IEnumerator SpinLater() {
+            yield return null;
+            Log.Info("spinning in a task");
+            while (true) {}
         }
 
         static async void AbortAfterAwait() {
