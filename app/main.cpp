@@ -50,7 +50,8 @@ namespace cli = hm::cli;
 
 const char* const kExitStatus =
     "Exit status: 0 the run ended as asked (the terminal or the window closed, a signal, --frames ran out); "
-    "1 it failed (the start scene did not load, a screenshot was not written); 2 the command line was refused.";
+    "1 it failed (the start scene did not load, a screenshot was not written, script code would have ended the main "
+    "thread); 2 the command line was refused.";
 const char* const kDemoExitStatus =
     "Exit status: 0 the walk-through ran to the channel's exit; 1 a phase did not come, or the data folder or the "
     "update server could not be had; 2 the command line was refused; 3 there was no game server to log in to; "

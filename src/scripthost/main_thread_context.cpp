@@ -37,6 +37,7 @@ void MainThreadContextPump::onFrame() {
         ScriptCallScope inScript("Hollowmere.Host.MainThreadContext", "RunPending");
         mono_runtime_invoke(static_cast<MonoMethod*>(runPending_), nullptr, args, &exception);
     }
+    if (exception) afterFailedScriptCall();
     // Failures of the continuations are reported one by one inside, an interruption by the time
     // limit too (naming the script method); anything else here is a fault of the pump itself.
     if (exception && std::string(mono_class_get_name(mono_object_get_class(exception))) != "ThreadAbortException")

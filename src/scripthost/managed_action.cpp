@@ -64,7 +64,10 @@ std::function<void()> managedAction(ScriptDomain& domain, MonoObject* delegate) 
             ScriptCallScope inScript(held->name);
             mono_runtime_delegate_invoke(mono_gchandle_get_target(held->handle), nullptr, &exception);
         }
-        if (exception) reportScriptFailure(held->method, ScriptDomain::describe(exception));
+        if (exception) {
+            afterFailedScriptCall();
+            reportScriptFailure(held->method, ScriptDomain::describe(exception));
+        }
     };
 }
 
@@ -129,10 +132,15 @@ void ManagedDelegate::callWith(MonoObject* arg) const {
         return;
     }
     ScriptThreadScope scope(*domain_);
-    ScriptCallScope inScript(name_);
     MonoException* exception = nullptr;
-    reinterpret_cast<void (*)(MonoObject*, MonoObject*, MonoException**)>(entry_)(delegate, arg, &exception);
-    if (exception) throw ScriptError(ScriptDomain::describe(reinterpret_cast<MonoObject*>(exception)));
+    {
+        ScriptCallScope inScript(name_);
+        reinterpret_cast<void (*)(MonoObject*, MonoObject*, MonoException**)>(entry_)(delegate, arg, &exception);
+    }
+    if (exception) {
+        afterFailedScriptCall();
+        throw ScriptError(ScriptDomain::describe(reinterpret_cast<MonoObject*>(exception)));
+    }
 }
 
 void ManagedDelegate::call(void** args) const {
@@ -141,10 +149,15 @@ void ManagedDelegate::call(void** args) const {
         return;
     }
     ScriptThreadScope scope(*domain_);
-    ScriptCallScope inScript(name_);
     MonoObject* exception = nullptr;
-    mono_runtime_delegate_invoke(mono_gchandle_get_target(handle_), args, &exception);
-    if (exception) throw ScriptError(ScriptDomain::describe(exception));
+    {
+        ScriptCallScope inScript(name_);
+        mono_runtime_delegate_invoke(mono_gchandle_get_target(handle_), args, &exception);
+    }
+    if (exception) {
+        afterFailedScriptCall();
+        throw ScriptError(ScriptDomain::describe(exception));
+    }
 }
 
 }  // namespace hm

@@ -16,13 +16,18 @@ namespace hm {
 
 namespace {
 
-ScriptBehaviour::Thunk thunkFor(MonoObject* obj, const char* name) {
+MonoMethod* methodFor(MonoObject* obj, const char* name) {
     for (MonoClass* k = mono_object_get_class(obj); k; k = mono_class_get_parent(k))
         if (MonoMethod* m = mono_class_get_method_from_name(k, name, 0)) {
             MonoMethod* virt = mono_object_get_virtual_method(obj, m);
-            return reinterpret_cast<ScriptBehaviour::Thunk>(mono_method_get_unmanaged_thunk(virt ? virt : m));
+            return virt ? virt : m;
         }
     return nullptr;
+}
+
+ScriptBehaviour::Thunk thunkFor(MonoObject* obj, const char* name) {
+    MonoMethod* m = methodFor(obj, name);
+    return m ? reinterpret_cast<ScriptBehaviour::Thunk>(mono_method_get_unmanaged_thunk(m)) : nullptr;
 }
 
 // Every adaptor that has a script object attached, so that an unloading domain can end its own.
@@ -45,7 +50,8 @@ ScriptBehaviour::~ScriptBehaviour() { detach(); }
 void ScriptBehaviour::detach() {
     if (handle_ && ScriptDomain::live(generation_)) mono_gchandle_free(handle_);
     handle_ = 0;
-    onCreate_ = onFirstRun_ = onFrame_ = onDestroy_ = nullptr;
+    onFrame_ = nullptr;
+    onCreate_ = onFirstRun_ = onDestroy_ = nullptr;
 }
 
 void ScriptBehaviour::noteChanged() {
@@ -87,10 +93,10 @@ void ScriptBehaviour::attach(ScriptDomain& domain, MonoObject* obj) {
     handle_ = mono_gchandle_new(obj, 0);
     scriptClass_ = qualifiedClassName(mono_object_get_class(obj));
     scriptClassName_ = internScriptName(scriptClass_);
-    onCreate_ = thunkFor(obj, "OnCreate");
-    onFirstRun_ = thunkFor(obj, "OnFirstRun");
+    onCreate_ = methodFor(obj, "OnCreate");
+    onFirstRun_ = methodFor(obj, "OnFirstRun");
     onFrame_ = thunkFor(obj, "OnFrame");
-    onDestroy_ = thunkFor(obj, "OnDestroy");
+    onDestroy_ = methodFor(obj, "OnDestroy");
     remember(*this);
     noteChanged();
 }
@@ -110,15 +116,21 @@ bool ScriptBehaviour::noteStale() {
 
 void ScriptBehaviour::forwardCreate() {
     if (!onCreate_ || !callable()) return;
-    MonoObject* exception = nullptr;
-    {
-        ScriptCallScope inScript(scriptClassName_, "OnCreate");
-        onCreate_(mono_gchandle_get_target(handle_), &exception);
+    if (MonoObject* exception = invoke(onCreate_, "OnCreate")) {
+        afterFailedScriptCall();
+        throw ScriptError(ScriptDomain::describe(exception));
     }
-    if (exception) throw ScriptError(ScriptDomain::describe(exception));
+}
+
+MonoObject* ScriptBehaviour::invoke(MonoMethod* m, const char* method) {
+    MonoObject* exception = nullptr;
+    ScriptCallScope inScript(scriptClassName_, method);
+    mono_runtime_invoke(m, mono_gchandle_get_target(handle_), nullptr, &exception);
+    return exception;
 }
 
 void ScriptBehaviour::failed(const char* method, MonoObject* exception) {
+    afterFailedScriptCall();
     reportScriptFailure(scriptClass_ + "." + method, ScriptDomain::describe(exception));
 }
 

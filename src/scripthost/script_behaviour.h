@@ -1,8 +1,11 @@
 // The behaviour adaptor: a host component that carries a script object (an instance of a class
 // of the module derived from the host API's Behaviour). When the component is created, first
 // runs, runs each frame and is destroyed, it calls the script object's OnCreate, OnFirstRun,
-// OnFrame and OnDestroy (found by name once, base classes included, and called through direct
-// thunks; a missing one is skipped). While no script object is attached, the creation call does
+// OnFrame and OnDestroy (found by name once, base classes included; a missing one is skipped).
+// OnFrame is called through a direct thunk. The others go through the runtime's invoke: they run
+// inside script code too (AddComponent, Destroy), and only the invoke keeps an abort of the main
+// thread inside the call (out of a thunk it unwinds past the host's frames to the script code
+// below, or, with none below, ends the thread). While no script object is attached, the creation call does
 // nothing. An adaptor belongs to the domain generation it was attached in: once that domain is
 // gone it calls nothing.
 #pragma once
@@ -58,6 +61,11 @@ private:
         if (MonoObject* exception = invoke(thunk, handle_, scriptClassName_, method)) [[unlikely]]
             failed(method, exception);
     }
+    void call(MonoMethod* m, const char* method) {
+        if (!m || !callable()) return;
+        if (MonoObject* exception = invoke(m, method)) failed(method, exception);
+    }
+    MonoObject* invoke(MonoMethod* m, const char* method);
     // The watched call itself; returns the managed exception, if one was thrown.
     static MonoObject* invoke(Thunk thunk, std::uint32_t handle, const char* owner, const char* method) {
         MonoObject* exception = nullptr;
@@ -82,9 +90,9 @@ private:
     bool staleNoted_ = false;
     Thunk onFrame_ = nullptr;
     const char* scriptClassName_ = nullptr;  // scriptClass_, for the watchdog
-    Thunk onCreate_ = nullptr;
-    Thunk onFirstRun_ = nullptr;
-    Thunk onDestroy_ = nullptr;
+    MonoMethod* onCreate_ = nullptr;
+    MonoMethod* onFirstRun_ = nullptr;
+    MonoMethod* onDestroy_ = nullptr;
     std::string scriptClass_;
 };
 

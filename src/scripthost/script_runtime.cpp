@@ -19,6 +19,8 @@
 #include "platform/system/install_layout.h"
 #include "scripthost/host_call.h"
 #include "scripthost/host_objects.h"
+#include "scripthost/main_thread_end.h"
+#include "scripthost/script_names.h"
 #include "scripthost/module_author_checks.h"
 #include "scripthost/module_code_check.h"
 #include "scripthost/module_image_check.h"
@@ -36,7 +38,10 @@ MonoDomain* rootDomain = nullptr;
 // domain waiting for it: unloading would wait for ever, so that domain is left loaded.
 std::atomic<bool> runtimeThreadLost{false};
 
-void endFailedScriptThread() {
+void endFailedScriptThread(MonoObject* exception) {
+    // The main thread runs the frames; ended, it would leave a process that never exits.
+    if (onScriptMainThread())
+        endClientForLostMainThread(exception ? qualifiedClassName(mono_object_get_class(exception)) : "an exception");
     MonoThread* self = mono_thread_current();
     char* name = self ? mono_thread_get_name_utf8(self) : nullptr;
     const std::string thread = name ? name : "";
@@ -72,8 +77,9 @@ void startScriptRuntime() {
         // An exception left unhandled on a thread of the module, a pool item or a finalizer has
         // been logged by the host API's handler; the runtime would end the process after it, so
         // only that thread ends.
-        mono_install_unhandled_exception_hook([](MonoObject*, void*) { endFailedScriptThread(); }, nullptr);
+        mono_install_unhandled_exception_hook([](MonoObject* e, void*) { endFailedScriptThread(e); }, nullptr);
         markScriptMainThread();
+        guardScriptMainThreadEnd();
         startScriptWatchdog();
         runHostCallInstaller();
     });
@@ -189,9 +195,14 @@ bool ScriptDomain::Invoke(const std::string& typeFullName, const std::string& me
         ++i;
     }
     MonoObject* exception = nullptr;
-    ScriptCallScope inScript(internScriptName(typeFullName), internScriptName(methodName));
-    mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
-    if (exception) throw ScriptError(describe(exception));
+    {
+        ScriptCallScope inScript(internScriptName(typeFullName), internScriptName(methodName));
+        mono_runtime_invoke(method, nullptr, params.empty() ? nullptr : params.data(), &exception);
+    }
+    if (exception) {
+        afterFailedScriptCall();
+        throw ScriptError(describe(exception));
+    }
     return true;
 }
 

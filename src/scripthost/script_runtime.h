@@ -110,6 +110,14 @@ private:
     static inline thread_local int depth_ = 0;
 };
 
+// After a call into script code came back with an exception. An abort still requested of the main
+// thread once its outermost call has ended (script code's own Thread.Abort, or an interruption the
+// host's frames passed on as another exception) is cleared: left, it would come back in the next
+// call, and the watchdog could not interrupt again.
+inline void afterFailedScriptCall() {
+    if (onScriptMainThread() && !ScriptCallScope::active()) watched::clearInterruption();
+}
+
 // Starts the runtime if it has not started (also done by the first ScriptDomain).
 void startScriptRuntime();
 

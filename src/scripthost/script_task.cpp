@@ -41,6 +41,7 @@ bool call(MonoObject* obj, MonoClass* iface, const char* name, MonoObject** resu
         r = mono_runtime_invoke(virt ? virt : m, obj, nullptr, &exception);
     }
     if (exception) {
+        afterFailedScriptCall();
         reportScriptFailure(routineName(obj), ScriptDomain::describe(exception));
         return false;
     }

@@ -91,6 +91,50 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
     }
 }
 
+// The main thread runs the frames: an abort of it (the watchdog's interruption, or script code's
+// own) never leaves a process without it. Where the runtime contains the abort the call fails and
+// the client goes on; where it cannot, the client says so and ends with status 1; never a process
+// that does not end.
+TEST(MisbehavingModules, TheMainThreadNeverEndsWhileTheProcessLives) {
+    struct Ending {
+        const char* mode;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> expected;
+    };
+    const std::string lost = "found no handler on the main thread (in Hollowmere_HotFix.Game.Ticker.";
+    const std::vector<Ending> cases = {
+        {"abort-frame", {}, 1, {lost + "OnFrame)", "the client ends"}},
+        {"abort-finally", {}, 1, {"aborting in a finally", lost + "OnFrame)"}},
+        {"spin-frame", {"--script-time-limit", "1"}, 1,
+         {"Ticker.OnFrame has not returned after 1 s; the call is interrupted", lost + "OnFrame)"}},
+        {"abort-destroy", {}, 0, {"Ticker.OnDestroy failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
+        // The abort ends InitGame, through the host's frames of AddComponent (not past them): the
+        // calls after it are still watched.
+        {"abort-create", {"--script-time-limit", "1"}, 0,
+         {"aborting in OnCreate", "task of AppStart failed: System.InvalidOperationException: System.Threading.ThreadAbortException",
+          "SpinLater.MoveNext has not returned after 1 s; the call is interrupted", "hollowmere: ran 20 frames"}},
+        {"abort-init", {}, 0, {"ThreadAbortException", "hollowmere: ran 20 frames"}},
+        {"abort-task", {}, 0, {"AbortLater failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
+        {"abort-await", {}, 0, {"(after an await) failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
+        {"throw-finally", {}, 0, {"Ticker.OnFrame failed: System.InvalidOperationException: from a finally",
+                                  "hollowmere: ran 20 frames"}},
+    };
+    for (const auto& c : cases) {
+        ModuleRun run("Misbehaving");
+        setenv("HM_MISBEHAVE", c.mode, 1);
+        std::vector<std::string> args = {"--frames", "20"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Executable client(run.args(args));
+        unsetenv("HM_MISBEHAVE");
+        // Bounded: a process whose main thread has gone never ends by itself (-1).
+        const int status = client.finish(std::chrono::seconds(60));
+        EXPECT_EQ(status, c.status) << c.mode << "\n" << client.output;
+        for (const auto& e : c.expected) EXPECT_NE(client.output.find(e), std::string::npos) << c.mode << ": " << e << "\n" << client.output;
+        EXPECT_EQ(client.output.find("FATAL"), std::string::npos) << c.mode;
+    }
+}
+
 // A failure whose text changes every frame is still one failure of one method, counted.
 TEST(MisbehavingModules, AChangingFailureIsCountedPerMethod) {
     ModuleRun run("Misbehaving");

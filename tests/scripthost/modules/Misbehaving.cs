@@ -2,7 +2,8 @@
 // is one a module could ship: a call that never returns, allocation without end, host calls from
 // other threads, failures on threads of its own and in finalizers, a failure whose text changes
 // every frame, a text set on a destroyed node, a wait of no number of seconds, an async method that
-// spins after an await.
+// spins after an await, the main thread aborted from script code (in each kind of call the host
+// makes, in a finally, in a component's OnCreate inside InitGame) and an exception from a finally.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -27,7 +28,22 @@ namespace Hollowmere_HotFix.Game {
                 while (true) { try { while (true) {} } catch (Exception) {} }
             }
             if (mode == "messages") throw new InvalidOperationException("failure number " + frames);
+            if (mode == "abort-frame" && frames == 5) { Log.Info("aborting in OnFrame"); Thread.CurrentThread.Abort(); }
+            if (mode == "abort-finally" && frames == 5) {
+                try { Log.Info("aborting in a finally"); } finally { Thread.CurrentThread.Abort(); }
+            }
+            if (mode == "throw-finally" && frames == 5) {
+                try { throw new InvalidOperationException("first"); } finally { throw new InvalidOperationException("from a finally"); }
+            }
         }
+
+        void OnDestroy() {
+            if (mode == "abort-destroy") { Log.Info("aborting in OnDestroy"); Thread.CurrentThread.Abort(); }
+        }
+    }
+
+    public class AbortsOnCreate : Behaviour {
+        void OnCreate() { Log.Info("aborting in OnCreate"); Thread.CurrentThread.Abort(); }
     }
 
     class Throwing {
@@ -108,6 +124,20 @@ namespace Hollowmere_HotFix.Game {
                 case "nan-wait":
                     ticker.StartTask(NoNumber());
                     break;
+                case "abort-init":
+                    Log.Info("aborting in InitGame");
+                    Thread.CurrentThread.Abort();
+                    break;
+                case "abort-create":
+                    ticker.StartTask(SpinLater());
+                    canvas.CreateChild("Aborting").AddComponent<AbortsOnCreate>();
+                    break;
+                case "abort-task":
+                    ticker.StartTask(AbortLater());
+                    break;
+                case "abort-await":
+                    AbortAfterAwait();
+                    break;
                 case "spin-await":
                     SpinAfterAwait();
                     GoOnAfterAwait();
@@ -120,6 +150,24 @@ namespace Hollowmere_HotFix.Game {
             await Host.NextFrame();
             Log.Info("spinning after an await");
             while (true) {}
+        }
+
+        static IEnumerator AbortLater() {
+            yield return null;
+            Log.Info("aborting in a task");
+            Thread.CurrentThread.Abort();
+        }
+
+        static IEnumerator SpinLater() {
+            yield return null;
+            Log.Info("spinning in a task");
+            while (true) {}
+        }
+
+        static async void AbortAfterAwait() {
+            await Host.NextFrame();
+            Log.Info("aborting after an await");
+            Thread.CurrentThread.Abort();
         }
 
         static async void GoOnAfterAwait() {
