@@ -3,6 +3,7 @@
 // when asked and reports what went wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,7 @@ struct Case {
     const char* mode;
     std::vector<std::string> args;
     std::vector<std::string> expected;
+    std::vector<std::string> anyOf = {};  // at least one of these, where either outcome is right
 };
 
 TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
@@ -48,7 +50,10 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
         {"spin-init", {"--frames", "20", "--script-time-limit", "1"},
          {"script host: Hollowmere_HotFix.Game.GameStart.InitGame has not returned after 1 s; the call is interrupted"}},
         // The heap cases untimed: on a loaded machine filling 256 MiB may take longer than a time limit.
-        {"alloc", {"--frames", "20", "--script-heap-limit", "256", "--script-time-limit", "0"}, {"caught OutOfMemoryException after"}},
+        // Blocks of 16 MiB: the runtime refuses the block that does not fit, and the module catches
+        // that; or the collection before it finds the heap past the guard, and the call is stopped.
+        {"alloc", {"--frames", "20", "--script-heap-limit", "256", "--script-time-limit", "0"}, {},
+         {"caught OutOfMemoryException after", "Hollowmere_HotFix.Game.GameStart.InitGame has filled the script heap to"}},
         {"alloc-small", {"--frames", "20", "--script-heap-limit", "256", "--script-time-limit", "0"},
          {"Hollowmere_HotFix.Game.GameStart.InitGame has filled the script heap to"}},
         // Under a small cap a nursery's worth of small objects is a large share of what is left:
@@ -83,6 +88,10 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
         EXPECT_NE(client.output.find("hollowmere: ran " + c.args[1] + " frames"), std::string::npos)
             << c.mode << "\n" << client.output;
         for (const auto& e : c.expected) EXPECT_NE(client.output.find(e), std::string::npos) << c.mode << ": " << e << "\n" << client.output;
+        if (!c.anyOf.empty())
+            EXPECT_TRUE(std::any_of(c.anyOf.begin(), c.anyOf.end(),
+                                    [&](const std::string& e) { return client.output.find(e) != std::string::npos; }))
+                << c.mode << "\n" << client.output;
         EXPECT_EQ(client.output.find("FATAL"), std::string::npos) << c.mode;
         // The garbage an interrupted call leaves in the heap is not charged to the calls after it.
         EXPECT_LE(count(client.output, "has filled the script heap"), 1) << c.mode << "\n" << client.output;
