@@ -29,7 +29,17 @@ void printed(const char* text, bool toError) {
 }
 
 void onPrint(const char* text, mono_bool) { printed(text, false); }
-void onPrintError(const char* text, mono_bool) { printed(text, true); }
+// The runtime prints an exception that no handler of a domain took, in one piece, before it
+// calls the host's hook, which reports it as a script failure (counted with the others).
+bool unhandledExceptionText(std::string_view text) {
+    return text.starts_with("\nUnhandled Exception:\n") || text.starts_with("Unhandled Exception:\n") ||
+           text.starts_with("[ERROR] FATAL UNHANDLED EXCEPTION: ");
+}
+
+void onPrintError(const char* text, mono_bool) {
+    if (text && unhandledExceptionText(text)) return;
+    printed(text, true);
+}
 
 void onLog(const char* domain, const char* level, const char* message, mono_bool fatal, void*) {
     std::string line = "script runtime";

@@ -27,6 +27,7 @@
 #include "scripthost/verified_modules.h"
 #include "scripthost/runtime_output.h"
 #include "scripthost/script_behaviour.h"
+#include "scripthost/script_failures.h"
 
 namespace hm {
 
@@ -50,6 +51,24 @@ void endFailedScriptThread(MonoObject* exception) {
     mono_thread_exit();
 }
 std::uint64_t domainCounter = 0;
+
+// An exception left unhandled on a thread of the module, a pool item or a finalizer, reported
+// through the host API of the domain it happened in (the script failure log counts repeats).
+void reportUnhandledFailure(MonoObject* exception) {
+    MonoDomain* domain = mono_domain_get();
+    MonoAssembly* host = domain ? mono_domain_assembly_open(domain, ScriptDomain::hostApiPath.c_str()) : nullptr;
+    MonoClass* failures =
+        host ? mono_class_from_name(mono_assembly_get_image(host), "Hollowmere.Host", "UnhandledFailures") : nullptr;
+    MonoMethod* report = failures ? mono_class_get_method_from_name(failures, "ReportUnhandled", 1) : nullptr;
+    MonoObject* failure = nullptr;
+    if (report) {
+        void* args[] = {exception};
+        mono_runtime_invoke(report, nullptr, args, &failure);
+        if (!failure) return;
+    }
+    reportScriptFailure("an unknown method (on a script thread)",
+                        exception ? ScriptDomain::describe(exception) : std::string("null"));
+}
 }  // namespace
 
 void startScriptRuntime() {
@@ -74,10 +93,14 @@ void startScriptRuntime() {
         mono_config_parse(nullptr);
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");
         routeRuntimeOutputToLog();  // the start sets the runtime's own handlers again
-        // An exception left unhandled on a thread of the module, a pool item or a finalizer has
-        // been logged by the host API's handler; the runtime would end the process after it, so
-        // only that thread ends.
-        mono_install_unhandled_exception_hook([](MonoObject* e, void*) { endFailedScriptThread(e); }, nullptr);
+        // An exception left unhandled on a thread of the module, a pool item or a finalizer is
+        // reported; the runtime would end the process after it, so only that thread ends.
+        mono_install_unhandled_exception_hook(
+            [](MonoObject* e, void*) {
+                reportUnhandledFailure(e);
+                endFailedScriptThread(e);
+            },
+            nullptr);
         markScriptMainThread();
         guardScriptMainThreadEnd();
         startScriptWatchdog();
@@ -95,13 +118,6 @@ ScriptDomain::ScriptDomain() {
     MonoAssembly* host = mono_domain_assembly_open(domain_, hostApiPath.c_str());
     if (!host) throw ScriptError("cannot load the host API assembly " + hostApiPath);
     hostImage_ = mono_assembly_get_image(host);
-    // Exceptions left unhandled on the module's own threads, pool items and finalizers are
-    // logged; the runtime's default ends the process.
-    if (MonoClass* failures = mono_class_from_name(hostImage_, "Hollowmere.Host", "UnhandledFailures"))
-        if (MonoMethod* install = mono_class_get_method_from_name(failures, "Install", 0)) {
-            MonoObject* exception = nullptr;
-            mono_runtime_invoke(install, nullptr, nullptr, &exception);
-        }
     current_ = this;
     liveGeneration_.store(generation_, std::memory_order_release);
 }

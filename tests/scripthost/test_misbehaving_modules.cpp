@@ -88,11 +88,14 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
         EXPECT_NE(client.output.find("hollowmere: ran " + c.args[1] + " frames"), std::string::npos)
             << c.mode << "\n" << client.output;
         for (const auto& e : c.expected) EXPECT_NE(client.output.find(e), std::string::npos) << c.mode << ": " << e << "\n" << client.output;
-        if (!c.anyOf.empty())
+        if (!c.anyOf.empty()) {
             EXPECT_TRUE(std::any_of(c.anyOf.begin(), c.anyOf.end(),
                                     [&](const std::string& e) { return client.output.find(e) != std::string::npos; }))
                 << c.mode << "\n" << client.output;
+        }
         EXPECT_EQ(client.output.find("FATAL"), std::string::npos) << c.mode;
+        // The host reports an unhandled exception itself, once; the runtime's own text of it is not logged.
+        EXPECT_EQ(client.output.find("Unhandled Exception:"), std::string::npos) << c.mode << "\n" << client.output;
         // The garbage an interrupted call leaves in the heap is not charged to the calls after it.
         EXPECT_LE(count(client.output, "has filled the script heap"), 1) << c.mode << "\n" << client.output;
         EXPECT_EQ(client.output.find("text set on a destroyed node"), std::string::npos) << c.mode;
