@@ -18,11 +18,21 @@ void LibraryOnDemand::loadOnce() {
         void* f = dlsym(handle, *name);
         if (!f) {
             failure_ = std::string(file_) + " has no function " + *name;
+            if (missingHint_) failure_ += std::string(" (") + missingHint_ + ")";
             return;
         }
         found_[*name] = f;
     }
+    if (start_) {
+        failure_ = start_(*this);
+        if (!failure_.empty()) return;
+    }
     loaded_ = true;
+}
+
+void* LibraryOnDemand::found(const char* name) const {
+    auto it = found_.find(name);
+    return it == found_.end() ? nullptr : it->second;
 }
 
 bool LibraryOnDemand::load(std::string& error) {

@@ -12,9 +12,15 @@ namespace hm {
 
 class LibraryOnDemand {
 public:
+    // What a library needs done once its functions are found, before any forwarder runs (its
+    // process-wide start); the reason when that fails, empty otherwise.
+    using Start = std::string (*)(const LibraryOnDemand&);
+
     // `file` is the library's soname; `names` the forwarded functions, ending with a null: all of
     // them are looked up at the load, so that a library without one fails the load, not a call.
-    LibraryOnDemand(const char* file, const char* const* names) : file_(file), names_(names) {}
+    // `missingHint`, when given, follows the name of a missing function (which version is needed).
+    LibraryOnDemand(const char* file, const char* const* names, Start start = nullptr, const char* missingHint = nullptr)
+        : file_(file), names_(names), start_(start), missingHint_(missingHint) {}
 
     // Loads the library once; later calls only report the outcome. False with the reason (the
     // library or one of its functions is missing) in `error`.
@@ -25,11 +31,16 @@ public:
     // the process with the reason (the install lacks a library it depends on).
     void* function(const char* name);
 
+    // A function found by the load, without loading: for the start, which runs inside the load.
+    void* found(const char* name) const;
+
 private:
     void loadOnce();
 
     const char* file_;
     const char* const* names_;
+    Start start_;
+    const char* missingHint_;
     std::once_flag once_;
     bool loaded_ = false;                              // written once, inside the once
     std::string failure_;                              // likewise
@@ -52,7 +63,8 @@ private:
 #define HM_LIBRARY_ON_DEMAND(accessor, soname, LIST)                                  \
     hm::LibraryOnDemand& hm::accessor() {                                             \
         static const char* const names[] = {LIST(HM_LIBRARY_FORWARD_NAME) nullptr};   \
-        static LibraryOnDemand library(soname, names);                                \
+        /* never destroyed: a forwarder first called by a static's clean-up finds it */ \
+        static LibraryOnDemand& library = *new LibraryOnDemand(soname, names);        \
         return library;                                                               \
     }                                                                                 \
     namespace {                                                                       \
