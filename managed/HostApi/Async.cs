@@ -35,13 +35,12 @@ namespace Hollowmere.Host {
         // module that has not awaited anything yet need not wait for their making.
         Queue<Posted> posted;
         List<Pending> waits;
-        int mainThread;
 
         /// <summary>The context of the main thread (null before the host has installed it).</summary>
         public static MainThreadContext Main { get { return instance; } }
 
         /// <summary>Whether the calling thread is the main thread, where host calls are allowed.</summary>
-        public bool IsMainThread { get { return Thread.CurrentThread.ManagedThreadId == mainThread; } }
+        public bool IsMainThread { get { return OnMainThread(); } }
 
         /// <summary>Queues the callback to run on the main thread in the next pass (once a frame).</summary>
         public override void Post(SendOrPostCallback d, object state) {
@@ -101,10 +100,17 @@ namespace Hollowmere.Host {
 
         // Made by the host on the main thread before the module's first code runs.
         static void Install() {
-            instance = new MainThreadContext { mainThread = Thread.CurrentThread.ManagedThreadId };
+            instance = new MainThreadContext();
             SetSynchronizationContext(instance);
-            // A faulted task that nobody awaited is reported when it is collected (never later
-            // than that: the runtime would otherwise say nothing).
+        }
+
+        static int watchingUnobserved;
+        // A faulted task that nobody awaited is reported when it is collected (never later than
+        // that: the runtime would otherwise say nothing). Its finalizer reports it, so the host
+        // subscribes before the domain's first finalizer runs or once the module's entry has run,
+        // whichever comes first, on that thread.
+        static void WatchUnobservedTasks() {
+            if (Interlocked.Exchange(ref watchingUnobserved, 1) != 0) return;
             TaskScheduler.UnobservedTaskException += (sender, e) => {
                 e.SetObserved();
                 foreach (Exception inner in e.Exception.InnerExceptions) ReportFailure(inner, "(a task nobody awaited)");
@@ -194,6 +200,7 @@ namespace Hollowmere.Host {
         [MethodImpl(MethodImplOptions.InternalCall)] static extern double Now();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern long Frame();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Report(string where, string description);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool OnMainThread();
     }
 
     /// <summary>Waits on the frame clock (the virtual clock in tests), for await on the main

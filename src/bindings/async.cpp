@@ -6,6 +6,7 @@
 #include "bindings/binding_support.h"
 #include "bindings/call_bindings.h"
 #include "platform/scene/scene.h"
+#include "scripthost/host_call.h"
 #include "scripthost/script_failures.h"
 
 namespace hm {
@@ -21,12 +22,16 @@ void Context_Report(MonoString* where, MonoString* description) {
     reportScriptFailure(scriptText(where), scriptText(description));
 }
 
+// The host's main thread (the one that runs the frames), asked from any thread.
+MonoBoolean Context_OnMainThread() { return onScriptMainThread(); }
+
 }  // namespace
 
 void installAsyncBindings() {
     bind<Context_Now>("MainThreadContext::Now");
     bind<Context_Frame>("MainThreadContext::Frame");
     bindFromAnyThread<Context_Report>("MainThreadContext::Report");
+    bindFromAnyThread<Context_OnMainThread>("MainThreadContext::OnMainThread");
 }
 
 }  // namespace hm

@@ -10,6 +10,7 @@
 #include "platform/system/log.h"
 #include "scripthost/script_failures.h"
 #include "scripthost/script_runtime.h"
+#include "scripthost/unobserved_tasks.h"
 
 namespace hm {
 
@@ -26,6 +27,10 @@ void MainThreadContextPump::onFrame() {
     if (!ScriptDomain::live(generation_)) {
         destroy();  // its module is gone, and with it everything that was posted
         return;
+    }
+    if (!afterEntry_) {
+        afterEntry_ = true;  // the first frame after the module's entry
+        watchUnobservedTasksNow(generation_);
     }
     if (!runPending_) return;
     double now = scene()->clock().time();
@@ -59,6 +64,7 @@ void installMainThreadContext(ScriptDomain& domain, Node& holder) {
         Log::error("script host: the main-thread context was not installed: " + ScriptDomain::describe(exception));
         return;
     }
+    watchUnobservedTasksSoon(domain);
     auto* pump = holder.addComponent<MainThreadContextPump>();
     pump->generation_ = domain.generation();
     pump->runPending_ = run;

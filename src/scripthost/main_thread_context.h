@@ -23,6 +23,7 @@ private:
     friend void installMainThreadContext(ScriptDomain& domain, Node& holder);
     std::uint64_t generation_ = 0;
     void* runPending_ = nullptr;  // the managed RunPending (a MonoMethod)
+    bool afterEntry_ = false;
 };
 
 // On the main thread, before the module's first code runs: makes the domain's context the main

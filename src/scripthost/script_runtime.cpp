@@ -28,6 +28,7 @@
 #include "scripthost/runtime_output.h"
 #include "scripthost/script_behaviour.h"
 #include "scripthost/script_failures.h"
+#include "scripthost/unobserved_tasks.h"
 
 namespace hm {
 
@@ -126,6 +127,7 @@ ScriptDomain::~ScriptDomain() {
     // The module's components and their tasks end first, while their code is still there: their
     // OnDestroy and the finally blocks of their iterators run now, not into unloaded code later.
     if (live(generation_)) retireScriptComponents(generation_);
+    forgetUnobservedTasksWatch(generation_);
     if (current_ == this) {
         current_ = nullptr;
         liveGeneration_.store(0, std::memory_order_release);

@@ -70,6 +70,26 @@ TEST(AsyncModule, ASessionRequestCanBeAwaited) {
     EXPECT_TRUE(d.run([&] { return d.logged("session answer chat.echo hi main True"); }));
 }
 
+// A faulted task that nobody awaits is reported when it is collected, also while the module's
+// entry still runs (the report's subscription is made before the first finalizer of the domain).
+TEST(AsyncModule, AFaultedTaskNobodyAwaitedIsReportedWhenCollected) {
+    ScopedEnv unobserved("HM_ASYNC_UNOBSERVED", "1");
+    Desktop d(testModule("Async"));
+    ASSERT_TRUE(d.run([&] { return d.logged("collected later"); }));
+    auto lineOf = [&](const std::string& fragment) {
+        const auto& lines = d.client->log->lines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].text.find(fragment) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    for (std::string when : {"in InitGame", "later"}) {
+        const int report = lineOf("System.InvalidOperationException: dropped " + when);
+        ASSERT_GE(report, 0) << when;
+        EXPECT_NE(d.client->log->lines()[report].text.find("(a task nobody awaited) failed"), std::string::npos) << when;
+        EXPECT_LT(report, lineOf("collected " + when)) << when;  // reported by the collection itself
+    }
+}
+
 // A request the session cannot answer any more ends its task with a failure, on the main thread,
 // instead of leaving the module's await waiting for ever.
 TEST(AsyncModule, AnAwaitedRequestFailsWhenTheSessionEnds) {

@@ -1,7 +1,8 @@
 // Test module: async methods on the main thread. Each awaits something different and then makes
 // host calls, which only the main thread may make; the test reads the log. HM_ASYNC_URL names a
 // file to fetch, HM_ASYNC_SESSION=1 asks for a session request, =2 for one the server leaves
-// unanswered before it closes the connection.
+// unanswered before it closes the connection. HM_ASYNC_UNOBSERVED=1 runs only tasks that fail
+// with nobody awaiting them.
 using System;
 using System.Threading;
 using System.Threading.Tasks;
@@ -13,6 +14,12 @@ namespace Hollowmere_HotFix.Game {
 
         public static void InitGame(Node canvas) {
             root = canvas;
+            if (Environment.GetEnvironmentVariable("HM_ASYNC_UNOBSERVED") == "1") {
+                DropFailedTask("dropped in InitGame");
+                Log.Info("collected in InitGame");
+                DropsLater();
+                return;
+            }
             Log.Info("context installed " + (SynchronizationContext.Current is MainThreadContext));
             FrameWaits();
             OffThread();
@@ -23,6 +30,28 @@ namespace Hollowmere_HotFix.Game {
             string session = Environment.GetEnvironmentVariable("HM_ASYNC_SESSION");
             if (session == "1") Session();
             if (session == "2") SessionEnds();
+        }
+
+        static async void DropsLater() {
+            await Host.NextFrame();
+            await Host.NextFrame();
+            DropFailedTask("dropped later");
+            Log.Info("collected later");
+        }
+
+        // The failed task is made and dropped on a thread of its own, whose stack holds no stale
+        // reference to it once the thread has ended; then it is collected and finalized.
+        static void DropFailedTask(string what) {
+            var maker = new Thread(() => { Task dropped = FailsUnawaited(what); });
+            maker.Start();
+            maker.Join();
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+
+        static async Task FailsUnawaited(string what) {
+            await Task.FromResult(0);  // done already: the method goes on at once and fails
+            throw new InvalidOperationException(what);
         }
 
         // A host call proves the main thread: off it, the call raises.
