@@ -148,8 +148,14 @@ MonoClass* ScriptDomain::hostClass(const char* name) const {
 void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>* symbols,
                                 const std::string& name) {
     if (image.empty()) throw ScriptError("the module image is empty");
-    if (std::string fault = moduleImageFault(image); !fault.empty())
-        throw ScriptError("the module image is damaged: " + name + ": " + fault);
+    // Both checks read every method; an image that passed them at an earlier start of this build
+    // is not read again (an entry of another build, or of one without an identity, stands for
+    // the runtime's verifier alone).
+    const std::string key = VerifiedModules::keyOf(image);
+    const bool passedBefore = VerifiedModules::known(key);
+    if (!passedBefore || !VerifiedModules::namesBuild(key))
+        if (std::string fault = moduleImageFault(image); !fault.empty())
+            throw ScriptError("the module image is damaged: " + name + ": " + fault);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* img = mono_image_open_from_data_with_name(
         reinterpret_cast<char*>(const_cast<std::uint8_t*>(image.data())), static_cast<uint32_t>(image.size()),
@@ -162,14 +168,12 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
     mono_image_close(img);
     if (!assembly || status != MONO_IMAGE_OK)
         throw ScriptError(std::string("the module cannot be loaded: ") + mono_image_strerror(status));
-    // The verifier reads every method; an image it passed at an earlier start is not read again.
-    const std::string hash = VerifiedModules::digestOf(image);
-    if (VerifiedModules::known(hash)) {
+    if (passedBefore) {
         Log::info("script runtime: the module image passed the verifier at an earlier start");
     } else {
         if (std::string fault = moduleCodeFault(mono_assembly_get_image(assembly)); !fault.empty())
             throw ScriptError("the module image is damaged: " + name + ": " + fault);
-        VerifiedModules::remember(hash);
+        VerifiedModules::remember(key);
     }
     module_ = assembly;
     moduleImage_ = mono_assembly_get_image(assembly);

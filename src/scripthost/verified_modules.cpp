@@ -1,8 +1,10 @@
 #include "scripthost/verified_modules.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include "platform/system/build_identity.h"
 #include "platform/system/device.h"
 #include "platform/system/files.h"
 #include "platform/system/log.h"
@@ -15,8 +17,13 @@ namespace hm {
 
 namespace {
 
-bool isDigestLine(const std::string& line) {
-    return (line.size() == 40 || line.size() == 64) && line.find_first_not_of("0123456789abcdef") == std::string::npos;
+bool isHex(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789abcdef") == std::string_view::npos; }
+
+// "<digest>" or "<digest>@<build>"; the digest is a SHA-1 or a SHA-256.
+bool isKeyLine(std::string_view line) {
+    std::string_view digest = line.substr(0, line.find('@'));
+    if ((digest.size() != 40 && digest.size() != 64) || !isHex(digest)) return false;
+    return digest.size() == line.size() || isHex(line.substr(digest.size() + 1));
 }
 
 std::vector<std::string> keptHashes() {
@@ -33,7 +40,7 @@ std::vector<std::string> keptHashes() {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
-        if (isDigestLine(line)) hashes.push_back(line);
+        if (isKeyLine(line)) hashes.push_back(line);
         at = end + 1;
     }
     return hashes;
@@ -54,17 +61,24 @@ std::string VerifiedModules::digestOf(std::span<const std::uint8_t> image) {
     return toHex(digest);
 }
 
-bool VerifiedModules::known(const std::string& digest) {
-    auto hashes = keptHashes();
-    return std::find(hashes.begin(), hashes.end(), digest) != hashes.end();
+std::string VerifiedModules::keyOf(std::span<const std::uint8_t> image) {
+    const std::string& build = buildIdentity();
+    return build.empty() ? digestOf(image) : digestOf(image) + "@" + build;
 }
 
-void VerifiedModules::remember(const std::string& digest) {
+bool VerifiedModules::namesBuild(const std::string& key) { return key.find('@') != std::string::npos; }
+
+bool VerifiedModules::known(const std::string& key) {
+    auto hashes = keptHashes();
+    return std::find(hashes.begin(), hashes.end(), key) != hashes.end();
+}
+
+void VerifiedModules::remember(const std::string& key) {
     const std::string path = memoPath();
     if (path.empty()) return;
     auto hashes = keptHashes();
-    hashes.erase(std::remove(hashes.begin(), hashes.end(), digest), hashes.end());
-    hashes.push_back(digest);
+    hashes.erase(std::remove(hashes.begin(), hashes.end(), key), hashes.end());
+    hashes.push_back(key);
     if (hashes.size() > kKept) hashes.erase(hashes.begin(), hashes.end() - kKept);
     std::string text;
     for (auto& h : hashes) text += h + "\n";

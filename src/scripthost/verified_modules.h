@@ -1,6 +1,7 @@
-// The module images that have passed the runtime's verifier on this device, kept by their digest
-// in the writable folder: verifying costs time for every method of a module, and an image that
-// passed once passes again, so later starts with the same module skip it.
+// The module images that have passed the host's image check and the runtime's verifier on this
+// device, kept by their digest and the build of the host in the writable folder: checking costs
+// time for every method of a module, and an image that passed once passes again under the same
+// build, so later starts with the same module skip both. A later build checks again.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,15 @@ public:
     // library's SHA-256 above it, where that library's speed outweighs loading it. The kind
     // follows from the size alone, so the same image always gives the same digest.
     static std::string digestOf(std::span<const std::uint8_t> image);
-    static bool known(const std::string& digest);
-    // Keeps the image's digest beside the last few; a failure to write is logged and changes nothing.
-    static void remember(const std::string& digest);
+    // The memo's entry for an image: its digest and this build's identity ("<digest>@<build>"),
+    // or the digest alone for a build that carries no identity.
+    static std::string keyOf(std::span<const std::uint8_t> image);
+    // Whether an entry also stands for the host's own image check, which only the same build
+    // makes the same way.
+    static bool namesBuild(const std::string& key);
+    static bool known(const std::string& key);
+    // Keeps the entry beside the last few; a failure to write is logged and changes nothing.
+    static void remember(const std::string& key);
 
     static constexpr std::size_t kKept = 8;
     static constexpr std::size_t kRuntimeDigestBelow = 1u << 20;

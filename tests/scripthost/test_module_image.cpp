@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/system/build_identity.h"
 #include "platform/system/files.h"
 #include "scripthost/desktop_start.h"
 #include "scripthost/module_corruption.h"
@@ -90,8 +91,9 @@ TEST(ModuleImage, CodeThatMixesUpTypesIsRefusedAndUnsafeModulesStillRun) {
     EXPECT_FALSE(d.logged("the module image is damaged"));
 }
 
-// The verifier reads every method of a module; a later start with the same image skips it, and
-// an image that differs by a byte is verified again.
+// The checks read every method of a module; a later start of the same build with the same image
+// skips them, and an image that differs by a byte, or a memo written by another build of the
+// host (which may check less), is checked again.
 TEST(ModuleImage, AnImageThatPassedTheVerifierIsNotVerifiedAgain) {
     test::TempDir writable;
     const auto sameWritableFolder = [&](Desktop&) { device().persistentFolder = writable.path(); };
@@ -100,6 +102,13 @@ TEST(ModuleImage, AnImageThatPassedTheVerifierIsNotVerifiedAgain) {
         Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, sameWritableFolder);
         ASSERT_TRUE(d.run([&] { return d.logged("confused: "); }));
         EXPECT_EQ(d.logged(skipped), again);
+    }
+    {
+        const std::string digest = VerifiedModules::digestOf(files::readBytes(testModule("Confused") + "/Hollowmere_HotFix.dll"));
+        files::writeAtomic(writable / "verified-modules.txt", digest + "\n" + digest + "@" + std::string(40, 'e') + "\n");
+        Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, sameWritableFolder);
+        ASSERT_TRUE(d.run([&] { return d.logged("confused: "); }));
+        EXPECT_FALSE(d.logged(skipped));
     }
     Desktop d(testModule("Confused"), PlatformKind::WindowsPlayer, [&](Desktop& desk) {
         sameWritableFolder(desk);
@@ -132,6 +141,15 @@ TEST(ModuleImage, TheMemoKeysAnImageByADigestThatFollowsFromItsSize) {
     EXPECT_TRUE(VerifiedModules::known(smallDigest));
     EXPECT_TRUE(VerifiedModules::known(largeDigest));
     EXPECT_FALSE(VerifiedModules::known(smallDigest.substr(0, 39) + "0"));
+    // This build's entry names the build; the digest alone or another build's entry is not it.
+    ASSERT_EQ(buildIdentity().size(), 40u);
+    const std::string key = VerifiedModules::keyOf(small);
+    EXPECT_EQ(key, smallDigest + "@" + buildIdentity());
+    EXPECT_TRUE(VerifiedModules::namesBuild(key));
+    EXPECT_FALSE(VerifiedModules::known(key));
+    VerifiedModules::remember(key);
+    EXPECT_TRUE(VerifiedModules::known(key));
+    EXPECT_FALSE(VerifiedModules::known(smallDigest + "@" + std::string(40, 'e')));
     device().persistentFolder = before;
 }
 
