@@ -3,26 +3,36 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <mutex>
-#include <thread>
 
 namespace hm {
 
 namespace {
 
-int wakeFds[2] = {-1, -1};
 struct sigaction previous[2];
 constexpr int kSignals[2] = {SIGINT, SIGTERM};
-double grace = 1.5;
+itimerspec graceTime{};  // one shot
+timer_t deadline;
+volatile sig_atomic_t quitSignal = 0;  // the first one that came
 
 int slotOf(int sig) { return sig == SIGINT ? 0 : 1; }
 
-// Async-signal-safe: a byte to the clock's thread, then whatever handled the signal before.
+// The grace time is over: the quit signal's default action ends the process.
+void onDeadline(int) {
+    const int sig = quitSignal;
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Async-signal-safe: the first quit signal starts the clock, then whatever handled the signal
+// before runs.
 void onQuitSignal(int sig, siginfo_t* info, void* context) {
-    const char byte = static_cast<char>(sig);
-    ssize_t written = ::write(wakeFds[1], &byte, 1);
-    (void)written;
+    if (quitSignal == 0) {
+        quitSignal = sig;
+        timer_settime(deadline, 0, &graceTime, nullptr);
+    }
     const struct sigaction& before = previous[slotOf(sig)];
     if (before.sa_flags & SA_SIGINFO) {
         if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
@@ -31,13 +41,18 @@ void onQuitSignal(int sig, siginfo_t* info, void* context) {
     }
 }
 
-void runClock() {
-    char sig = 0;
-    while (::read(wakeFds[0], &sig, 1) != 1) {
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(grace));
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
+// The clock is the kernel's: a timer that raises SIGALRM, so no thread waits for a signal that
+// may never come.
+bool makeClock() {
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (timer_create(CLOCK_MONOTONIC, &event, &deadline) != 0) return false;
+    struct sigaction alarm {};
+    alarm.sa_handler = onDeadline;
+    sigemptyset(&alarm.sa_mask);
+    sigaction(SIGALRM, &alarm, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -45,9 +60,10 @@ void runClock() {
 void armQuitDeadline(double graceSeconds) {
     static std::once_flag once;
     std::call_once(once, [graceSeconds] {
-        grace = graceSeconds;
-        if (::pipe(wakeFds) != 0) return;
-        bool wrapped = false;
+        const double grace = graceSeconds > 0 ? graceSeconds : 0.001;
+        graceTime.it_value.tv_sec = static_cast<time_t>(grace);
+        graceTime.it_value.tv_nsec = static_cast<long>((grace - std::floor(grace)) * 1e9);
+        bool clock = false;
         for (int sig : kSignals) {
             struct sigaction now {};
             sigaction(sig, nullptr, &now);
@@ -55,15 +71,14 @@ void armQuitDeadline(double graceSeconds) {
             const bool handled = (now.sa_flags & SA_SIGINFO) ? now.sa_sigaction != nullptr
                                                             : (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN);
             if (!handled) continue;
+            if (!clock && !(clock = makeClock())) return;  // without a clock the handlers stay as they are
             previous[slotOf(sig)] = now;
             struct sigaction mine {};
             mine.sa_sigaction = onQuitSignal;
             mine.sa_flags = SA_SIGINFO | (now.sa_flags & SA_RESTART);
             sigemptyset(&mine.sa_mask);
             sigaction(sig, &mine, nullptr);
-            wrapped = true;
         }
-        if (wrapped) std::thread(runClock).detach();
     });
 }
 

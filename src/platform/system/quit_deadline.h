@@ -1,8 +1,9 @@
 // The deadline after an interrupt or a termination: the client ends between frames when SIGINT or
 // SIGTERM comes, but a main thread held by code that does not return (a script call that spins)
-// never reaches the next frame. Once armed, such a signal also starts a clock on a thread of its
-// own; if the process is still there after the grace time, it is ended by the signal's default
-// action (the usual status of a process ended by that signal).
+// never reaches the next frame. Once armed, such a signal also starts a clock (a kernel timer that
+// raises SIGALRM, which the client keeps for it); if the process is still there after the grace
+// time, it is ended by the signal's default action (the usual status of a process ended by that
+// signal).
 #pragma once
 
 namespace hm {
