@@ -292,16 +292,16 @@ TEST(CommandLine, OnlyAStartThatFetchesLoadsTheTransferLibrary) {
     EXPECT_GE(server.requestCount("/Hollowmere/res/VersionManage.txt"), 1);
 }
 
-// libzip (with the libcrypto and libbz2 it brings) and libvorbisfile (with libvorbis and libogg)
-// are loaded by the first zip file and the first sound clip: the desktop start reaches its
-// module, and runs it, without either.
+// libzip (with the libcrypto and libbz2 it brings), libvorbisfile (with libvorbis and libogg) and
+// zlib are loaded by the first zip file, the first sound clip and the first compressed answer: the
+// desktop start reaches its module, and runs it, without any of them.
 TEST(CommandLine, TheDesktopStartLoadsNeitherTheZipNorTheSoundLibrary) {
     ::setenv("LD_DEBUG", "files", 1);
     Executable desktop({"--frames", "2", "--fps", "1000"});
     ::unsetenv("LD_DEBUG");
     EXPECT_EQ(desktop.finish(), 0) << desktop.output;
     EXPECT_NE(desktop.output.find("InitGame"), std::string::npos) << desktop.output;
-    for (const char* library : {"libzip", "libbz2", "libvorbis", "libogg"})
+    for (const char* library : {"libzip", "libbz2", "libvorbis", "libogg", "libz.so"})
         EXPECT_EQ(desktop.output.find(library), std::string::npos) << library;
 }
 

@@ -8,8 +8,8 @@
 
 namespace hm {
 
-// A desktop start loads it for its one digest before the module runs (the module image's, for
-// the record of verified modules); a run that starts no module never loads it. Loading it ahead
+// A desktop start loads it only for a module image of a megabyte or more (its digest, for the
+// record of verified modules); a run that starts no module never loads it. Loading it ahead
 // on a thread of its own beside the runtime's start was measured slower: the two loads wait for
 // each other's hold of the dynamic loader.
 LibraryOnDemand& cryptoLibrary();

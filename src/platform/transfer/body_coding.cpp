@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system/log.h"
+#include "platform/transfer/zlib_library.h"
 
 namespace hm {
 
@@ -91,6 +92,10 @@ BodyDecoder::~BodyDecoder() = default;
 
 bool BodyDecoder::start(bool raw) {
     const int bits = coding_ == Coding::Gzip ? 15 + 16 : raw ? -15 : 15;
+    if (std::string error; !zlibLibrary().load(error)) {
+        problem_ = "cannot decode the " + std::string(name(coding_)) + "-coded answer: " + error;
+        return false;
+    }
     if (inflateInit2(&stream_->z, bits) != Z_OK) {
         problem_ = "cannot start decoding the " + std::string(name(coding_)) + "-coded answer";
         return false;
