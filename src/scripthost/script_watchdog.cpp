@@ -83,8 +83,6 @@ std::mutex& heapLock = *new std::mutex;
 std::condition_variable& heapWake = *new std::condition_variable;      // the watchdog waits on it between its polls
 std::condition_variable& heapAnswered = *new std::condition_variable;  // the collecting main thread waits on it
 std::uint64_t heapFullCall = 0, heapHandledCall = 0;  // under heapLock
-// Whether the watchdog's thread can answer yet (it attaches to the runtime at its first wake-up).
-std::atomic<bool> watchdogAttached{false};
 std::int64_t heapFullBytes = 0;
 
 void onHeapResize(MonoProfiler*, uintptr_t size) { heapSize.store(static_cast<std::int64_t>(size), std::memory_order_relaxed); }
@@ -110,9 +108,7 @@ void onCollection(MonoProfiler*, MonoProfilerGCEvent event, uint32_t, mono_bool)
     heapFullCall = sequence;
     heapFullBytes = size;
     heapWake.notify_one();
-    // Not attached yet, the watchdog attaches once this allocation has let go of the heap's lock,
-    // and then asks for the interruption.
-    if (!onScriptMainThread() || !watchdogAttached.load(std::memory_order_acquire)) return;
+    if (!onScriptMainThread()) return;
     // Bounded: should the watchdog not answer, the call goes on as it would have without the guard.
     heapAnswered.wait_for(hold, std::chrono::seconds(2), [&] { return heapHandledCall == sequence; });
 }
@@ -141,24 +137,16 @@ void answerFullHeap(std::unique_lock<std::mutex>& hold) {
 
 void watch() {
     using Clock = std::chrono::steady_clock;
+    // Attached once, for good: a thread attaches by allocating, and the heap guard's request comes
+    // while the collecting thread still holds the heap's lock.
+    mono_thread_attach(mono_get_root_domain());
     std::uint64_t seen = 0;
     Clock::time_point since = Clock::now();
     bool timedOut = false;
-    bool attached = false;
     std::unique_lock hold(heapLock);
     for (;;) {
         const auto period = std::chrono::milliseconds(inCall(callSequence.load(std::memory_order_relaxed)) ? 5 : 50);
         heapWake.wait_for(hold, period, [] { return heapFullCall != heapHandledCall; });
-        // Attached once, for good, at the first wake-up rather than at the start, which then has
-        // the runtime to itself. A thread attaches by allocating: never under heapLock, which the
-        // collecting thread takes while it holds the heap's lock.
-        if (!attached) {
-            hold.unlock();
-            mono_thread_attach(mono_get_root_domain());
-            hold.lock();
-            attached = true;
-            watchdogAttached.store(true, std::memory_order_release);
-        }
         if (heapFullCall != heapHandledCall) {
             answerFullHeap(hold);
             continue;
