@@ -134,7 +134,7 @@ void ManagedDelegate::callWith(MonoObject* arg) const {
     ScriptThreadScope scope(*domain_);
     MonoException* exception = nullptr;
     {
-        ScriptCallScope inScript(name_);
+        ScriptCallScope inScript(name_, nullptr, /*direct=*/true);
         reinterpret_cast<void (*)(MonoObject*, MonoObject*, MonoException**)>(entry_)(delegate, arg, &exception);
     }
     if (exception) {

@@ -4,10 +4,11 @@
 // OnFrame and OnDestroy (found by name once, base classes included; a missing one is skipped).
 // OnFrame is called through a direct thunk. The others go through the runtime's invoke: they run
 // inside script code too (AddComponent, Destroy), and only the invoke keeps an abort of the main
-// thread inside the call (out of a thunk it unwinds past the host's frames to the script code
-// below, or, with none below, ends the thread). While no script object is attached, the creation call does
-// nothing. An adaptor belongs to the domain generation it was attached in: once that domain is
-// gone it calls nothing.
+// thread inside the call wherever it is made (out of a thunk called under script code it unwinds
+// past the host's frames to the script code below; one with none below ends in the thunk, see
+// main_thread_end.h). While no script object is attached, the creation call does nothing. An
+// adaptor belongs to the domain generation it was attached in: once that domain is gone it calls
+// nothing.
 #pragma once
 
 #include <mono/metadata/object.h>
@@ -69,7 +70,7 @@ private:
     // The watched call itself; returns the managed exception, if one was thrown.
     static MonoObject* invoke(Thunk thunk, std::uint32_t handle, const char* owner, const char* method) {
         MonoObject* exception = nullptr;
-        ScriptCallScope inScript(owner, method);
+        ScriptCallScope inScript(owner, method, /*direct=*/true);
         thunk(mono_gchandle_get_target(handle), &exception);
         return exception;
     }

@@ -10,6 +10,7 @@
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include <mono/metadata/threads.h>
 
 #include <cstdlib>
@@ -90,6 +91,9 @@ void startScriptRuntime() {
             }
         }
         routeRuntimeOutputToLog();
+        // The runtime reports the handlers an exception enters, from the start on: the main
+        // thread's guard ends an interruption of a direct call in the thunk's own handler.
+        mono_profiler_enable_clauses();
         mono_debug_init(MONO_DEBUG_FORMAT_MONO);
         mono_config_parse(nullptr);
         rootDomain = mono_jit_init_version("hollowmere", "v4.0.30319");

@@ -93,21 +93,27 @@ private:
 // outermost call on the main thread is watched (script_watchdog.h); owner and method name it.
 class ScriptCallScope {
 public:
-    explicit ScriptCallScope(const char* owner = nullptr, const char* method = nullptr)
+    // `direct`: the call goes through a thunk, not the runtime's invoke.
+    explicit ScriptCallScope(const char* owner = nullptr, const char* method = nullptr, bool direct = false)
         : watched_(depth_++ == 0 && onScriptMainThread()) {
+        if (depth_ == 1) direct_ = direct;
         if (watched_) enterWatchedCall(owner, method);
     }
     ~ScriptCallScope() {
-        --depth_;
+        if (--depth_ == 0) direct_ = false;
         if (watched_) leaveWatchedCall();
     }
     ScriptCallScope(const ScriptCallScope&) = delete;
     ScriptCallScope& operator=(const ScriptCallScope&) = delete;
     static bool active() { return depth_ > 0; }
+    // Whether the only call into script code on this thread's stack is a direct one: the thunk's
+    // own handler is then the last one an exception can meet.
+    static bool onlyDirectCall() { return depth_ == 1 && direct_; }
 
 private:
     const bool watched_;  // the outermost call on the main thread: it is asked once, not twice
     static inline thread_local int depth_ = 0;
+    static inline thread_local bool direct_ = false;
 };
 
 // After a call into script code came back with an exception. An abort still requested of the main

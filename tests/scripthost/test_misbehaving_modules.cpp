@@ -94,6 +94,7 @@ TEST(MisbehavingModules, TheClientStaysUpAndSaysWhatWentWrong) {
                 << c.mode << "\n" << client.output;
         }
         EXPECT_EQ(client.output.find("FATAL"), std::string::npos) << c.mode;
+        EXPECT_EQ(client.output.find("found no handler on the main thread"), std::string::npos) << c.mode;
         // The host reports an unhandled exception itself, once; the runtime's own text of it is not logged.
         EXPECT_EQ(client.output.find("Unhandled Exception:"), std::string::npos) << c.mode << "\n" << client.output;
         // The garbage an interrupted call leaves in the heap is not charged to the calls after it.
@@ -114,12 +115,14 @@ TEST(MisbehavingModules, TheMainThreadNeverEndsWhileTheProcessLives) {
         int status;
         std::vector<std::string> expected;
     };
-    const std::string lost = "found no handler on the main thread (in Hollowmere_HotFix.Game.Ticker.";
     const std::vector<Ending> cases = {
-        {"abort-frame", {}, 1, {lost + "OnFrame)", "the client ends"}},
-        {"abort-finally", {}, 1, {"aborting in a finally", lost + "OnFrame)"}},
-        {"spin-frame", {"--script-time-limit", "1"}, 1,
-         {"Ticker.OnFrame has not returned after 1 s; the call is interrupted", lost + "OnFrame)"}},
+        // An interruption of OnFrame, a direct call, ends in the call, which fails; the frames go on.
+        {"abort-frame", {}, 0, {"Ticker.OnFrame failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
+        {"abort-finally", {}, 0, {"aborting in a finally", "Ticker.OnFrame failed: System.Threading.ThreadAbortException",
+                                  "hollowmere: ran 20 frames"}},
+        {"spin-frame", {"--script-time-limit", "1"}, 0,
+         {"Ticker.OnFrame has not returned after 1 s; the call is interrupted",
+          "Ticker.OnFrame failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
         {"abort-destroy", {}, 0, {"Ticker.OnDestroy failed: System.Threading.ThreadAbortException", "hollowmere: ran 20 frames"}},
         // The abort ends InitGame, through the host's frames of AddComponent (not past them): the
         // calls after it are still watched.
@@ -144,6 +147,7 @@ TEST(MisbehavingModules, TheMainThreadNeverEndsWhileTheProcessLives) {
         EXPECT_EQ(status, c.status) << c.mode << "\n" << client.output;
         for (const auto& e : c.expected) EXPECT_NE(client.output.find(e), std::string::npos) << c.mode << ": " << e << "\n" << client.output;
         EXPECT_EQ(client.output.find("FATAL"), std::string::npos) << c.mode;
+        EXPECT_EQ(client.output.find("found no handler on the main thread"), std::string::npos) << c.mode;
     }
 }
 
