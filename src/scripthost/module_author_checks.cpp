@@ -31,23 +31,32 @@ char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 
 
 // Edits between a and b ignoring ASCII case: letters added, dropped or changed, and neighbours
 // swapped (each counts one). Only whether it is at most kMaxDistance matters, so longer names
-// are not measured.
+// are not measured. Every method name of every component is measured at each start: the table
+// lives on the stack (the lifecycle names are short, so a name measured is too).
 std::size_t distance(std::string_view a, std::string_view b) {
+    constexpr std::size_t kLongest = 16;
     if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > kMaxDistance) return kMaxDistance + 1;
+    if (a.size() > kLongest || b.size() > kLongest) return kMaxDistance + 1;
+    // A cheap bound first: the letters one name has more of than the other each take an edit.
+    int count[128] = {};
+    for (char c : a) ++count[folded(c) & 127];
+    for (char c : b) --count[folded(c) & 127];
+    std::size_t more = 0, fewer = 0;
+    for (int c : count) (c > 0 ? more : fewer) += static_cast<std::size_t>(c > 0 ? c : -c);
+    if (std::max(more, fewer) > kMaxDistance) return kMaxDistance + 1;
     const std::size_t n = a.size(), m = b.size();
-    std::vector<std::size_t> d((n + 1) * (m + 1));
-    auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * (m + 1) + j]; };
-    for (std::size_t i = 0; i <= n; ++i) at(i, 0) = i;
-    for (std::size_t j = 0; j <= m; ++j) at(0, j) = j;
+    std::size_t d[kLongest + 1][kLongest + 1];
+    for (std::size_t i = 0; i <= n; ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= m; ++j) d[0][j] = j;
     for (std::size_t i = 1; i <= n; ++i)
         for (std::size_t j = 1; j <= m; ++j) {
             const bool same = folded(a[i - 1]) == folded(b[j - 1]);
-            std::size_t v = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (same ? 0 : 1)});
+            std::size_t v = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
             if (i > 1 && j > 1 && folded(a[i - 1]) == folded(b[j - 2]) && folded(a[i - 2]) == folded(b[j - 1]))
-                v = std::min(v, at(i - 2, j - 2) + 1);
-            at(i, j) = v;
+                v = std::min(v, d[i - 2][j - 2] + 1);
+            d[i][j] = v;
         }
-    return at(n, m);
+    return d[n][m];
 }
 
 }  // namespace
