@@ -90,6 +90,18 @@ TEST(AsyncModule, AFaultedTaskNobodyAwaitedIsReportedWhenCollected) {
     }
 }
 
+// An answer's callback is called directly: an abort of the main thread in it (here the module's
+// own) fails that callback, and the client goes on.
+TEST(AsyncModule, AnAbortInAnAnswersCallbackEndsInTheCall) {
+    test::GameServerPeers peers;
+    ScopedEnv session("HM_ASYNC_SESSION", "3");
+    Desktop d(testModule("Async"));
+    EXPECT_TRUE(d.run([&] { return d.logged("frames went on after the callback main True"); }));
+    EXPECT_TRUE(d.logged("aborting in an answer's callback"));
+    EXPECT_TRUE(d.logged("failed: System.Threading.ThreadAbortException"));
+    EXPECT_FALSE(d.logged("found no handler on the main thread"));
+}
+
 // A request the session cannot answer any more ends its task with a failure, on the main thread,
 // instead of leaving the module's await waiting for ever.
 TEST(AsyncModule, AnAwaitedRequestFailsWhenTheSessionEnds) {

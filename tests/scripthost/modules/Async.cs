@@ -1,7 +1,8 @@
 // Test module: async methods on the main thread. Each awaits something different and then makes
 // host calls, which only the main thread may make; the test reads the log. HM_ASYNC_URL names a
 // file to fetch, HM_ASYNC_SESSION=1 asks for a session request, =2 for one the server leaves
-// unanswered before it closes the connection. HM_ASYNC_UNOBSERVED=1 runs only tasks that fail
+// unanswered before it closes the connection, =3 for an answer whose callback aborts the main
+// thread. HM_ASYNC_UNOBSERVED=1 runs only tasks that fail
 // with nobody awaiting them.
 using System;
 using System.Threading;
@@ -30,6 +31,7 @@ namespace Hollowmere_HotFix.Game {
             string session = Environment.GetEnvironmentVariable("HM_ASYNC_SESSION");
             if (session == "1") Session();
             if (session == "2") SessionEnds();
+            if (session == "3") CallbackAborts();
         }
 
         static async void DropsLater() {
@@ -121,6 +123,20 @@ namespace Hollowmere_HotFix.Game {
                 if (code != 1) return;
                 JsonObject r = await net.RequestAsync("chat.echo", JsonObject.Empty.With("t", "hi"));
                 Log.Info("session answer " + r["route"] + " " + r["t"] + " " + Here());
+            });
+        }
+
+        // The answer's callback is a direct call from the host: its abort ends in the call.
+        static void CallbackAborts() {
+            Network net = Network._instance;
+            net.ConnServer(async (code, text) => {
+                if (code != 1) return;
+                net._requestData("chat.echo", JsonObject.Empty.With("t", "hi"), body => {
+                    Log.Info("aborting in an answer's callback");
+                    Thread.CurrentThread.Abort();
+                });
+                await Host.Delay(0.5f);
+                Log.Info("frames went on after the callback " + Here());
             });
         }
 
