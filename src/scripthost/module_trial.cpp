@@ -22,8 +22,8 @@ std::string trialImageName() {
     return "Hollowmere_HotFix.trial-" + std::to_string(++trials) + ".dll";
 }
 
-std::string faultInDomain(MonoDomain* domain, const std::vector<std::uint8_t>& image, const std::string& entryType,
-                          const std::string& methodName) {
+std::string faultInDomain(MonoDomain* domain, const std::vector<std::uint8_t>& image, const VerifiedModules::Memo& memo,
+                          const std::string& entryType, const std::string& methodName) {
     if (!mono_domain_assembly_open(domain, ScriptDomain::hostApiPath.c_str()))
         return "cannot load the host API assembly " + ScriptDomain::hostApiPath;
     const std::string name = trialImageName();
@@ -38,10 +38,9 @@ std::string faultInDomain(MonoDomain* domain, const std::vector<std::uint8_t>& i
     if (!assembly || status != MONO_IMAGE_OK)
         return std::string("the module cannot be loaded: ") + mono_image_strerror(status);
     MonoImage* loaded = mono_assembly_get_image(assembly);
-    const std::string hash = VerifiedModules::digestOf(image);
-    if (!VerifiedModules::known(hash)) {
+    if (!memo.verified) {
         if (std::string fault = moduleCodeFault(loaded); !fault.empty()) return "the module image is damaged: " + fault;
-        VerifiedModules::remember(hash);
+        VerifiedModules::remember(memo.key);
     }
     auto dot = entryType.rfind('.');
     const std::string ns = dot == std::string::npos ? "" : entryType.substr(0, dot);
@@ -59,13 +58,16 @@ std::string faultInDomain(MonoDomain* domain, const std::vector<std::uint8_t>& i
 std::string moduleTrialFault(const std::vector<std::uint8_t>& image, const std::string& entryType,
                              const std::string& method) {
     if (image.empty()) return "the module image is empty";
-    if (std::string fault = moduleImageFault(image); !fault.empty()) return "the module image is damaged: " + fault;
+    // The memo's entry is the load's: an image tried here is not checked again when it is loaded.
+    const VerifiedModules::Memo memo = VerifiedModules::lookUp(image);
+    if (!memo.imageChecked)
+        if (std::string fault = moduleImageFault(image); !fault.empty()) return "the module image is damaged: " + fault;
     startScriptRuntime();
     MonoDomain* back = mono_domain_get();
     MonoDomain* trial = mono_domain_create_appdomain(const_cast<char*>("hollowmere-trial"), nullptr);
     if (!trial) return "cannot create a script runtime domain";
     mono_domain_set(trial, false);
-    std::string fault = faultInDomain(trial, image, entryType, method);
+    std::string fault = faultInDomain(trial, image, memo, entryType, method);
     mono_domain_set(back, false);
     mono_domain_unload(trial);
     return fault;

@@ -153,11 +153,9 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
                                 const std::string& name) {
     if (image.empty()) throw ScriptError("the module image is empty");
     // Both checks read every method; an image that passed them at an earlier start of this build
-    // is not read again (an entry of another build, or of one without an identity, stands for
-    // the runtime's verifier alone).
-    const std::string key = VerifiedModules::keyOf(image);
-    const bool passedBefore = VerifiedModules::known(key);
-    if (!passedBefore || !VerifiedModules::namesBuild(key))
+    // is not read again.
+    const VerifiedModules::Memo memo = VerifiedModules::lookUp(image);
+    if (!memo.imageChecked)
         if (std::string fault = moduleImageFault(image); !fault.empty())
             throw ScriptError("the module image is damaged: " + name + ": " + fault);
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -172,12 +170,12 @@ void ScriptDomain::LoadAssembly(const std::vector<std::uint8_t>& image, const st
     mono_image_close(img);
     if (!assembly || status != MONO_IMAGE_OK)
         throw ScriptError(std::string("the module cannot be loaded: ") + mono_image_strerror(status));
-    if (passedBefore) {
+    if (memo.verified) {
         Log::info("script runtime: the module image passed the verifier at an earlier start");
     } else {
         if (std::string fault = moduleCodeFault(mono_assembly_get_image(assembly)); !fault.empty())
             throw ScriptError("the module image is damaged: " + name + ": " + fault);
-        VerifiedModules::remember(key);
+        VerifiedModules::remember(memo.key);
     }
     module_ = assembly;
     moduleImage_ = mono_assembly_get_image(assembly);

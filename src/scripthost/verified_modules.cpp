@@ -73,6 +73,14 @@ bool VerifiedModules::known(const std::string& key) {
     return std::find(hashes.begin(), hashes.end(), key) != hashes.end();
 }
 
+VerifiedModules::Memo VerifiedModules::lookUp(std::span<const std::uint8_t> image) {
+    Memo memo;
+    memo.key = keyOf(image);
+    memo.verified = known(memo.key);
+    memo.imageChecked = memo.verified && namesBuild(memo.key);
+    return memo;
+}
+
 void VerifiedModules::remember(const std::string& key) {
     const std::string path = memoPath();
     if (path.empty()) return;

@@ -26,6 +26,16 @@ public:
     // makes the same way.
     static bool namesBuild(const std::string& key);
     static bool known(const std::string& key);
+
+    // What the memo holds for an image about to be loaded: its entry's key, whether it passed the
+    // runtime's verifier before, and whether the host's own image check may be skipped too (an
+    // entry of this very build).
+    struct Memo {
+        std::string key;
+        bool verified = false;
+        bool imageChecked = false;
+    };
+    static Memo lookUp(std::span<const std::uint8_t> image);
     // Keeps the entry beside the last few; a failure to write is logged and changes nothing.
     static void remember(const std::string& key);
 

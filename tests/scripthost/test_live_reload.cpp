@@ -129,6 +129,8 @@ TEST(LiveReload, TwiceInARowTheNewModuleStartsAfreshAndNothingOfTheOldOneRunsOn)
     EXPECT_EQ(w.reload->replacements(), 2u);
     EXPECT_EQ(w.reload->refusals(), 0u);
     EXPECT_FALSE(w.d.logged("is not loaded"));
+    // Each load after its trial (B, then A, which the start had checked) is not checked again.
+    EXPECT_EQ(w.d.count("the module image passed the verifier at an earlier start"), 2);
 }
 
 TEST(LiveReload, AModuleThatDoesNotLoadIsNamedAndTheLastGoodOneRunsOnWithItsScene) {

@@ -1,7 +1,6 @@
 #include "platform/system/quit_deadline.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
